@@ -83,6 +83,14 @@ std::vector<std::uint8_t> split_outer(std::vector<std::uint8_t>& image, std::spa
     return outer;
 }
 
+// Effects drawn inside the layer colour its pixels but cover no more than
+// the layer does: a faint pixel of an anti-aliased rim stays as faint,
+// instead of the rim turning into a hard edge. The canvas starts at the
+// shape's alpha (times the fill opacity), so this only takes back growth.
+void keep_within_shape(std::vector<std::uint8_t>& canvas, std::span<const std::uint8_t> shape) {
+    for (std::size_t i = 0; i < shape.size(); ++i) canvas[i * 4 + 3] = std::min(canvas[i * 4 + 3], shape[i]);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
@@ -106,6 +114,10 @@ std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, st
 
     std::vector<std::uint8_t> outer_highlight;
     std::vector<std::uint8_t> outer_shadow;
+    // The parts of a pillow or stroke emboss outside the shape, drawn over
+    // the layer once its inner effects are in.
+    std::vector<std::uint8_t> rim_highlight;
+    std::vector<std::uint8_t> rim_shadow;
     const pr::fx::BevelEmboss* bevel = chosen.get<pr::fx::BevelEmboss>();
     if (bevel) {
         auto images = render_bevel_emboss(shape, n, width, height, bevel->depth, bevel->size, bevel->soften,
@@ -114,6 +126,9 @@ std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, st
         if (bevel->style == pr::BevelStyle::OuterBevel || bevel->style == pr::BevelStyle::Emboss) {
             outer_highlight = split_outer(images.highlight, shape);
             outer_shadow = split_outer(images.shadow, shape);
+        } else if (bevel->style != pr::BevelStyle::InnerBevel) {
+            rim_highlight = split_outer(images.highlight, shape);
+            rim_shadow = split_outer(images.shadow, shape);
         }
         blend_effect_layer(canvas, images.highlight, bevel->highlight_blend, bevel->highlight_opacity, n);
         blend_effect_layer(canvas, images.shadow, bevel->shadow_blend, bevel->shadow_opacity, n);
@@ -142,6 +157,11 @@ std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, st
         blend_effect_layer(
             canvas, render_inner_shadow(shape, width, height, e->angle, e->distance, e->choke, e->size, e->color),
             e->blend_mode, e->opacity, n);
+    keep_within_shape(canvas, shape);
+    if (!rim_highlight.empty()) {
+        blend_effect_layer(canvas, rim_highlight, bevel->highlight_blend, bevel->highlight_opacity, n);
+        blend_effect_layer(canvas, rim_shadow, bevel->shadow_blend, bevel->shadow_opacity, n);
+    }
     const pr::fx::Stroke* stroke = chosen.get<pr::fx::Stroke>();
     if (stroke && stroke->position != pr::StrokePosition::Outside) {
         auto image =

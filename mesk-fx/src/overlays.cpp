@@ -121,7 +121,10 @@ std::vector<std::uint8_t> render_gradient_overlay(std::span<const std::uint8_t> 
             p[0] = c[0];
             p[1] = c[1];
             p[2] = c[2];
-            p[3] = shape[i];
+            // Full cover wherever the layer shows, as the colour overlay: the
+            // pipeline keeps the layer's alpha, and a cover by the shape would
+            // leave a faint pixel mostly its own colour.
+            p[3] = 255;
         }
     }
     return image;

@@ -165,6 +165,56 @@ TEST(Pipeline, OverlaysActOnVisiblePixelsOnly) {
     EXPECT_EQ(apply_effects(img.pixels, 2, 1, list({colour, pattern}), 0.0f), std::vector<std::uint8_t>(8, 0));
 }
 
+// An overlay at full opacity in Normal gives every visible pixel its own
+// colour, however faint the pixel: the anti-aliased rim of a stroke keeps no
+// trace of the colour under the overlay, and keeps its alpha.
+TEST(Pipeline, OverlaysCoverTheSoftEdgeOfAStrokeWhole) {
+    Image img(4, 1);
+    img.fill(0, 0, 1, 1, 200, 30, 40, 255).fill(1, 0, 2, 1, 200, 30, 40, 128).fill(2, 0, 3, 1, 200, 30, 40, 20);
+    pr::GradientDef one_colour;
+    one_colour.color_stops = {{0, {0, 90, 250, 255}}};
+    const pr::FxEffect overlays[] = {
+        pr::fx::ColorOverlay{true, 0, {0, 90, 250, 255}, 1.0f},
+        pr::fx::GradientOverlay{true, 0, 1.0f, 0.0f, 100.0f, one_colour},
+    };
+    for (std::size_t k = 0; k < std::size(overlays); ++k) {
+        const auto out = apply_effects(img.pixels, 4, 1, list({overlays[k]}), 1.0f);
+        for (std::uint32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(at(out, 4, x, 0), (Px{0, 90, 250, alpha(img.pixels, 4, x, 0)})) << k << " at " << x;
+        EXPECT_EQ(at(out, 4, 3, 0), (Px{0, 0, 0, 0})) << k;
+    }
+}
+
+// The effects drawn inside the layer never reach past its own coverage: the
+// anti-aliased rim of a stroke keeps its alpha under an inner glow, an inner
+// shadow, a satin or an inner bevel, instead of growing a hard edge.
+TEST(Pipeline, InnerEffectsKeepTheAlphaOfASoftEdge) {
+    constexpr std::uint32_t N = 16;
+    Image img(N, N);
+    img.fill(3, 3, 13, 13, 200, 30, 40, 20).fill(4, 4, 12, 12, 200, 30, 40, 128).fill(5, 5, 11, 11, 200, 30, 40, 255);
+    const pr::Color white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    const pr::FxEffect effects[] = {
+        pr::fx::InnerGlow{true, 0, {255, 255, 0, 255}, 1.0f, 50.0f, 6.0f},
+        pr::fx::InnerShadow{true, 0, black, 1.0f, 120.0f, 2.0f, 50.0f, 4.0f},
+        pr::fx::Satin{true, 0, black, 1.0f, 19.0f, 3.0f, 4.0f, false},
+        pr::fx::BevelEmboss{true, pr::BevelStyle::InnerBevel, pr::BevelTechnique::Smooth, 300.0f,
+                            pr::BevelDirection::Up, 4.0f, 0.0f, 120.0f, 30.0f, 0, white, 1.0f, 0, black, 1.0f},
+    };
+    for (std::size_t k = 0; k < std::size(effects); ++k) {
+        for (const float fill : {1.0f, 0.0f}) {
+            const auto out = apply_effects(img.pixels, N, N, list({effects[k]}), fill);
+            EXPECT_NE(out, apply_effects(img.pixels, N, N, {}, fill)) << k << ": the effect shows";
+            int past_the_layer = 0;
+            for (std::uint32_t y = 0; y < N; ++y)
+                for (std::uint32_t x = 0; x < N; ++x) {
+                    const auto own = alpha(img.pixels, N, x, y), got = alpha(out, N, x, y);
+                    past_the_layer += fill == 1.0f ? got != own : got > own;
+                }
+            EXPECT_EQ(past_the_layer, 0) << k << " at fill " << fill;
+        }
+    }
+}
+
 TEST(Helpers, BoxBlurAndBlends) {
     const std::vector<float> row = {0, 0, 9, 0, 0};
     // Radius 1: the window is cut at the borders and averages what is present.

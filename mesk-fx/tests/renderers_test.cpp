@@ -62,7 +62,7 @@ TEST(Overlays, ColourAndGradient) {
         pr::GradientDef g;
         g.gradient_type = style;
         const auto image = render_gradient_overlay(shape, 10, 10, angle, scale, g, reverse, align);
-        EXPECT_EQ(at(image, 10, x, y).a, 200);  // the shape's alpha
+        EXPECT_EQ(at(image, 10, x, y).a, 255);  // covers the shape whole
         EXPECT_EQ(at(image, 10, 0, 0).a, 0);    // nothing outside the shape
         return at(image, 10, x, y).r;
     };
@@ -101,7 +101,7 @@ TEST(Overlays, ColourAndGradient) {
     // One stop colours everything.
     pr::GradientDef one;
     one.color_stops = {{100, {1, 2, 3, 4}}};
-    EXPECT_EQ(at(render_gradient_overlay(shape, 10, 10, 0, 100, one), 10, 3, 3), (Px{1, 2, 3, 200}));
+    EXPECT_EQ(at(render_gradient_overlay(shape, 10, 10, 0, 100, one), 10, 3, 3), (Px{1, 2, 3, 255}));
 }
 
 TEST(Overlays, PatternTiledFromItsPhaseAtItsScale) {

@@ -199,7 +199,7 @@ ui::Task dialogs_msg(App& app, msg::ApplyToneDialog&) {
         app.layer_preview_stash.reset();
         // The active layer may have changed while the dialog was open: a
         // layer that would not keep the tone is left as it is.
-        refused = run && !menus::active_raster_is_paintable(app.active_tab());
+        refused = run && !menus::active_layer_takes_filters(app.active_tab());
         if (run && !refused) applied = tasks::filter_active_layer(app, run->first, run->second);
     }
     if (app.tool_before_dialog) app.tool_state.tool = *std::exchange(app.tool_before_dialog, std::nullopt);
@@ -209,7 +209,7 @@ ui::Task dialogs_msg(App& app, msg::ApplyToneDialog&) {
     app.invalidate_panels();
     const bool hue = app.open_dialog.kind == DialogKind::HueSaturation;
     app.open_dialog = DialogKind{};
-    if (refused) return menus::refuse_unpaintable(app, hue ? "Hue / Saturation" : "Brightness / Contrast");
+    if (refused) return menus::refuse_filter(app, hue ? "Hue / Saturation" : "Brightness / Contrast");
     if (!applied.is_none()) return applied;
     return handlers::render_now(app);
 }

@@ -112,6 +112,8 @@ ui::Task fit_the_area(App& app) {
 }
 
 ui::Task auto_adjust(App& app, std::uint8_t kind) {
+    if (filters_wait(app.active_tab()))
+        return refuse_filter(app, kind == 1 ? "Auto Contrast" : kind == 2 ? "Auto Color" : "Auto Tone");
     return tasks::filter_active_layer_checked(
         app, image_operations::auto_adjustment_filter(kind), nlohmann::json::object(),
         [](App& a, DocumentTab&, const std::expected<bool, std::string>& changed) {

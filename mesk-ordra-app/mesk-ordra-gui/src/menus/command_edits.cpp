@@ -83,6 +83,30 @@ ui::Task refuse_unpaintable(App& app, std::string_view command) {
     return app.finish_update();
 }
 
+bool filters_wait(const DocumentTab& tab) { return tab.engine.editing_mask() || tab.transform.has_value(); }
+
+bool active_layer_takes_filters(const DocumentTab& tab) {
+    return active_raster_is_paintable(tab) && !filters_wait(tab);
+}
+
+std::string why_filters_wait(const DocumentTab& tab, std::string_view command) {
+    if (tab.transform)
+        return fmt::format("{} is unavailable while pixels float in a transform box: apply or cancel it first",
+                           command);
+    return fmt::format("{} is unavailable while MASK EDITING is active", command);
+}
+
+ui::Task refuse_filter(App& app, std::string_view command) {
+    if (app.documents.empty() || !active_raster_is_paintable(app.active_tab())) return refuse_unpaintable(app, command);
+    // The filters work on the layer's pixels: not on the mask being painted,
+    // and not on pixels lifted out of the layer, which a filter run now would
+    // miss while it changed the rest of the layer.
+    const std::string why = why_filters_wait(app.active_tab(), command);
+    log::warn(kAppLogTarget, "{}", why);
+    show_status(app, why, std::chrono::seconds(6), true);
+    return app.finish_update();
+}
+
 ui::Task fill(App& app) {
     DocumentTab& tab = app.active_tab();
     if (!active_raster_is_paintable(tab)) return refuse_unpaintable(app, "Fill");
@@ -306,7 +330,7 @@ ui::Task reselect(App& app) {
 
 ui::Task invert_negative(App& app) {
     DocumentTab& tab = app.active_tab();
-    if (!active_raster_is_paintable(tab)) return refuse_unpaintable(app, "Invert");
+    if (!active_layer_takes_filters(tab)) return refuse_filter(app, "Invert");
     app.end_layer_preview_before_edit();
     return tasks::filter_active_layer(app, "invert", nlohmann::json::object());
 }

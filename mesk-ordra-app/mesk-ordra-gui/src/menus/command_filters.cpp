@@ -29,14 +29,14 @@ ui::Task open_form(std::string_view id) { return ui::Task::done(msg::SelectFilte
 ui::Task preset_filter(App& app, std::string_view id) {
     auto params = render_preset_params(id);
     if (!params) return open_form(id);
-    if (!active_raster_is_paintable(app.active_tab())) return refuse_unpaintable(app, "Filter");
+    if (!active_layer_takes_filters(app.active_tab())) return refuse_filter(app, "Filter");
     app.end_layer_preview_before_edit();
     return tasks::filter_active_layer(app, id, *params);
 }
 
 ui::Task texture_filter(App& app, std::string_view id) {
     const nlohmann::json params = texture_preset_params(id);
-    if (!active_raster_is_paintable(app.active_tab())) return refuse_unpaintable(app, "Texture");
+    if (!active_layer_takes_filters(app.active_tab())) return refuse_filter(app, "Texture");
     // The sky comes from a picture the user picks first.
     if (id == "sky_replacement") return files::begin_file_op(app, PendingFileOp::Kind::SkyPicture);
     app.end_layer_preview_before_edit();
@@ -48,7 +48,7 @@ ui::Task texture_filter(App& app, std::string_view id) {
 ui::Task replace_sky(App& app, const std::filesystem::path& picture) {
     using namespace std::chrono_literals;
     DocumentTab& tab = app.active_tab();
-    if (!active_raster_is_paintable(tab)) return refuse_unpaintable(app, "Sky Replacement");
+    if (!active_layer_takes_filters(tab)) return refuse_filter(app, "Sky Replacement");
     app.end_layer_preview_before_edit();
     nlohmann::json params = texture_preset_params("sky_replacement");
     params["sky_path"] = picture.native();  // the file's own bytes: the filter opens it by this name

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace mesk::ordra_gui::menus {
@@ -23,6 +24,17 @@ bool active_raster_is_paintable(const DocumentTab& tab);
 // Refuses a pixel command (named "Fill", "Filter", ...) on a layer it may not
 // change: logged, and said in the status line.
 ui::Task refuse_unpaintable(App& app, std::string_view command);
+// A filter or tone change waits: the active layer's mask is being edited, or
+// pixels lifted from the layer float in a transform box.
+bool filters_wait(const DocumentTab& tab);
+// The active layer takes a filter or a tone change: a paintable raster layer
+// whose own pixels are being edited, with no floating box.
+bool active_layer_takes_filters(const DocumentTab& tab);
+// What the window says when a filter or tone change named `command` waits.
+std::string why_filters_wait(const DocumentTab& tab, std::string_view command);
+// Refuses a filter or tone change (named "Filter", "Curves", ...) that the
+// active layer does not take, saying why in the status line.
+ui::Task refuse_filter(App& app, std::string_view command);
 
 // menus/command_edits.cpp
 ui::Task fill(App& app);

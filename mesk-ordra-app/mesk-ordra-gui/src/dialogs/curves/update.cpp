@@ -2,15 +2,16 @@
 
 #include "app/app.hpp"
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "dialogs/curves/view.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/kit/kit.hpp"
 #include "document/document_tab.hpp"
 #include "image_operations/image_operations.hpp"
+#include "menus/command_rows.hpp"
 #include "messages/ticks.hpp"
 #include "panels/canvas/overlay.hpp"
 #include "tasks/filter.hpp"
-#include "app/status.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/log.hpp>
@@ -109,6 +110,14 @@ ui::Task update(App& app, msg::CurvesDialogApply&) {
     if (app.documents.empty()) return ui::Task::none();
     DocumentTab& tab = app.active_tab();
     if (!tab.engine.active_layer_is_paintable().first) return ui::Task::none();
+    if (menus::filters_wait(tab)) {
+        // The curve would change the pixels under the mask being painted, or
+        // the layer around pixels floating in a box.
+        app.restore_layer_preview();
+        app.curves_preview_on = false;
+        app.curves_error = menus::why_filters_wait(tab, "Curves");
+        return render(app);
+    }
     app.revert_layer_preview();
     const nlohmann::json params = image_operations::curves_params(app.curves_dialog_points);
     if (tasks::active_layer_runs_as_task(tab)) {

@@ -1,11 +1,12 @@
 #include "dialogs/image_menu/update.hpp"
 
-#include "dialogs/canvas_size/resize.hpp"
 #include "app/handlers.hpp"
 #include "app/status.hpp"
 #include "clipboard/pending_paste.hpp"
+#include "dialogs/canvas_size/resize.hpp"
 #include "document/document_tab.hpp"
 #include "image_operations/image_operations.hpp"
+#include "menus/command_rows.hpp"
 #include "messages/ticks.hpp"
 #include "tasks/document_work.hpp"
 #include "tasks/filter.hpp"
@@ -488,6 +489,12 @@ ui::Task update(App& app, msg::ApplyImageDialog&) {
     std::expected<bool, std::string> result = false;
     switch (kind) {
     case DialogKind::ReduceColors:
+        // The colours would change under the mask being painted, or around
+        // pixels floating in a box.
+        if (menus::filters_wait(app.active_tab())) {
+            app.image_menu_dialogs.error = menus::why_filters_wait(app.active_tab(), "Reduce Colors");
+            return app.finish_update();
+        }
         return close_for_task(
             app, tasks::filter_active_layer_checked(
                      app, "reduce_colors",

@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
+#include "menus/command_rows.hpp"
 #include "theme/shared_theme.hpp"
 
 namespace mesk::ordra_gui::panels::filters {
@@ -15,7 +16,8 @@ bool active_layer_can_apply(const App& app) {
     const auto& engine = app.active_tab().engine;
     const auto& doc = engine.document;
     return engine.active_layer_is_paintable().first &&
-           doc.layers[doc.active_layer].layer_type == protocol::LayerType::Raster;
+           doc.layers[doc.active_layer].layer_type == protocol::LayerType::Raster &&
+           !menus::filters_wait(app.active_tab());
 }
 
 std::string why_filters_cannot_apply(const App& app) {
@@ -32,6 +34,9 @@ std::string why_filters_cannot_apply(const App& app) {
         return "A text layer is drawn from its text: filters work on pixel layers.";
     if (layer.layer_type == protocol::LayerType::Vector)
         return "A vector layer is drawn from its shapes: filters work on pixel layers.";
+    if (app.active_tab().engine.editing_mask())
+        return "The layer's mask is being edited: choose the layer's pixels in the Layers panel to filter them.";
+    if (app.active_tab().transform) return "Pixels float in a transform box: apply or cancel it to filter the layer.";
     return "Filters work on pixel layers only.";
 }
 

@@ -15,6 +15,7 @@
 #include "tasks/filter.hpp"
 #include "theme/shared_theme.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace mesk::ordra_gui::handlers {
@@ -49,6 +50,18 @@ void clear_filter(App& app) {
 
 bool active_layer_paintable(App& app) { return panels::filters::active_layer_can_apply(app); }
 
+// The layer shows the chosen filter with the parameters of now, run on the
+// stashed pixels of this very layer: no parameter changed since the preview
+// last ran, and the preview changed the pixels.
+bool preview_shows_the_result(App& app) {
+    if (!app.filter_preview_on || app.filter_preview_pending || !app.layer_preview_stash) return false;
+    const LayerPreviewStash& stash = *app.layer_preview_stash;
+    const auto& doc = app.active_tab().engine.document;
+    if (stash.document != app.active_document || doc.active_layer >= doc.layers.size()) return false;
+    const auto& layer = doc.layers[doc.active_layer];
+    return layer.id == stash.layer_id && layer.pixels.size() == stash.pixels.size() && layer.pixels != stash.pixels;
+}
+
 ui::Task filters(App& app, msg::SelectFilter& m) {
     app.dock.show_panel(PanelId::Filters);
     app.restore_layer_preview();
@@ -67,10 +80,27 @@ ui::Task filters(App& app, msg::SelectFilter& m) {
 
 ui::Task filters(App& app, msg::ApplyFilter&) {
     if (app.selected_filter == FilterDialogKind::None) return app.finish_update();
+    if (menus::filters_wait(app.active_tab()) && menus::active_raster_is_paintable(app.active_tab()))
+        return menus::refuse_filter(app, "Filter");
     if (!active_layer_paintable(app)) {
         log::warn(kAppLogTarget, "filter apply blocked for locked, group, or mask layer");
         show_status(app, "Filter needs an unlocked raster layer", std::chrono::seconds(6), true);
         return app.finish_update();
+    }
+    if (preview_shows_the_result(app)) {
+        // Apply keeps what the preview shows, as one entry from the unfiltered
+        // pixels: running the filter again would place the cells of a random
+        // one elsewhere.
+        auto& engine = app.active_tab().engine;
+        PixelBytes before = std::move(app.layer_preview_stash->pixels);
+        app.layer_preview_stash.reset();
+        engine.record_layer_pixel_edit(std::move(before), engine.document.active_layer,
+                                       fmt::format("Filter: {}", filter_id(app.selected_filter)));
+        clear_filter(app);
+        if (app.open_dialog.kind == DialogKind::LiveFilter) app.open_dialog = DialogKind::None;
+        app.invalidate_composite();
+        app.invalidate_panels();
+        return handlers::render_now(app);
     }
     // One entry, from the unfiltered pixels: an Undo gives them back even
     // when the preview showed other parameters.
@@ -151,8 +181,8 @@ ui::Task filters(App& app, msg::OpenDialog& m) {
     if (kind == DialogKind::BrightnessContrast || kind == DialogKind::HueSaturation) {
         // The tone changes the layer's own pixels, which a locked, text or
         // vector layer would not keep.
-        if (!menus::active_raster_is_paintable(app.active_tab()))
-            return menus::refuse_unpaintable(app, tone_dialog_name(kind));
+        if (!menus::active_layer_takes_filters(app.active_tab()))
+            return menus::refuse_filter(app, tone_dialog_name(kind));
         app.tone_dialog_values = {};
         app.tone_preview_on = true;
         app.stash_layer_preview();
@@ -160,6 +190,7 @@ ui::Task filters(App& app, msg::OpenDialog& m) {
         app.tool_before_dialog = app.tool_state.tool;
         app.tool_state.tool = protocol::Tool{protocol::ToolKind::Eyedropper};
     } else if (kind == DialogKind::Curves) {
+        if (menus::filters_wait(app.active_tab())) return menus::refuse_filter(app, "Curves");
         app.curves_dialog_points = {{0.0f, 0.0f}, {64.0f, 64.0f}, {128.0f, 128.0f}, {192.0f, 192.0f}, {255.0f, 255.0f}};
         app.curves_preview_on = true;
         app.curves_error.clear();

@@ -93,6 +93,87 @@ TEST(FiltersPanelInput, SaysWhyTheActiveLayerCannotTakeAFilter) {
     EXPECT_EQ(reason(), "An adjustment layer has no pixels to filter.");
 }
 
+// While the layer's mask is being edited, or pixels lifted by the Move tool
+// float in a box, filters and tone changes would land on pixels the user is
+// not working on (the box's own were left out, the rest of the layer
+// changed): each road leaves pixels, mask and history as they were and says
+// why in the window.
+TEST(FiltersWait, EveryRoadRefusesWhileTheMaskIsEditedOrABoxFloatsAndSaysWhy) {
+    using Road = std::function<void(App&)>;
+    const std::pair<const char*, Road> roads[] = {
+        {"Filter",
+         [](App& app) {
+             app.update(msg::SelectFilter{FilterDialogKind::BoxBlur});
+             app.update(param("box_blur", {{"radius", 3}}));
+             app.update(msg::SetFilterPreview{true});
+             app.update(msg::ApplyFilter{});
+         }},
+        {"Filter",
+         [](App& app) { app.update(msg::MenuCommand{MenuAction::filter(MenuAction::Kind::StylizeFilter, "emboss")}); }},
+        {"Texture",
+         [](App& app) {
+             app.update(msg::MenuCommand{MenuAction::filter(MenuAction::Kind::TextureFilter, "texture_grass")});
+         }},
+        {"Invert", [](App& app) { app.update(msg::MenuCommand{MenuAction{MenuAction::Kind::InvertNegative}}); }},
+        {"Auto Tone", [](App& app) { app.update(msg::MenuCommand{MenuAction::auto_adjust(0)}); }},
+        {"Brightness / Contrast",
+         [](App& app) {
+             app.update(msg::OpenDialog{DialogKind::BrightnessContrast});
+             app.update(msg::SetToneBrightness{60});
+             app.update(msg::ApplyToneDialog{});
+         }},
+        {"Curves",
+         [](App& app) {
+             app.update(msg::OpenDialog{DialogKind::Curves});
+             app.update(msg::CurvesDialogMovePoint{2, 220});
+             app.update(msg::CurvesDialogApply{});
+         }},
+    };
+    const struct {
+        const char* state;
+        std::function<void(App&)> enter;
+        const char* why;
+    } states[] = {
+        {"mask edited", [](App& app) { app.update(msg::AddLayerMask{app.active_tab().engine.document.layers[0].id}); },
+         " is unavailable while MASK EDITING is active"},
+        {"box floating", [](App& app) { lift(app); },
+         " is unavailable while pixels float in a transform box: apply or cancel it first"},
+    };
+    for (const auto& state : states)
+        for (const auto& [name, road] : roads) {
+            SCOPED_TRACE(std::string(state.state) + ", " + name);
+            App app = app_with_canvas(W, H);
+            state.enter(app);
+            ASSERT_TRUE(app.active_tab().engine.editing_mask() || app.active_tab().transform);
+            const auto& layer = app.active_tab().engine.document.layers[0];
+            const Pixels pixels = layer.pixels;
+            const auto mask = layer.mask;
+            const std::vector<std::string> before = entries(app);
+            road(app);
+            EXPECT_EQ(layer_pixels(app), pixels);
+            EXPECT_EQ(app.active_tab().engine.document.layers[0].mask, mask);
+            EXPECT_EQ(entries(app), before);
+            EXPECT_FALSE(app.layer_preview_stash);
+            EXPECT_EQ(app.status_message ? app.status_message->text : "", std::string(name) + state.why);
+            EXPECT_TRUE(app.status_message && app.status_message->warning);
+        }
+    // The panel says so too.
+    App app = app_with_canvas(W, H);
+    app.update(msg::AddLayerMask{app.active_tab().engine.document.layers[0].id});
+    EXPECT_FALSE(panels::filters::input(app).can_apply);
+    EXPECT_EQ(panels::filters::input(app).why_not,
+              "The layer's mask is being edited: choose the layer's pixels in the Layers panel to filter them.");
+    App lifted = app_with_canvas(W, H);
+    lift(lifted);
+    EXPECT_FALSE(panels::filters::input(lifted).can_apply);
+    EXPECT_EQ(panels::filters::input(lifted).why_not,
+              "Pixels float in a transform box: apply or cancel it to filter the layer.");
+    // Once the box is down, the filter takes the layer with the moved pixels.
+    lifted.update(msg::TransformApply{});
+    lifted.update(msg::MenuCommand{MenuAction{MenuAction::Kind::InvertNegative}});
+    EXPECT_EQ(pixel(layer_pixels(lifted), W, 15, 15), (std::array<std::uint8_t, 4>{240, 240, 155, 255}));
+}
+
 TEST(SetFilterParam, StoresValuesAndMergesObjects) {
     App app = app_with_canvas(W, H);
     app.update(msg::SelectFilter{FilterDialogKind::GaussianBlur});
@@ -127,6 +208,30 @@ TEST(ApplyFilter, RecordsOneEntryFromTheUnfilteredPixels) {
         EXPECT_EQ(layer_pixels(app), shown);
         app.update(msg::Undo{});
         EXPECT_EQ(pixel(layer_pixels(app), W, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 100, 255}));
+    }
+}
+
+// Apply gives what the preview showed, also for a filter that places its
+// cells at random, with and without a selection; Undo gives back the layer.
+TEST(ApplyFilter, KeepsWhatThePreviewShows) {
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "inside a selection" : "whole layer");
+        App app = app_with_canvas(W, H);
+        const Pixels original = layer_pixels(app);
+        if (selected) select_square(app);
+        app.update(msg::SelectFilter{FilterDialogKind::Crystallize});
+        app.update(param("crystallize", nlohmann::json{{"size", 5}}));
+        app.update(msg::SetFilterPreview{true});
+        const Pixels shown = layer_pixels(app);
+        ASSERT_NE(shown, original);
+        app.update(msg::ApplyFilter{});
+        EXPECT_EQ(layer_pixels(app), shown);
+        EXPECT_EQ(entries(app), (std::vector<std::string>{"Filter: crystallize"}));
+        EXPECT_TRUE(app.active_tab().unsaved());
+        app.update(msg::Undo{});
+        EXPECT_EQ(layer_pixels(app), original);
+        app.update(msg::Redo{});
+        EXPECT_EQ(layer_pixels(app), shown);
     }
 }
 
