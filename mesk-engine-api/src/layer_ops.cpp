@@ -168,6 +168,9 @@ bool Engine::merge_down() {
     // subtree lost; a lower layer that is not canvas-sized could not hold the
     // canvas-sized result.
     if (upper.layer_type == LayerType::Group || lower.layer_type == LayerType::Group) return false;
+    // An adjustment layer draws no pixels of its own: the merged ones would
+    // never be seen.
+    if (lower.adjustment) return false;
     if (lower.width != doc.width || lower.height != doc.height) return false;
     // A hidden layer does not composite: merged, its pixels would be lost
     // (a hidden lower layer) or dropped with the layer (a hidden upper one).
@@ -202,6 +205,10 @@ bool Engine::merge_down() {
         l.styles.clear();
         l.heightmap.reset();
         l.effect_cache.clear();
+        // Shapes or text drawn again from their content would cover the
+        // merged pixels: the layer becomes a plain one.
+        if (l.layer_type == LayerType::Vector || l.layer_type == LayerType::Text) l.layer_type = LayerType::Raster;
+        l.data = protocol::layer_data::Raster{};
         l.dirty = true;
         effect_source_map.erase(lower_id);
     }

@@ -240,6 +240,70 @@ TEST(LayerTree, MergeDownAndFlattenBakeInVectorContent) {
     engine_hooks().rasterize_vector_shapes = nullptr;
 }
 
+// A lower layer drawn from its content (shapes, text) takes the merged pixels
+// as a plain layer: drawn again from that content, the upper layer's pixels
+// would vanish at the next redraw. A lower adjustment layer has no pixels of
+// its own to hold them, so the merge is refused.
+TEST(LayerTree, MergeDownOntoALayerDrawnFromItsContentKeepsTheUpperPixels) {
+    engine_hooks().rasterize_vector_shapes = [](protocol::Layer& l) {
+        for (std::size_t i = 0; i < l.pixels.size(); i += 4) l.pixels[i + 2] = 200, l.pixels[i + 3] = 255;
+    };
+    engine_hooks().rerender_text_layer = [](text::FontCache*, protocol::Layer& l) -> std::expected<void, std::string> {
+        for (std::size_t i = 0; i < l.pixels.size(); i += 4) l.pixels[i] = l.pixels[i + 1] = 0, l.pixels[i + 2] = 200, l.pixels[i + 3] = 255;
+        return {};
+    };
+    const struct {
+        const char* name;
+        std::function<void(protocol::Layer&)> lower;
+        bool merges;
+    } cases[] = {
+        {"shapes",
+         [](protocol::Layer& l) {
+             l.layer_type = LayerType::Vector;
+             l.data = protocol::layer_data::Vector{};
+         },
+         true},
+        {"text",
+         [](protocol::Layer& l) {
+             l.layer_type = LayerType::Text;
+             l.data = protocol::layer_data::Text{};
+         },
+         true},
+        {"adjustment",
+         [](protocol::Layer& l) { l.adjustment = protocol::adjustment::HueSaturation{90, 0, 0}; },
+         false},
+    };
+    for (const auto& c : cases) {
+        Engine e = make_engine(2, 2);
+        e.document.layers[0].pixels = solid(2, 2, 255, 255, 255, 255);
+        e.add_layer_with_pixels("lower", solid(2, 2, 0, 0, 200, 255), 2, 2);
+        c.lower(e.document.layers[1]);
+        e.document.layers[1].dirty = true;
+        e.add_layer_with_pixels("upper", solid(2, 2, 255, 0, 0, 128), 2, 2);
+        const Bytes picture = e.get_composite_pixels();
+        const auto entries = e.document.history.size();
+        ASSERT_EQ(e.merge_down(), c.merges) << c.name;
+        if (!c.merges) {
+            EXPECT_EQ(e.document.layers.size(), 3u) << c.name;
+            EXPECT_EQ(e.document.history.size(), entries) << c.name;
+            EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
+            continue;
+        }
+        EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
+        // Another step and its undo draw the content layers again.
+        e.add_layer("later");
+        ASSERT_TRUE(e.undo());
+        EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
+        // Undoing the merge gives the content layer back as it was.
+        ASSERT_TRUE(e.undo());
+        ASSERT_EQ(e.document.layers.size(), 3u) << c.name;
+        EXPECT_EQ(e.document.layers[1].layer_type, c.name == std::string("shapes") ? LayerType::Vector : LayerType::Text);
+        EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
+    }
+    engine_hooks().rasterize_vector_shapes = nullptr;
+    engine_hooks().rerender_text_layer = nullptr;
+}
+
 TEST(LayerTree, FlattenLeavesOneBackgroundAndCanBeUndone) {
     Engine e = make_engine(3, 3, false);
     e.add_layer("a");
