@@ -168,6 +168,9 @@ bool Engine::merge_down() {
     // subtree lost; a lower layer that is not canvas-sized could not hold the
     // canvas-sized result.
     if (upper.layer_type == LayerType::Group || lower.layer_type == LayerType::Group) return false;
+    // Merged across a group's edge, the upper layer's pixels would leave the
+    // group whose opacity and blend mode they are drawn with.
+    if (upper.parent_id != lower.parent_id) return false;
     // An adjustment layer draws no pixels of its own: the merged ones would
     // never be seen.
     if (lower.adjustment) return false;

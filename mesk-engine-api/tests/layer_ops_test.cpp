@@ -219,6 +219,48 @@ TEST(LayerTree, MergeDownRefusesGroups) {
     EXPECT_EQ(e.document.history.size(), entries + 1);
 }
 
+// The layer below may sit outside the active layer's group: merged into it,
+// the upper layer's pixels would leave the group whose opacity and blend mode
+// they were drawn with, and the picture would change. Such a merge is refused.
+TEST(LayerTree, MergeDownAcrossAGroupsEdgeIsRefused) {
+    // Layers bottom to top; `parent` indexes the list, -1 for the top level.
+    struct Entry {
+        const char* name;
+        int parent;
+        bool group;
+    };
+    const struct {
+        const char* name;
+        std::vector<Entry> layers;
+        std::size_t active;
+    } cases[] = {
+        {"first in a group, over a layer outside it",
+         {{"bottom", -1, false}, {"upper", 2, false}, {"G", -1, true}}, 1},
+        {"first in an inner group, over a layer of the outer one",
+         {{"bottom", -1, false}, {"lower", 4, false}, {"upper", 3, false}, {"G", 4, true}, {"outer", -1, true}}, 2},
+    };
+    for (const auto& c : cases) {
+        Engine e = make_engine(2, 2);
+        e.document.layers[0].pixels = solid(2, 2, 0, 0, 255, 255);
+        for (std::size_t i = 1; i < c.layers.size(); ++i)
+            e.add_layer_with_pixels(c.layers[i].name, solid(2, 2, c.layers[i].group ? 0 : 255, 0, 0, c.layers[i].group ? 0 : 255), 2, 2);
+        auto& layers = e.document.layers;
+        for (std::size_t i = 0; i < c.layers.size(); ++i) {
+            if (c.layers[i].group) layers[i].layer_type = LayerType::Group;
+            if (c.layers[i].parent >= 0) layers[i].parent_id = layers[static_cast<std::size_t>(c.layers[i].parent)].id;
+            if (c.layers[i].name == std::string("G")) layers[i].opacity = 0.5f;
+        }
+        ASSERT_TRUE(e.document.validate_hierarchy().has_value()) << c.name;
+        e.set_active_layer(layers[c.active].id);
+        const Bytes picture = e.get_composite_pixels();
+        const auto entries = e.document.history.size();
+        EXPECT_FALSE(e.merge_down()) << c.name;
+        EXPECT_EQ(e.document.layers.size(), c.layers.size()) << c.name;
+        EXPECT_EQ(e.document.history.size(), entries) << c.name;
+        EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
+    }
+}
+
 TEST(LayerTree, MergeDownAndFlattenBakeInVectorContent) {
     engine_hooks().rasterize_vector_shapes = [](protocol::Layer& l) {
         for (std::size_t i = 0; i < l.pixels.size(); i += 4) l.pixels[i] = 200, l.pixels[i + 3] = 255;

@@ -148,6 +148,12 @@ TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
              app.active_tab().engine.set_active_layer(top);
          },
          "Merge Down merges single layers: a group cannot be merged or merged into"},
+        {"group's first layer over a layer outside it",
+         [](App& app, std::uint64_t, std::uint64_t top) {
+             app.update(msg::GroupLayer{top});
+             app.active_tab().engine.set_active_layer(top);
+         },
+         "Merge Down needs the layer below in the same group"},
         {"adjustment below",
          [](App& app, std::uint64_t, std::uint64_t) {
              app.active_tab().engine.document.layers.at(0).adjustment = mesk::protocol::adjustment::HueSaturation{90, 0, 0};
