@@ -171,6 +171,9 @@ bool Engine::merge_down() {
     // Merged across a group's edge, the upper layer's pixels would leave the
     // group whose opacity and blend mode they are drawn with.
     if (upper.parent_id != lower.parent_id) return false;
+    // A clipped layer shows only over its base: an unclipped upper layer's
+    // pixels beyond the base would be lost in it.
+    if (lower.clipping_mask && !upper.clipping_mask) return false;
     // An adjustment layer draws no pixels of its own: the merged ones would
     // never be seen.
     if (lower.adjustment) return false;
@@ -190,6 +193,9 @@ bool Engine::merge_down() {
     pair.push_back(doc.layers[a].clone());
     // The lower layer is drawn here, not dropped for want of its own clip
     // base; it stays clipped afterwards.
+    // When both are clipped, the upper layer is clipped to their common base,
+    // not to the lower layer: it is drawn whole here and clipped with it.
+    pair[1].clipping_mask = pair[1].clipping_mask && !pair[0].clipping_mask;
     pair[0].clipping_mask = false;
     Bytes merged = composite::composite_layers_parallel(pair, doc.width, doc.height, doc.patterns);
     pair.clear();

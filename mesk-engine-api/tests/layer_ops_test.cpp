@@ -180,6 +180,8 @@ TEST(LayerTree, MergeDownKeepsThePictureOfALowerLayerWithOpacityMaskAndStyles) {
         e.add_layer_with_pixels("lower", solid(2, 2, 0, 0, 255, 255), 2, 2);
         c.setup(e.document.layers[1]);
         e.add_layer_with_pixels("upper", solid(2, 2, 255, 0, 0, 64), 2, 2);
+        // Over a clipped layer, the upper one is clipped to the same base.
+        e.document.layers[2].clipping_mask = e.document.layers[1].clipping_mask;
         const Bytes picture = e.get_composite_pixels();
         const auto lower = e.document.layers[1];
         ASSERT_TRUE(e.merge_down()) << c.name;
@@ -258,6 +260,30 @@ TEST(LayerTree, MergeDownAcrossAGroupsEdgeIsRefused) {
         EXPECT_EQ(e.document.layers.size(), c.layers.size()) << c.name;
         EXPECT_EQ(e.document.history.size(), entries) << c.name;
         EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
+    }
+}
+
+// A clipped lower layer covers the left pixel only, the upper layer the
+// right one. Clipped to the same base, the upper layer shows where the base
+// is, not only where the lower layer is, and keeps showing there after the
+// merge. Unclipped, it shows beyond the base: it cannot go into a clipped
+// layer without losing that, and the merge is refused.
+TEST(LayerTree, MergeDownIntoAClippedLayerKeepsThePicture) {
+    for (const bool upper_clipped : {true, false}) {
+        Engine e = make_engine(2, 1);
+        Bytes base = solid(2, 1, 0, 0, 255, 255);
+        if (!upper_clipped) base[4 + 3] = 0;  // the base leaves the right pixel empty
+        e.document.layers[0].pixels = base;
+        e.add_layer_with_pixels("lower", Bytes{0, 255, 0, 255, 0, 0, 0, 0}, 2, 1);
+        e.document.layers[1].clipping_mask = true;
+        // The upper layer covers only the right pixel, where the lower is empty.
+        e.add_layer_with_pixels("upper", Bytes{0, 0, 0, 0, 255, 0, 0, 255}, 2, 1);
+        e.document.layers[2].clipping_mask = upper_clipped;
+        const Bytes picture = e.get_composite_pixels();
+        const auto entries = e.document.history.size();
+        EXPECT_EQ(e.merge_down(), upper_clipped);
+        EXPECT_EQ(e.get_composite_pixels(), picture) << upper_clipped;
+        if (!upper_clipped) EXPECT_EQ(e.document.history.size(), entries);
     }
 }
 

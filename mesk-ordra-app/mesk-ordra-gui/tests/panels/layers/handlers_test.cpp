@@ -154,6 +154,12 @@ TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
              app.active_tab().engine.set_active_layer(top);
          },
          "Merge Down needs the layer below in the same group"},
+        {"clipped below, unclipped above",
+         [](App& app, std::uint64_t, std::uint64_t) {
+             app.update(msg::AddLayer{});
+             app.active_tab().engine.document.layers.at(1).clipping_mask = true;
+         },
+         "Merge Down into a clipped layer needs the layer above clipped too"},
         {"adjustment below",
          [](App& app, std::uint64_t, std::uint64_t) {
              app.active_tab().engine.document.layers.at(0).adjustment = mesk::protocol::adjustment::HueSaturation{90, 0, 0};
