@@ -236,16 +236,17 @@ TEST(LayerTree, MergeDownAcrossAGroupsEdgeIsRefused) {
         std::vector<Entry> layers;
         std::size_t active;
     } cases[] = {
-        {"first in a group, over a layer outside it",
-         {{"bottom", -1, false}, {"upper", 2, false}, {"G", -1, true}}, 1},
+        {"first in a group, over a layer outside it", {{"bottom", -1, false}, {"upper", 2, false}, {"G", -1, true}}, 1},
         {"first in an inner group, over a layer of the outer one",
-         {{"bottom", -1, false}, {"lower", 4, false}, {"upper", 3, false}, {"G", 4, true}, {"outer", -1, true}}, 2},
+         {{"bottom", -1, false}, {"lower", 4, false}, {"upper", 3, false}, {"G", 4, true}, {"outer", -1, true}},
+         2},
     };
     for (const auto& c : cases) {
         Engine e = make_engine(2, 2);
         e.document.layers[0].pixels = solid(2, 2, 0, 0, 255, 255);
         for (std::size_t i = 1; i < c.layers.size(); ++i)
-            e.add_layer_with_pixels(c.layers[i].name, solid(2, 2, c.layers[i].group ? 0 : 255, 0, 0, c.layers[i].group ? 0 : 255), 2, 2);
+            e.add_layer_with_pixels(c.layers[i].name,
+                                    solid(2, 2, c.layers[i].group ? 0 : 255, 0, 0, c.layers[i].group ? 0 : 255), 2, 2);
         auto& layers = e.document.layers;
         for (std::size_t i = 0; i < c.layers.size(); ++i) {
             if (c.layers[i].group) layers[i].layer_type = LayerType::Group;
@@ -317,7 +318,8 @@ TEST(LayerTree, MergeDownOntoALayerDrawnFromItsContentKeepsTheUpperPixels) {
         for (std::size_t i = 0; i < l.pixels.size(); i += 4) l.pixels[i + 2] = 200, l.pixels[i + 3] = 255;
     };
     engine_hooks().rerender_text_layer = [](text::FontCache*, protocol::Layer& l) -> std::expected<void, std::string> {
-        for (std::size_t i = 0; i < l.pixels.size(); i += 4) l.pixels[i] = l.pixels[i + 1] = 0, l.pixels[i + 2] = 200, l.pixels[i + 3] = 255;
+        for (std::size_t i = 0; i < l.pixels.size(); i += 4)
+            l.pixels[i] = l.pixels[i + 1] = 0, l.pixels[i + 2] = 200, l.pixels[i + 3] = 255;
         return {};
     };
     const struct {
@@ -337,9 +339,7 @@ TEST(LayerTree, MergeDownOntoALayerDrawnFromItsContentKeepsTheUpperPixels) {
              l.data = protocol::layer_data::Text{};
          },
          true},
-        {"adjustment",
-         [](protocol::Layer& l) { l.adjustment = protocol::adjustment::HueSaturation{90, 0, 0}; },
-         false},
+        {"adjustment", [](protocol::Layer& l) { l.adjustment = protocol::adjustment::HueSaturation{90, 0, 0}; }, false},
     };
     for (const auto& c : cases) {
         Engine e = make_engine(2, 2);
@@ -365,7 +365,8 @@ TEST(LayerTree, MergeDownOntoALayerDrawnFromItsContentKeepsTheUpperPixels) {
         // Undoing the merge gives the content layer back as it was.
         ASSERT_TRUE(e.undo());
         ASSERT_EQ(e.document.layers.size(), 3u) << c.name;
-        EXPECT_EQ(e.document.layers[1].layer_type, c.name == std::string("shapes") ? LayerType::Vector : LayerType::Text);
+        EXPECT_EQ(e.document.layers[1].layer_type,
+                  c.name == std::string("shapes") ? LayerType::Vector : LayerType::Text);
         EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
     }
     engine_hooks().rasterize_vector_shapes = nullptr;

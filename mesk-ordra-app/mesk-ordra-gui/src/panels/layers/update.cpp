@@ -207,7 +207,8 @@ std::optional<std::string_view> merge_refusal(const document::Document& doc) {
     if (upper.parent_id != lower.parent_id) return "Merge Down needs the layer below in the same group";
     if (lower.clipping_mask && !upper.clipping_mask)
         return "Merge Down into a clipped layer needs the layer above clipped too";
-    if (lower.adjustment) return "Merge Down cannot merge into an adjustment layer: it has no pixels to hold the result";
+    if (lower.adjustment)
+        return "Merge Down cannot merge into an adjustment layer: it has no pixels to hold the result";
     if (lower.width != doc.width || lower.height != doc.height)
         return "Merge Down needs the layer below to cover the whole canvas";
     if (!upper.visible || !lower.visible) return "Merge Down needs both layers visible: show the hidden layer first";

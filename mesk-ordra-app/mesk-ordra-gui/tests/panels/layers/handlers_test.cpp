@@ -136,11 +136,13 @@ TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
         Setup setup;
         const char* said;  // empty: nothing said
     } cases[] = {
-        {"bottom", [](App& app, std::uint64_t bottom, std::uint64_t) { app.active_tab().engine.set_active_layer(bottom); },
-         ""},
-        {"hidden lower", [](App& app, std::uint64_t bottom, std::uint64_t) { app.update(msg::ToggleLayerVisibility{bottom}); },
+        {"bottom",
+         [](App& app, std::uint64_t bottom, std::uint64_t) { app.active_tab().engine.set_active_layer(bottom); }, ""},
+        {"hidden lower",
+         [](App& app, std::uint64_t bottom, std::uint64_t) { app.update(msg::ToggleLayerVisibility{bottom}); },
          "Merge Down needs both layers visible: show the hidden layer first"},
-        {"hidden upper", [](App& app, std::uint64_t, std::uint64_t top) { app.update(msg::ToggleLayerVisibility{top}); },
+        {"hidden upper",
+         [](App& app, std::uint64_t, std::uint64_t top) { app.update(msg::ToggleLayerVisibility{top}); },
          "Merge Down needs both layers visible: show the hidden layer first"},
         {"group below",
          [](App& app, std::uint64_t bottom, std::uint64_t top) {
@@ -162,7 +164,8 @@ TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
          "Merge Down into a clipped layer needs the layer above clipped too"},
         {"adjustment below",
          [](App& app, std::uint64_t, std::uint64_t) {
-             app.active_tab().engine.document.layers.at(0).adjustment = mesk::protocol::adjustment::HueSaturation{90, 0, 0};
+             app.active_tab().engine.document.layers.at(0).adjustment =
+                 mesk::protocol::adjustment::HueSaturation{90, 0, 0};
          },
          "Merge Down cannot merge into an adjustment layer: it has no pixels to hold the result"},
     };
