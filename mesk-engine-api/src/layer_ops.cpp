@@ -174,6 +174,8 @@ bool Engine::merge_down() {
     // A clipped layer shows only over its base: an unclipped upper layer's
     // pixels beyond the base would be lost in it.
     if (lower.clipping_mask && !upper.clipping_mask) return false;
+    // A locked layer's pixels are not edited.
+    if (lower.locked) return false;
     // An adjustment layer draws no pixels of its own: the merged ones would
     // never be seen.
     if (lower.adjustment) return false;

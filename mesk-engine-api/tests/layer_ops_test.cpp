@@ -205,6 +205,19 @@ TEST(LayerTree, MergeDownKeepsThePictureOfALowerLayerWithOpacityMaskAndStyles) {
     }
 }
 
+// A locked layer's pixels are not edited, by a merge no more than by a brush.
+TEST(LayerTree, MergeDownIntoALockedLayerIsRefused) {
+    Engine e = make_engine(1, 1);
+    e.document.layers[0].pixels = solid(1, 1, 0, 0, 255, 255);
+    e.document.layers[0].locked = true;
+    e.add_layer_with_pixels("top", solid(1, 1, 255, 0, 0, 128), 1, 1);
+    const auto entries = e.document.history.size();
+    EXPECT_FALSE(e.merge_down());
+    ASSERT_EQ(e.document.layers.size(), 2u);
+    EXPECT_EQ(e.document.layers[0].pixels, solid(1, 1, 0, 0, 255, 255));
+    EXPECT_EQ(e.document.history.size(), entries);
+}
+
 TEST(LayerTree, MergeDownRefusesGroups) {
     Engine e = make_engine(2, 2);
     const auto a = e.add_layer("a");

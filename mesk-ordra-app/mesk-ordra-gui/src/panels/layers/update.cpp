@@ -207,6 +207,7 @@ std::optional<std::string_view> merge_refusal(const document::Document& doc) {
     if (upper.parent_id != lower.parent_id) return "Merge Down needs the layer below in the same group";
     if (lower.clipping_mask && !upper.clipping_mask)
         return "Merge Down into a clipped layer needs the layer above clipped too";
+    if (lower.locked) return "Merge Down cannot change the locked layer below: unlock it first";
     if (lower.adjustment)
         return "Merge Down cannot merge into an adjustment layer: it has no pixels to hold the result";
     if (lower.width != doc.width || lower.height != doc.height)
