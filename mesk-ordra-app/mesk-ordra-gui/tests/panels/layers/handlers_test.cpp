@@ -162,7 +162,8 @@ TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
              app.active_tab().engine.document.layers.at(1).clipping_mask = true;
          },
          "Merge Down into a clipped layer needs the layer above clipped too"},
-        {"locked below", [](App& app, std::uint64_t bottom, std::uint64_t) { app.update(msg::ToggleLayerLock{bottom}); },
+        {"locked below",
+         [](App& app, std::uint64_t bottom, std::uint64_t) { app.update(msg::ToggleLayerLock{bottom}); },
          "Merge Down cannot change the locked layer below: unlock it first"},
         {"adjustment below",
          [](App& app, std::uint64_t, std::uint64_t) {
