@@ -168,6 +168,17 @@ bool Engine::merge_down() {
     // subtree lost; a lower layer that is not canvas-sized could not hold the
     // canvas-sized result.
     if (upper.layer_type == LayerType::Group || lower.layer_type == LayerType::Group) return false;
+    // Merged across a group's edge, the upper layer's pixels would leave the
+    // group whose opacity and blend mode they are drawn with.
+    if (upper.parent_id != lower.parent_id) return false;
+    // A clipped layer shows only over its base: an unclipped upper layer's
+    // pixels beyond the base would be lost in it.
+    if (lower.clipping_mask && !upper.clipping_mask) return false;
+    // A locked layer's pixels are not edited.
+    if (lower.locked) return false;
+    // An adjustment layer draws no pixels of its own: the merged ones would
+    // never be seen.
+    if (lower.adjustment) return false;
     if (lower.width != doc.width || lower.height != doc.height) return false;
     // A hidden layer does not composite: merged, its pixels would be lost
     // (a hidden lower layer) or dropped with the layer (a hidden upper one).
@@ -184,6 +195,9 @@ bool Engine::merge_down() {
     pair.push_back(doc.layers[a].clone());
     // The lower layer is drawn here, not dropped for want of its own clip
     // base; it stays clipped afterwards.
+    // When both are clipped, the upper layer is clipped to their common base,
+    // not to the lower layer: it is drawn whole here and clipped with it.
+    pair[1].clipping_mask = pair[1].clipping_mask && !pair[0].clipping_mask;
     pair[0].clipping_mask = false;
     Bytes merged = composite::composite_layers_parallel(pair, doc.width, doc.height, doc.patterns);
     pair.clear();
@@ -202,6 +216,10 @@ bool Engine::merge_down() {
         l.styles.clear();
         l.heightmap.reset();
         l.effect_cache.clear();
+        // Shapes or text drawn again from their content would cover the
+        // merged pixels: the layer becomes a plain one.
+        if (l.layer_type == LayerType::Vector || l.layer_type == LayerType::Text) l.layer_type = LayerType::Raster;
+        l.data = protocol::layer_data::Raster{};
         l.dirty = true;
         effect_source_map.erase(lower_id);
     }

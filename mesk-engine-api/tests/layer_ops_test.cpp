@@ -180,6 +180,8 @@ TEST(LayerTree, MergeDownKeepsThePictureOfALowerLayerWithOpacityMaskAndStyles) {
         e.add_layer_with_pixels("lower", solid(2, 2, 0, 0, 255, 255), 2, 2);
         c.setup(e.document.layers[1]);
         e.add_layer_with_pixels("upper", solid(2, 2, 255, 0, 0, 64), 2, 2);
+        // Over a clipped layer, the upper one is clipped to the same base.
+        e.document.layers[2].clipping_mask = e.document.layers[1].clipping_mask;
         const Bytes picture = e.get_composite_pixels();
         const auto lower = e.document.layers[1];
         ASSERT_TRUE(e.merge_down()) << c.name;
@@ -203,6 +205,19 @@ TEST(LayerTree, MergeDownKeepsThePictureOfALowerLayerWithOpacityMaskAndStyles) {
     }
 }
 
+// A locked layer's pixels are not edited, by a merge no more than by a brush.
+TEST(LayerTree, MergeDownIntoALockedLayerIsRefused) {
+    Engine e = make_engine(1, 1);
+    e.document.layers[0].pixels = solid(1, 1, 0, 0, 255, 255);
+    e.document.layers[0].locked = true;
+    e.add_layer_with_pixels("top", solid(1, 1, 255, 0, 0, 128), 1, 1);
+    const auto entries = e.document.history.size();
+    EXPECT_FALSE(e.merge_down());
+    ASSERT_EQ(e.document.layers.size(), 2u);
+    EXPECT_EQ(e.document.layers[0].pixels, solid(1, 1, 0, 0, 255, 255));
+    EXPECT_EQ(e.document.history.size(), entries);
+}
+
 TEST(LayerTree, MergeDownRefusesGroups) {
     Engine e = make_engine(2, 2);
     const auto a = e.add_layer("a");
@@ -217,6 +232,73 @@ TEST(LayerTree, MergeDownRefusesGroups) {
     EXPECT_FALSE(e.merge_down());
     EXPECT_EQ(e.document.layers.size(), before + 1);
     EXPECT_EQ(e.document.history.size(), entries + 1);
+}
+
+// The layer below may sit outside the active layer's group: merged into it,
+// the upper layer's pixels would leave the group whose opacity and blend mode
+// they were drawn with, and the picture would change. Such a merge is refused.
+TEST(LayerTree, MergeDownAcrossAGroupsEdgeIsRefused) {
+    // Layers bottom to top; `parent` indexes the list, -1 for the top level.
+    struct Entry {
+        const char* name;
+        int parent;
+        bool group;
+    };
+    const struct {
+        const char* name;
+        std::vector<Entry> layers;
+        std::size_t active;
+    } cases[] = {
+        {"first in a group, over a layer outside it", {{"bottom", -1, false}, {"upper", 2, false}, {"G", -1, true}}, 1},
+        {"first in an inner group, over a layer of the outer one",
+         {{"bottom", -1, false}, {"lower", 4, false}, {"upper", 3, false}, {"G", 4, true}, {"outer", -1, true}},
+         2},
+    };
+    for (const auto& c : cases) {
+        Engine e = make_engine(2, 2);
+        e.document.layers[0].pixels = solid(2, 2, 0, 0, 255, 255);
+        for (std::size_t i = 1; i < c.layers.size(); ++i)
+            e.add_layer_with_pixels(c.layers[i].name,
+                                    solid(2, 2, c.layers[i].group ? 0 : 255, 0, 0, c.layers[i].group ? 0 : 255), 2, 2);
+        auto& layers = e.document.layers;
+        for (std::size_t i = 0; i < c.layers.size(); ++i) {
+            if (c.layers[i].group) layers[i].layer_type = LayerType::Group;
+            if (c.layers[i].parent >= 0) layers[i].parent_id = layers[static_cast<std::size_t>(c.layers[i].parent)].id;
+            if (c.layers[i].name == std::string("G")) layers[i].opacity = 0.5f;
+        }
+        ASSERT_TRUE(e.document.validate_hierarchy().has_value()) << c.name;
+        e.set_active_layer(layers[c.active].id);
+        const Bytes picture = e.get_composite_pixels();
+        const auto entries = e.document.history.size();
+        EXPECT_FALSE(e.merge_down()) << c.name;
+        EXPECT_EQ(e.document.layers.size(), c.layers.size()) << c.name;
+        EXPECT_EQ(e.document.history.size(), entries) << c.name;
+        EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
+    }
+}
+
+// A clipped lower layer covers the left pixel only, the upper layer the
+// right one. Clipped to the same base, the upper layer shows where the base
+// is, not only where the lower layer is, and keeps showing there after the
+// merge. Unclipped, it shows beyond the base: it cannot go into a clipped
+// layer without losing that, and the merge is refused.
+TEST(LayerTree, MergeDownIntoAClippedLayerKeepsThePicture) {
+    for (const bool upper_clipped : {true, false}) {
+        Engine e = make_engine(2, 1);
+        Bytes base = solid(2, 1, 0, 0, 255, 255);
+        if (!upper_clipped) base[4 + 3] = 0;  // the base leaves the right pixel empty
+        e.document.layers[0].pixels = base;
+        e.add_layer_with_pixels("lower", Bytes{0, 255, 0, 255, 0, 0, 0, 0}, 2, 1);
+        e.document.layers[1].clipping_mask = true;
+        // The upper layer covers only the right pixel, where the lower is empty.
+        e.add_layer_with_pixels("upper", Bytes{0, 0, 0, 0, 255, 0, 0, 255}, 2, 1);
+        e.document.layers[2].clipping_mask = upper_clipped;
+        const Bytes picture = e.get_composite_pixels();
+        const auto entries = e.document.history.size();
+        EXPECT_EQ(e.merge_down(), upper_clipped);
+        EXPECT_EQ(e.get_composite_pixels(), picture) << upper_clipped;
+        if (!upper_clipped) EXPECT_EQ(e.document.history.size(), entries);
+    }
 }
 
 TEST(LayerTree, MergeDownAndFlattenBakeInVectorContent) {
@@ -238,6 +320,70 @@ TEST(LayerTree, MergeDownAndFlattenBakeInVectorContent) {
         EXPECT_EQ(e.document.layers[0].pixels, solid(2, 2, 200, 0, 0, 255)) << flatten;
     }
     engine_hooks().rasterize_vector_shapes = nullptr;
+}
+
+// A lower layer drawn from its content (shapes, text) takes the merged pixels
+// as a plain layer: drawn again from that content, the upper layer's pixels
+// would vanish at the next redraw. A lower adjustment layer has no pixels of
+// its own to hold them, so the merge is refused.
+TEST(LayerTree, MergeDownOntoALayerDrawnFromItsContentKeepsTheUpperPixels) {
+    engine_hooks().rasterize_vector_shapes = [](protocol::Layer& l) {
+        for (std::size_t i = 0; i < l.pixels.size(); i += 4) l.pixels[i + 2] = 200, l.pixels[i + 3] = 255;
+    };
+    engine_hooks().rerender_text_layer = [](text::FontCache*, protocol::Layer& l) -> std::expected<void, std::string> {
+        for (std::size_t i = 0; i < l.pixels.size(); i += 4)
+            l.pixels[i] = l.pixels[i + 1] = 0, l.pixels[i + 2] = 200, l.pixels[i + 3] = 255;
+        return {};
+    };
+    const struct {
+        const char* name;
+        std::function<void(protocol::Layer&)> lower;
+        bool merges;
+    } cases[] = {
+        {"shapes",
+         [](protocol::Layer& l) {
+             l.layer_type = LayerType::Vector;
+             l.data = protocol::layer_data::Vector{};
+         },
+         true},
+        {"text",
+         [](protocol::Layer& l) {
+             l.layer_type = LayerType::Text;
+             l.data = protocol::layer_data::Text{};
+         },
+         true},
+        {"adjustment", [](protocol::Layer& l) { l.adjustment = protocol::adjustment::HueSaturation{90, 0, 0}; }, false},
+    };
+    for (const auto& c : cases) {
+        Engine e = make_engine(2, 2);
+        e.document.layers[0].pixels = solid(2, 2, 255, 255, 255, 255);
+        e.add_layer_with_pixels("lower", solid(2, 2, 0, 0, 200, 255), 2, 2);
+        c.lower(e.document.layers[1]);
+        e.document.layers[1].dirty = true;
+        e.add_layer_with_pixels("upper", solid(2, 2, 255, 0, 0, 128), 2, 2);
+        const Bytes picture = e.get_composite_pixels();
+        const auto entries = e.document.history.size();
+        ASSERT_EQ(e.merge_down(), c.merges) << c.name;
+        if (!c.merges) {
+            EXPECT_EQ(e.document.layers.size(), 3u) << c.name;
+            EXPECT_EQ(e.document.history.size(), entries) << c.name;
+            EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
+            continue;
+        }
+        EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
+        // Another step and its undo draw the content layers again.
+        e.add_layer("later");
+        ASSERT_TRUE(e.undo());
+        EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
+        // Undoing the merge gives the content layer back as it was.
+        ASSERT_TRUE(e.undo());
+        ASSERT_EQ(e.document.layers.size(), 3u) << c.name;
+        EXPECT_EQ(e.document.layers[1].layer_type,
+                  c.name == std::string("shapes") ? LayerType::Vector : LayerType::Text);
+        EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
+    }
+    engine_hooks().rasterize_vector_shapes = nullptr;
+    engine_hooks().rerender_text_layer = nullptr;
 }
 
 TEST(LayerTree, FlattenLeavesOneBackgroundAndCanBeUndone) {

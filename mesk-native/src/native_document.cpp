@@ -305,6 +305,10 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
     const std::string_view header(reinterpret_cast<const char*>(file.data() + 12), static_cast<std::size_t>(header_len));
     auto meta = parse_document_meta(header);
     if (!meta) return std::unexpected(json_error_message(meta.error()));
+    // The document's picture is drawn into one canvas-sized buffer.
+    if (!checked_buffer_size(meta->canvas_width, meta->canvas_height, 4, limits.max_buffer_bytes))
+        return std::unexpected(
+            fmt::format("The canvas is too large to open ({} x {} pixels)", meta->canvas_width, meta->canvas_height));
     const auto area = file.subspan(static_cast<std::size_t>(12 + header_len));
     Loader loader(area, meta->pixel_compression && *meta->pixel_compression == "zlib", limits);
 

@@ -97,4 +97,31 @@ TEST(NativeHostile, ALayerWithinTheBudgetIsMadeOnlyFromItsData) {
     EXPECT_LE(mesk::allocation_watch::largest(), 4u << 20);
 }
 
+// A canvas no buffer can hold is refused when the file opens, not when its
+// picture is first drawn; a large one a buffer can hold still opens.
+TEST(NativeHostile, ACanvasTooLargeForItsPictureIsRefused) {
+    const struct {
+        std::uint32_t width, height;
+        bool opens;
+    } cases[] = {
+        {4294967295u, 4294967295u, false},  // its byte count wraps in 64 bits
+        {100000, 100000, false},
+        {4294967295u, 1, false},
+        {32768, 32767, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} x {}", c.width, c.height));
+        const std::string header = fmt::format(
+            R"({{"name":"wide","canvas_width":{},"canvas_height":{},"layers":[],"pixel_compression":"zlib"}})", c.width,
+            c.height);
+        std::vector<std::uint8_t> file = {'M', 'E', 'S', 'K', 4, 0, 0, 0};
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(header.size() >> (8 * i)));
+        file.insert(file.end(), header.begin(), header.end());
+        const auto doc = native::decode_native_document(file);
+        ASSERT_EQ(doc.has_value(), c.opens);
+        if (!c.opens)
+            EXPECT_EQ(doc.error(), fmt::format("The canvas is too large to open ({} x {} pixels)", c.width, c.height));
+    }
+}
+
 }  // namespace

@@ -432,9 +432,10 @@ TEST(NativeDocument, HostileFilesFailClearlyOrStayBounded) {
     // Layer sizes whose buffer cannot exist are refused before allocating.
     EXPECT_EQ(load_error(make_file(4, doc_json(layer_json(4294967295u, 4294967295u, 0, 0)), {})),
               "Layer 'L' is too large to open (4294967295 x 4294967295 pixels)");
-    // A huge canvas allocates nothing by itself.
-    EXPECT_EQ(load_error(make_file(4, R"({"name":"d","canvas_width":4294967295,"canvas_height":4294967295,"layers":[]})", {})),
-              "ok");
+    // So is a canvas whose picture no buffer can hold, though no layer asks for it.
+    EXPECT_EQ(load_error(
+                  make_file(4, R"({"name":"d","canvas_width":4294967295,"canvas_height":4294967295,"layers":[]})", {})),
+              "The canvas is too large to open (4294967295 x 4294967295 pixels)");
 
     // A small stream that inflates far beyond its layer: the pixels are cut
     // to the layer's size and the cut is reported.

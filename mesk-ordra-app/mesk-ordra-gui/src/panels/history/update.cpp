@@ -128,6 +128,7 @@ ui::Task history(App& app, msg::JumpToHistory& m) {
         tab.selection_history.clear();
         tab.selection_history_cursor = cursor;
     }
+    if (!shows_engine_selection(tab)) tab.selection_sync_pending = true;
     app.invalidate_composite();
     app.invalidate_panels();
     return handlers::render_now(app);

@@ -21,6 +21,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace mesk::ordra_gui {
 
@@ -193,15 +195,34 @@ ui::Task layers(App& app, msg::SetLayerOpacity& m) {
     return refresh_tail(app);
 }
 
+// Why the engine will not merge the active layer into the one below, said
+// to the user; none for the bottom layer, which has nothing to merge into.
+std::optional<std::string_view> merge_refusal(const document::Document& doc) {
+    const std::size_t a = doc.active_layer;
+    if (a == 0 || a >= doc.layers.size()) return std::nullopt;
+    const protocol::Layer& upper = doc.layers[a];
+    const protocol::Layer& lower = doc.layers[a - 1];
+    if (upper.layer_type == protocol::LayerType::Group || lower.layer_type == protocol::LayerType::Group)
+        return "Merge Down merges single layers: a group cannot be merged or merged into";
+    if (upper.parent_id != lower.parent_id) return "Merge Down needs the layer below in the same group";
+    if (lower.clipping_mask && !upper.clipping_mask)
+        return "Merge Down into a clipped layer needs the layer above clipped too";
+    if (lower.locked) return "Merge Down cannot change the locked layer below: unlock it first";
+    if (lower.adjustment)
+        return "Merge Down cannot merge into an adjustment layer: it has no pixels to hold the result";
+    if (lower.width != doc.width || lower.height != doc.height)
+        return "Merge Down needs the layer below to cover the whole canvas";
+    if (!upper.visible || !lower.visible) return "Merge Down needs both layers visible: show the hidden layer first";
+    return std::nullopt;
+}
+
 ui::Task layers(App& app, msg::MergeDown&) {
     DocumentTab& tab = app.active_tab();
-    const auto& doc = tab.engine.document;
-    const std::size_t a = doc.active_layer;
-    const bool hidden = a > 0 && a < doc.layers.size() && (!doc.layers[a].visible || !doc.layers[a - 1].visible);
+    const auto refusal = merge_refusal(tab.engine.document);
     app.end_layer_preview_before_edit();
     if (!tab.engine.merge_down()) {
         // Nothing merged: the document and its unsaved mark stay as they were.
-        if (hidden) show_failure(app, "Merge Down needs both layers visible: show the hidden layer first");
+        if (refusal) show_failure(app, std::string(*refusal));
         return app.finish_update();
     }
     tab.note_change();

@@ -40,6 +40,22 @@ TEST(JumpToHistory, PutsAFloatingBoxBackBeforeItMoves) {
     EXPECT_FALSE(app.active_tab().transform);
 }
 
+// A step pressed over a turn of the whole document turns the selection back
+// with it: the canvas shows the selection the document holds at that step,
+// as Undo and Redo show it, not the one of the step it left.
+TEST(JumpToHistory, TheCanvasShowsTheSelectionOfTheStepReached) {
+    App app = app_with_canvas(W, H);
+    select_square(app);
+    app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::Rotate90Cw)});
+    ASSERT_EQ(history_size(app), 1u);
+    for (const std::int32_t to : {-1, 0, -1}) {
+        app.update(msg::JumpToHistory{to});
+        const DocumentTab& tab = app.active_tab();
+        ASSERT_TRUE(tab.selection_mask && tab.engine.document.selection_mask) << to;
+        EXPECT_EQ(*tab.selection_mask, *tab.engine.document.selection_mask) << to;
+    }
+}
+
 }  // namespace
 
 // An undo, redo or jump while a dialog previews on the layer lands on the

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include <mesk/protocol/adjustment.hpp>
 #include <mesk/protocol/layer_id.hpp>
 #include <mesk/support/log.hpp>
 
@@ -126,28 +127,72 @@ TEST(LayerCommands, VisibilityOfNoLayerLeavesTheMark) {
     EXPECT_TRUE(tab.engine.document.history.at_saved());
 }
 
+// A refused merge changes nothing and says why, unless the active layer is
+// the bottom one, with nothing to merge into.
 TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
-    for (const char* what : {"bottom", "hidden lower", "hidden upper"}) {
-        SCOPED_TRACE(what);
+    using Setup = std::function<void(App&, std::uint64_t bottom, std::uint64_t top)>;
+    const struct {
+        const char* what;
+        Setup setup;
+        const char* said;  // empty: nothing said
+    } cases[] = {
+        {"bottom",
+         [](App& app, std::uint64_t bottom, std::uint64_t) { app.active_tab().engine.set_active_layer(bottom); }, ""},
+        {"hidden lower",
+         [](App& app, std::uint64_t bottom, std::uint64_t) { app.update(msg::ToggleLayerVisibility{bottom}); },
+         "Merge Down needs both layers visible: show the hidden layer first"},
+        {"hidden upper",
+         [](App& app, std::uint64_t, std::uint64_t top) { app.update(msg::ToggleLayerVisibility{top}); },
+         "Merge Down needs both layers visible: show the hidden layer first"},
+        {"group below",
+         [](App& app, std::uint64_t bottom, std::uint64_t top) {
+             app.update(msg::GroupLayer{bottom});
+             app.active_tab().engine.set_active_layer(top);
+         },
+         "Merge Down merges single layers: a group cannot be merged or merged into"},
+        {"group's first layer over a layer outside it",
+         [](App& app, std::uint64_t, std::uint64_t top) {
+             app.update(msg::GroupLayer{top});
+             app.active_tab().engine.set_active_layer(top);
+         },
+         "Merge Down needs the layer below in the same group"},
+        {"clipped below, unclipped above",
+         [](App& app, std::uint64_t, std::uint64_t) {
+             app.update(msg::AddLayer{});
+             app.active_tab().engine.document.layers.at(1).clipping_mask = true;
+         },
+         "Merge Down into a clipped layer needs the layer above clipped too"},
+        {"locked below",
+         [](App& app, std::uint64_t bottom, std::uint64_t) { app.update(msg::ToggleLayerLock{bottom}); },
+         "Merge Down cannot change the locked layer below: unlock it first"},
+        {"adjustment below",
+         [](App& app, std::uint64_t, std::uint64_t) {
+             app.active_tab().engine.document.layers.at(0).adjustment =
+                 mesk::protocol::adjustment::HueSaturation{90, 0, 0};
+         },
+         "Merge Down cannot merge into an adjustment layer: it has no pixels to hold the result"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         App app = boot();
         DocumentTab& tab = app.active_tab();
         const std::uint64_t bottom = tab.layer_rows.at(0).id;
         app.update(msg::AddLayer{});
         const std::uint64_t top = tab.layer_rows.at(1).id;
-        if (what == std::string("bottom")) tab.engine.set_active_layer(bottom);
-        else app.update(msg::ToggleLayerVisibility{what == std::string("hidden lower") ? bottom : top});
+        c.setup(app, bottom, top);
         tab.mark_saved();
         app.status_message.reset();
+        const std::size_t rows = tab.layer_rows.size();
         const std::size_t entries = tab.engine.document.history.size();
         app.update(msg::MergeDown{});
-        EXPECT_EQ(tab.layer_rows.size(), 2u);
+        EXPECT_EQ(tab.layer_rows.size(), rows);
         EXPECT_EQ(tab.engine.document.history.size(), entries);
         EXPECT_FALSE(tab.unsaved());
-        if (what == std::string("bottom")) {
+        if (*c.said == '\0') {
             EXPECT_FALSE(app.status_message);
         } else {
             ASSERT_TRUE(app.status_message);
-            EXPECT_EQ(app.status_message->text, "Merge Down needs both layers visible: show the hidden layer first");
+            EXPECT_EQ(app.status_message->text, c.said);
         }
     }
 }
