@@ -336,18 +336,20 @@ TEST_F(AppSettingsFile, DockProfilesAreSavedRenamedDeletedAndApplied) {
     EXPECT_FALSE(app.active_dock_profile);
 
     // Applying: the default dock with the listed panels shown; a title that
-    // names no panel is skipped, and nothing is saved.
+    // names no panel is skipped. The dock it gives is kept for the next start.
     app.settings.dock_profiles = {{"Odd", {"Script", "No Such Panel", "Layers"}, 0, 0, 0, 0, 0}};
     std::filesystem::remove(settings_file());
     app.update(msg::ApplyDockProfile{"odd"});  // names match exactly
     EXPECT_FALSE(app.active_dock_profile);
+    EXPECT_FALSE(std::filesystem::exists(settings_file()));
     app.update(msg::ApplyDockProfile{"Odd"});
     EXPECT_TRUE(app.dock.is_docked(PanelId::Script));
     EXPECT_TRUE(app.dock.is_docked(PanelId::Layers));
     EXPECT_TRUE(app.dock.is_docked(PanelId::Brushes));  // from the default layout
     EXPECT_TRUE(app.dock.panels_are_unique());
     EXPECT_EQ(app.active_dock_profile, "Odd");
-    EXPECT_FALSE(std::filesystem::exists(settings_file()));
+    EXPECT_EQ(saved().panel_layout.dock_layout, app.dock.to_persisted());
+    EXPECT_TRUE(make_app().dock.is_docked(PanelId::Script));
 }
 
 TEST_F(AppSettingsFile, RenameFieldAndDialogState) {
