@@ -111,8 +111,8 @@ std::vector<PaletteEntry> search_actions(std::string_view query, std::span<const
         const std::string_view other = other_name(entry.command);
         const auto by_other = other.empty() ? std::nullopt : match_score(text::to_lower(other), q);
         if (!by_label && !by_menu && !by_both && !by_other) {
-            if (several_words &&
-                every_word_starts_a_word(words, text::to_lower(entry.label + " " + entry.menu + " " + std::string(other))))
+            if (several_words && every_word_starts_a_word(
+                                     words, text::to_lower(entry.label + " " + entry.menu + " " + std::string(other))))
                 scored.emplace_back(kWordsScore, &entry);
             continue;
         }

@@ -129,8 +129,8 @@ ui::Task select(App& app, msg::LoadSelection&) {
     // The engine keeps its mask when the saved one no longer fits the canvas.
     const auto& doc = tab.engine.document;
     if (tab.saved_selection->size() != std::size_t(doc.width) * doc.height) {
-        show_status(app, "The saved selection does not fit the canvas since its size changed",
-                    std::chrono::seconds(6), true);
+        show_status(app, "The saved selection does not fit the canvas since its size changed", std::chrono::seconds(6),
+                    true);
         return app.finish_update();
     }
     remember_selection(tab);
