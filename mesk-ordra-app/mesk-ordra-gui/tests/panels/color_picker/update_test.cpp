@@ -165,25 +165,34 @@ TEST(ColourSelectorMessages, AColourSetElsewhereShowsInTheOpenSelector) {
         Rgba8 shown;
     };
     const Case cases[] = {
-        {"primary set", ColorPickerTarget::Foreground,
-         [](App& a) { a.update(msg::SetPrimaryColor{pack_rgba(200, 100, 50, 255)}); }, {200, 100, 50, 255}},
-        {"palette hex", ColorPickerTarget::Foreground, [](App& a) { a.update(msg::PaletteHexInput{"#0A00FF", 255}); },
+        {"primary set",
+         ColorPickerTarget::Foreground,
+         [](App& a) { a.update(msg::SetPrimaryColor{pack_rgba(200, 100, 50, 255)}); },
+         {200, 100, 50, 255}},
+        {"palette hex",
+         ColorPickerTarget::Foreground,
+         [](App& a) { a.update(msg::PaletteHexInput{"#0A00FF", 255}); },
          {10, 0, 255, 255}},
-        {"wheel drag", ColorPickerTarget::Foreground,
+        {"wheel drag",
+         ColorPickerTarget::Foreground,
          [](App& a) {
              a.update(msg::PreviewPrimaryColor{pack_rgba(1, 2, 3, 255)});
              a.update(msg::CommitPrimaryColor{});
          },
          {1, 2, 3, 255}},
-        {"secondary set", ColorPickerTarget::Background,
-         [](App& a) { a.update(msg::SetSecondaryColor{pack_rgba(7, 8, 9, 255)}); }, {7, 8, 9, 255}},
+        {"secondary set",
+         ColorPickerTarget::Background,
+         [](App& a) { a.update(msg::SetSecondaryColor{pack_rgba(7, 8, 9, 255)}); },
+         {7, 8, 9, 255}},
         // A change of the other colour leaves the selector as it was.
-        {"secondary set, foreground shown", ColorPickerTarget::Foreground,
-         [](App& a) { a.update(msg::SetSecondaryColor{pack_rgba(7, 8, 9, 255)}); }, {0, 0, 0, 255}},
+        {"secondary set, foreground shown",
+         ColorPickerTarget::Foreground,
+         [](App& a) { a.update(msg::SetSecondaryColor{pack_rgba(7, 8, 9, 255)}); },
+         {0, 0, 0, 255}},
     };
     for (const Case& c : cases) {
-        App app = with_selector(c.target, c.target == ColorPickerTarget::Foreground ? Rgba8{0, 0, 0, 255}
-                                                                                    : Rgba8{255, 255, 255, 255});
+        App app = with_selector(
+            c.target, c.target == ColorPickerTarget::Foreground ? Rgba8{0, 0, 0, 255} : Rgba8{255, 255, 255, 255});
         c.change(app);
         EXPECT_EQ(app.color_selector_color, c.shown) << c.what;
         EXPECT_EQ(app.color_selector_hex, color_picker::hex_rgba(c.shown)) << c.what;
