@@ -114,7 +114,9 @@ void start_from_settings(App& app, bool screenshot) {
         format_trimmed_number(controls::kTextSize.clamp(finite_or(tools.text_size, ToolSettings{}.text_size)));
     app.text_angle_input = format_trimmed_number(controls::kAngleDegrees.clamp(finite_or(tools.text_angle, 0.0f)));
     // The user's presets first: the remembered preset may be one of them.
-    app.tool_state.custom_brushes = load_custom_brushes();
+    std::string brushes_notice;
+    app.tool_state.custom_brushes = load_custom_brushes(&brushes_notice);
+    if (!brushes_notice.empty()) startup_notice(app, std::move(brushes_notice));
     if (!screenshot) {
         app.settings.apply_tool_settings(app.tool_state);
         app.active_tool_group = sidebar::tool_group_of(app.tool_state.tool).value_or(sidebar::kFallbackToolGroup);

@@ -235,8 +235,10 @@ ActiveListeners active_listeners(const ListenerConditions& c) {
                                c.dialog == DialogKind::AdjustmentLayer;
     ActiveListeners a;
     const bool keys = !c.palette_open && !slider_dialog;
-    a.keyboard_shortcuts = keys && !c.text_tool;
-    a.command_shortcuts = keys && c.text_tool && !c.text_editing;
+    // Nothing of the text is on show while the viewer is.
+    const bool text_tool = c.text_tool && !c.viewer_open;
+    a.keyboard_shortcuts = keys && !text_tool;
+    a.command_shortcuts = keys && text_tool && !c.text_editing;
     a.palette_keys = c.palette_open;
     a.escape_key = !c.palette_open;
     a.space_key = !c.palette_open;

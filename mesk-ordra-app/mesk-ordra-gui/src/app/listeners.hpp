@@ -55,6 +55,9 @@ struct ListenerConditions {
     bool dock_profiles_open = false;
     // A dock drag is pending or a panel or divider is being dragged.
     bool dock_drag = false;
+    // The image viewer covers the editor: its keys (arrows, Enter) work
+    // whatever tool the editor has.
+    bool viewer_open = false;
 };
 
 struct ActiveListeners {
@@ -73,7 +76,8 @@ struct ActiveListeners {
 // shortcuts also stay away from the dialogs whose sliders take the keys
 // (Brightness / Contrast, Hue / Saturation, adjustment-layer editing). The
 // Text tool keeps only the Command shortcuts (saving, undo, the clipboard),
-// and none while a text is being typed on the canvas.
+// and none while a text is being typed on the canvas, unless the viewer
+// covers the canvas.
 ActiveListeners active_listeners(const ListenerConditions& conditions);
 
 }  // namespace mesk::ordra_gui

@@ -72,6 +72,7 @@ ui::Subscription App::subscription() const {
     conditions.dock_profiles_open = dock_profiles_open;
     // A dragged dialog follows the pointer over widgets that take its moves too.
     conditions.dock_drag = dock.header_press || dock.pane_drag || dock.floating_drag || dialog_dragging;
+    conditions.viewer_open = viewer_open;
     const ActiveListeners active = active_listeners(conditions);
     if (active.keyboard_shortcuts && show_welcome)
         entries.push_back(key_press_listener("welcome_shortcut_message", welcome_shortcut_message));

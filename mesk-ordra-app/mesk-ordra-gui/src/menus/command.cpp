@@ -64,8 +64,6 @@ void toggle_panel(App& app, PanelId panel) {
 }
 
 using K = MenuAction::Kind;
-using protocol::Tool;
-using protocol::ToolKind;
 
 template <class M>
 ui::Task ready(M message) {
@@ -79,6 +77,13 @@ ui::Task handled_as(App& app, M message) {
     return handlers::handle(app, group);
 }
 
+// A quick filter of the canvas menu: the filter's form with the size its
+// label names.
+ui::Task quick_filter(App& app, FilterDialogKind kind, std::string key, double size) {
+    (void)handled_as<group::LiveFilters>(app, msg::SelectFilter{kind});
+    return handled_as<group::LiveFilters>(
+        app, msg::SetFilterParam{std::move(key), std::make_shared<const nlohmann::json>(size)});
+}
 
 ui::Task open_recent(App& app, std::string_view path_text) {
     app.open_menu.reset();
@@ -158,7 +163,10 @@ ui::Task document_action(App& app, const MenuAction& action) {
     case K::Rotate180:
     case K::FlipHorizontal:
     case K::FlipVertical: return turn_document(app, action.kind());
-    case K::Crop: return start_screen ? app.finish_update() : crop(app);
+    // The canvas menu's Crop Image is the Image menu's Crop: it crops to the
+    // selection it is shown for.
+    case K::Crop:
+    case K::CropImage: return start_screen ? app.finish_update() : crop(app);
     case K::InvertNegative: return invert_negative(app);
     case K::Duplicate: return duplicate_document(app);
     case K::ApplyImage: dialogs::image_menu::open_apply_image(app); return app.finish_update();
@@ -272,8 +280,8 @@ ui::Task run_command(App& app, const MenuAction& action) {
         return app.finish_update();
     case K::Tool: return ready(msg::SelectTool{action.chosen_tool()});
     case K::Theme: return set_theme_preset(app, action.theme_preset());
-    case K::CropImage: return ready(msg::SelectTool{Tool{ToolKind::Crop}});
-    case K::GaussianBlur5px: return ready(msg::SelectFilter{FilterDialogKind::GaussianBlur});
+    case K::GaussianBlur5px: return quick_filter(app, FilterDialogKind::GaussianBlur, "radius", 5.0);
+    // The Mosaic form starts at 8 pixels anyway.
     case K::MosaicPixelate8px: return ready(msg::SelectFilter{FilterDialogKind::Mosaic});
     case K::UnsharpMask: return ready(msg::SelectFilter{FilterDialogKind::UnsharpMask});
     case K::About: return open_dialog(app, DialogKind::About);

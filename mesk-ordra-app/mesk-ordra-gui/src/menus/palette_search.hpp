@@ -47,8 +47,9 @@ std::optional<std::uint8_t> match_score(std::string_view text, std::string_view 
 std::string_view other_name(const MenuAction& command);
 
 // The entries whose label, menu title or other name matches the trimmed,
-// lower-cased query, by their better score and then in entry order; a blank query keeps
-// every entry in order.
+// lower-cased query, by their better score and then in entry order; after
+// them the entries whose texts hold a word starting with each word of the
+// query, in any order. A blank query keeps every entry in order.
 std::vector<PaletteEntry> search_actions(std::string_view query, std::span<const PaletteEntry> entries);
 
 }  // namespace menus

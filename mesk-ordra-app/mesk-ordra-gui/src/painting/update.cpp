@@ -7,6 +7,7 @@
 #include "dialogs/hosting.hpp"
 #include "document/document_tab.hpp"
 #include "messages/clone.hpp"
+#include "messages/colours.hpp"
 #include "messages/painting.hpp"
 #include "messages/selection.hpp"
 #include "messages/shapes.hpp"
@@ -125,10 +126,11 @@ std::optional<PackedColor> pick_composite(const App& app, float x, float y) {
     });
 }
 
-// A colour picked from the canvas becomes the primary colour.
+// A colour picked from the canvas becomes the primary colour, as any other
+// setting of it does (the open colour selector follows).
 ui::Task pick_primary(App& app, PackedColor colour) {
-    app.set_primary_color(colour);
-    return app.finish_update();
+    group::Colours set{msg::SetPrimaryColor{colour}};
+    return handle(app, set);
 }
 
 // Minimum distance between accepted stroke points.

@@ -2,6 +2,7 @@
 // Inverse, the selection mode, Save and Load Selection, Selection to Layer
 // Mask, the quick mask and Clear.
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "menus/command_rows.hpp"
 #include "messages/selection.hpp"
@@ -13,6 +14,7 @@
 
 #include <mesk/support/numeric.hpp>
 
+#include <chrono>
 #include <cmath>
 
 namespace mesk::ordra_gui::handlers {
@@ -104,18 +106,33 @@ ui::Task select(App& app, msg::SetSelectionMode& m) {
     return app.finish_update();
 }
 
+// Without a selection there is nothing to save: the selection saved before
+// is kept, and the user is told.
 ui::Task select(App& app, msg::SaveSelection&) {
     DocumentTab& tab = app.active_tab();
-    tab.saved_selection = selection_copy(tab);
+    auto selection = selection_copy(tab);
+    if (!selection) {
+        show_status(app, "There is no selection to save", std::chrono::seconds(5), true);
+        return app.finish_update();
+    }
+    tab.saved_selection = std::move(selection);
+    show_status(app, "Selection saved", std::chrono::seconds(3), false);
     return app.finish_update();
 }
 
 ui::Task select(App& app, msg::LoadSelection&) {
     DocumentTab& tab = app.active_tab();
-    if (!tab.saved_selection) return app.finish_update();
+    if (!tab.saved_selection) {
+        show_status(app, "No selection has been saved in this document", std::chrono::seconds(5), true);
+        return app.finish_update();
+    }
     // The engine keeps its mask when the saved one no longer fits the canvas.
     const auto& doc = tab.engine.document;
-    if (tab.saved_selection->size() != std::size_t(doc.width) * doc.height) return app.finish_update();
+    if (tab.saved_selection->size() != std::size_t(doc.width) * doc.height) {
+        show_status(app, "The saved selection does not fit the canvas since its size changed", std::chrono::seconds(6),
+                    true);
+        return app.finish_update();
+    }
     remember_selection(tab);
     tab.engine.set_selection_mask(*tab.saved_selection);
     tab.selection_sync_pending = true;

@@ -9,6 +9,8 @@
 #include <mesk/support/log.hpp>
 #include <mesk/support/text.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -28,8 +30,8 @@ std::filesystem::path custom_brushes_path() {
     return folder / "custom_brushes.json";
 }
 
-void drop_short_bitmaps(std::vector<brush_engine::BrushPreset>& presets, std::string_view source) {
-    std::erase_if(presets, [&](const brush_engine::BrushPreset& p) {
+std::size_t drop_short_bitmaps(std::vector<brush_engine::BrushPreset>& presets, std::string_view source) {
+    return std::erase_if(presets, [&](const brush_engine::BrushPreset& p) {
         const std::uint64_t needed = std::uint64_t(p.tip.bitmap_w) * p.tip.bitmap_h;
         if (p.tip.bitmap_pixels.size() >= needed) return false;
         log::error(kSettingsLogTarget, "Skipped {} preset {} ({}): its bitmap holds {} bytes, {} x {} needs {}", source,
@@ -38,29 +40,48 @@ void drop_short_bitmaps(std::vector<brush_engine::BrushPreset>& presets, std::st
     });
 }
 
-std::vector<brush_engine::BrushPreset> load_custom_brushes_from(const std::filesystem::path& path) {
+namespace {
+
+// The text the window shows for a file that could not be used at all.
+std::string unusable_file_notice(const std::filesystem::path& path) {
+    std::string text = "Your custom brushes could not be read and are not loaded";
+    if (const auto kept = settings_detail::keep_bad_file(path))
+        text += fmt::format("; the file is kept as {}", text::from_utf8_lossy(std::string_view(kept->native())));
+    return text;
+}
+
+}  // namespace
+
+std::vector<brush_engine::BrushPreset> load_custom_brushes_from(const std::filesystem::path& path,
+                                                                std::string* notice) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) return {};
     auto text = files::read_text_file(path, kMaxBrushFileBytes);
     if (text && !text::is_valid_utf8(*text)) text = std::unexpected(std::string("stream did not contain valid UTF-8"));
     if (!text) {
-        settings_detail::keep_bad_file(path);
+        std::string told = unusable_file_notice(path);
         log::error(kSettingsLogTarget, "Failed to read custom brushes at {}: {}", path.string(), text.error());
+        if (notice) *notice = std::move(told);
         return {};
     }
     auto presets = json::from_text<std::vector<brush_engine::BrushPreset>>(*text);
     if (!presets) {
-        settings_detail::keep_bad_file(path);
+        std::string told = unusable_file_notice(path);
         log::error(kSettingsLogTarget, "Failed to parse custom brushes at {}: {}", path.string(),
                    json::error_message(presets.error()));
+        if (notice) *notice = std::move(told);
         return {};
     }
-    drop_short_bitmaps(*presets, "custom brushes");
+    if (const std::size_t dropped = drop_short_bitmaps(*presets, "custom brushes"); dropped > 0 && notice)
+        *notice = fmt::format("{} custom brush{} with a damaged tip {} left out", dropped, dropped == 1 ? "" : "es",
+                              dropped == 1 ? "was" : "were");
     return std::move(*presets);
 }
 
-std::vector<brush_engine::BrushPreset> load_custom_brushes() { return load_custom_brushes_from(custom_brushes_path()); }
+std::vector<brush_engine::BrushPreset> load_custom_brushes(std::string* notice) {
+    return load_custom_brushes_from(custom_brushes_path(), notice);
+}
 
 std::string custom_brushes_json(const std::vector<brush_engine::BrushPreset>& presets) {
     json::Writer w(json::Writer::Layout::Pretty, json::Writer::Exponent::Signed);

@@ -17,11 +17,14 @@ namespace mesk::ordra_gui {
 std::filesystem::path custom_brushes_path();
 
 // The stored presets; the empty list when the file is missing (silently) or
-// cannot be read or parsed (an error record; the file is kept as
-// custom_brushes.json.bad at the first save that replaces it). Presets whose
-// bitmap is shorter than its size are skipped with an error record.
-std::vector<brush_engine::BrushPreset> load_custom_brushes();
-std::vector<brush_engine::BrushPreset> load_custom_brushes_from(const std::filesystem::path& path);
+// cannot be read or parsed (an error record; the file is kept beside itself,
+// as custom_brushes.json.bad or the next free name). Presets whose bitmap is
+// shorter than its size are skipped with an error record. When `notice` is
+// given, it receives what the window should tell the user about a file it
+// could not use in full, or stays empty.
+std::vector<brush_engine::BrushPreset> load_custom_brushes(std::string* notice = nullptr);
+std::vector<brush_engine::BrushPreset> load_custom_brushes_from(const std::filesystem::path& path,
+                                                                std::string* notice = nullptr);
 
 // Writes the list atomically; the error text on failure.
 std::expected<void, std::string> save_custom_brushes(const std::vector<brush_engine::BrushPreset>& presets);
@@ -33,7 +36,7 @@ std::string custom_brushes_json(const std::vector<brush_engine::BrushPreset>& pr
 
 // Removes the presets whose tip bitmap holds fewer than width x height bytes
 // (the brush engine reads that many), with an error record naming each and
-// `source` ("custom brushes", "imported brushes").
-void drop_short_bitmaps(std::vector<brush_engine::BrushPreset>& presets, std::string_view source);
+// `source` ("custom brushes", "imported brushes"); how many it removed.
+std::size_t drop_short_bitmaps(std::vector<brush_engine::BrushPreset>& presets, std::string_view source);
 
 }  // namespace mesk::ordra_gui

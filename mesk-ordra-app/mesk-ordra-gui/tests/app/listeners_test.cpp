@@ -264,16 +264,35 @@ TEST(Listeners, ActivationFollowsTheState) {
         {"idle", {}, idle},
         {"Text tool", {.text_tool = true}, command_shortcuts},
         {"Text tool, typing on the canvas", {.text_tool = true, .text_editing = true}, no_shortcuts},
+        // The viewer's arrows and Enter are shortcuts of their own.
+        {"Text tool, viewer open", {.text_tool = true, .viewer_open = true}, idle},
+        {"Text tool, typing, viewer open", {.text_tool = true, .text_editing = true, .viewer_open = true}, idle},
+        {"Text tool, viewer open, palette open",
+         {.text_tool = true, .palette_open = true, .viewer_open = true},
+         {.palette_keys = true}},
         {"Text tool, palette open", {.text_tool = true, .palette_open = true}, {.palette_keys = true}},
-        {"Text tool, Hue / Saturation", {.text_tool = true, .dialog = DialogKind::HueSaturation},
+        {"Text tool, Hue / Saturation",
+         {.text_tool = true, .dialog = DialogKind::HueSaturation},
          {.escape_key = true, .space_key = true, .dialog_cursor = true}},
         {"palette open", {.palette_open = true}, {.palette_keys = true}},
-        {"Brightness / Contrast", {.dialog = DialogKind::BrightnessContrast}, {.escape_key = true, .space_key = true, .dialog_cursor = true}},
-        {"Hue / Saturation", {.dialog = DialogKind::HueSaturation}, {.escape_key = true, .space_key = true, .dialog_cursor = true}},
-        {"adjustment layer", {.dialog = DialogKind::AdjustmentLayer}, {.escape_key = true, .space_key = true, .dialog_cursor = true}},
-        {"New Image", {.dialog = DialogKind::NewImage}, {.keyboard_shortcuts = true, .escape_key = true, .space_key = true, .dialog_cursor = true}},
-        {"dock profiles", {.dock_profiles_open = true}, {.keyboard_shortcuts = true, .escape_key = true, .space_key = true, .dialog_cursor = true}},
-        {"dock drag", {.dock_drag = true}, {.keyboard_shortcuts = true, .escape_key = true, .space_key = true, .dock_drag_motion = true}},
+        {"Brightness / Contrast",
+         {.dialog = DialogKind::BrightnessContrast},
+         {.escape_key = true, .space_key = true, .dialog_cursor = true}},
+        {"Hue / Saturation",
+         {.dialog = DialogKind::HueSaturation},
+         {.escape_key = true, .space_key = true, .dialog_cursor = true}},
+        {"adjustment layer",
+         {.dialog = DialogKind::AdjustmentLayer},
+         {.escape_key = true, .space_key = true, .dialog_cursor = true}},
+        {"New Image",
+         {.dialog = DialogKind::NewImage},
+         {.keyboard_shortcuts = true, .escape_key = true, .space_key = true, .dialog_cursor = true}},
+        {"dock profiles",
+         {.dock_profiles_open = true},
+         {.keyboard_shortcuts = true, .escape_key = true, .space_key = true, .dialog_cursor = true}},
+        {"dock drag",
+         {.dock_drag = true},
+         {.keyboard_shortcuts = true, .escape_key = true, .space_key = true, .dock_drag_motion = true}},
     };
     for (const Case& c : cases) EXPECT_EQ(active_listeners(c.when), c.active) << c.what;
 }
@@ -334,6 +353,11 @@ TEST(Listeners, TheApplicationInstallsThemByItsState) {
     app.active_tab().text_edit = std::move(typing);
     EXPECT_FALSE(listens("command_shortcut_message"));
     app.active_tab().text_edit.reset();
+    // Over the viewer the arrows page through its pictures, Text tool or not.
+    app.viewer_open = true;
+    EXPECT_TRUE(listens("keyboard_shortcut_message"));
+    EXPECT_FALSE(listens("command_shortcut_message"));
+    app.viewer_open = false;
     app.tool_state.tool = Tool{ToolKind::Brush};
     app.open_dialog = DialogKind::HueSaturation;
     EXPECT_FALSE(listens("keyboard_shortcut_message"));

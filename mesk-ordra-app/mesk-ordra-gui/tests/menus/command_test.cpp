@@ -12,6 +12,8 @@
 #include <mesk/support/log.hpp>
 #include <mesk/ui/file_dialog.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <functional>
 
@@ -98,8 +100,6 @@ TEST(MenuCommand, ForwardingActionsSendTheirMessageAndCloseTheMenus) {
         {MenuAction::tool(Tool::custom(3)),
          sends<msg::SelectTool>([](const msg::SelectTool& m) { return m.tool == Tool::custom(3); })},
         {K::CropImage, sends<msg::SelectTool>([](const msg::SelectTool& m) { return m.tool.kind == ToolKind::Crop; })},
-        {K::GaussianBlur5px,
-         sends<msg::SelectFilter>([](const msg::SelectFilter& m) { return m.kind == FilterDialogKind::GaussianBlur; })},
         {K::MosaicPixelate8px, sends<msg::SelectFilter>([](const msg::SelectFilter& m) { return m.kind == FilterDialogKind::Mosaic; })},
         {K::UnsharpMask, sends<msg::SelectFilter>([](const msg::SelectFilter& m) { return m.kind == FilterDialogKind::UnsharpMask; })},
         {MenuAction::filter(K::Filter, "gaussian_blur"),
@@ -121,6 +121,27 @@ TEST(MenuCommand, ForwardingActionsSendTheirMessageAndCloseTheMenus) {
         EXPECT_EQ(layer_pixels(app), before) << menu_action_text(c.action);
         EXPECT_FALSE(app.active_tab().unsaved()) << menu_action_text(c.action);
     }
+}
+
+// The canvas menu's "Gaussian Blur (5px)" opens the Gaussian Blur form at
+// the radius its label names, applying nothing yet.
+TEST(MenuCommand, TheQuickGaussianBlurOpensItsFormAtFivePixels) {
+    App app = app_with_canvas(8, 8);
+    app.canvas_context_menu = std::pair{40.0f, 30.0f};
+    const Pixels before = layer_pixels(app);
+    run(app, K::GaussianBlur5px);
+    EXPECT_FALSE(app.canvas_context_menu);
+    EXPECT_EQ(app.selected_filter, FilterDialogKind::GaussianBlur);
+    ASSERT_TRUE(app.filter_params);
+    EXPECT_EQ(app.filter_params->value("radius", 0.0), 5.0);
+    EXPECT_EQ(layer_pixels(app), before);
+    EXPECT_FALSE(app.active_tab().unsaved());
+    // The Filter menu's entry starts from the form's own defaults.
+    auto select = ready_message<msg::SelectFilter>(run(app, MenuAction::filter(K::Filter, "gaussian_blur")));
+    ASSERT_TRUE(select);
+    app.update(*select);
+    ASSERT_TRUE(app.filter_params);
+    EXPECT_FALSE(app.filter_params->contains("radius"));
 }
 
 TEST(MenuCommand, DialogActionsOpenTheirDialog) {
@@ -313,35 +334,41 @@ TEST(MenuCommand, PixelCommandsRefuseALockedLayerAndSaySo) {
     }
 }
 
+// The Image menu's Crop and the canvas menu's Crop Image do the same.
 TEST(MenuCommand, CropWithoutASelectionPicksTheCropToolAndWithOneCropsToIt) {
-    App app = app_with_canvas(10, 8);
-    auto tool = ready_message<msg::SelectTool>(run(app, K::Crop));
-    ASSERT_TRUE(tool);
-    EXPECT_EQ(tool->tool.kind, ToolKind::Crop);
-    EXPECT_EQ(app.active_tab().engine.document.width, 10u);
+    for (const MenuAction& kind : {MenuAction(K::Crop), MenuAction(K::CropImage)}) {
+        SCOPED_TRACE(menu_action_text(kind));
+        App app = app_with_canvas(10, 8);
+        auto tool = ready_message<msg::SelectTool>(run(app, kind));
+        ASSERT_TRUE(tool);
+        EXPECT_EQ(tool->tool.kind, ToolKind::Crop);
+        EXPECT_EQ(app.active_tab().engine.document.width, 10u);
 
-    select_rect(app, 3, 2, 7, 5);
-    EXPECT_TRUE(rendered_now(app, [&] { return run(app, K::Crop); }));
-    const auto& doc = app.active_tab().engine.document;
-    EXPECT_EQ(doc.width, 4u);
-    EXPECT_EQ(doc.height, 3u);
-    EXPECT_FALSE(doc.selection_mask);
-    EXPECT_FALSE(app.active_tab().selection_mask);
-    EXPECT_EQ(pixel(layer_pixels(app), 4, 0, 0), (std::array<std::uint8_t, 4>{3, 2, 100, 255}));
-    EXPECT_TRUE(app.active_tab().unsaved());
-    // Undone, it is the document as opened, unmarked.
-    app.update(msg::Undo{});
-    EXPECT_EQ(app.active_tab().engine.document.width, 10u);
-    EXPECT_FALSE(app.active_tab().unsaved());
+        select_rect(app, 3, 2, 7, 5);
+        app.canvas_context_menu = std::pair{40.0f, 30.0f};
+        EXPECT_TRUE(rendered_now(app, [&] { return run(app, kind); }));
+        EXPECT_FALSE(app.canvas_context_menu);
+        const auto& doc = app.active_tab().engine.document;
+        EXPECT_EQ(doc.width, 4u);
+        EXPECT_EQ(doc.height, 3u);
+        EXPECT_FALSE(doc.selection_mask);
+        EXPECT_FALSE(app.active_tab().selection_mask);
+        EXPECT_EQ(pixel(layer_pixels(app), 4, 0, 0), (std::array<std::uint8_t, 4>{3, 2, 100, 255}));
+        EXPECT_TRUE(app.active_tab().unsaved());
+        // Undone, it is the document as opened, unmarked.
+        app.update(msg::Undo{});
+        EXPECT_EQ(app.active_tab().engine.document.width, 10u);
+        EXPECT_FALSE(app.active_tab().unsaved());
 
-    // A selection of the whole canvas leaves nothing to cut away: no entry,
-    // and the document stays as saved.
-    App whole = app_with_canvas(10, 8);
-    select_rect(whole, 0, 0, 10, 8);
-    EXPECT_TRUE(rendered_now(whole, [&] { return run(whole, K::Crop); }));
-    EXPECT_EQ(whole.active_tab().engine.document.width, 10u);
-    EXPECT_EQ(history_size(whole), 0u);
-    EXPECT_FALSE(whole.active_tab().unsaved());
+        // A selection of the whole canvas leaves nothing to cut away: no entry,
+        // and the document stays as saved.
+        App whole = app_with_canvas(10, 8);
+        select_rect(whole, 0, 0, 10, 8);
+        EXPECT_TRUE(rendered_now(whole, [&] { return run(whole, kind); }));
+        EXPECT_EQ(whole.active_tab().engine.document.width, 10u);
+        EXPECT_EQ(history_size(whole), 0u);
+        EXPECT_FALSE(whole.active_tab().unsaved());
+    }
 }
 
 TEST(MenuCommand, AMissingRecentFileIsLoggedAndKeepsItsEntry) {

@@ -132,5 +132,36 @@ TEST(PaletteSearch, EveryMenuCommandIsFoundByItsLabelAndByEachWordOfIt) {
     }
 }
 
+// A command is found by the words of its name in any order and whatever
+// stands between them; each word must start a word of the command's texts,
+// and such a match comes after every match of the whole query.
+TEST(PaletteSearch, FindsACommandByItsWordsInAnyOrder) {
+    const auto cache = build_menu_cache({}, true, true, MenuLanguage::English);
+    struct Case {
+        std::string_view query, first;
+    };
+    for (const Case c : {
+             Case{"hue saturation", "Hue / Saturation"},
+             Case{"saturation, hue", "Hue / Saturation"},
+             Case{"brightness contrast", "Brightness / Contrast"},
+             Case{"blur gaussian", "Gaussian Blur"},
+             Case{"gauss/blur", "Gaussian Blur"},
+             Case{"layer duplicate", "Duplicate Layer"},
+             Case{"selection save", "Save Selection"},
+             Case{"  Color AUTO ", "Auto Color"},
+         }) {
+        const auto matches = search_actions(c.query, cache);
+        ASSERT_FALSE(matches.empty()) << c.query;
+        EXPECT_EQ(matches.front().label, c.first) << c.query;
+    }
+    // A word inside another word, or one that no text holds, finds nothing.
+    for (const std::string_view query : {"lur gaussian", "hue blur", "saturation zzz"})
+        EXPECT_TRUE(search_actions(query, cache).empty()) << query;
+
+    // Whole-query matches keep their places ahead of word matches.
+    const std::vector<PaletteEntry> entries{entry("Filter", "Blur Box"), entry("Filter", "Box Blur")};
+    EXPECT_EQ(labels(search_actions("box blur", entries)), (std::vector<std::string>{"Box Blur", "Blur Box"}));
+}
+
 }  // namespace
 }  // namespace mesk::ordra_gui::menus

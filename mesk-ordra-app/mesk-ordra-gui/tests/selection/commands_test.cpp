@@ -220,17 +220,30 @@ TEST(SelectionCommands, UndoTakesBackEachSelectionChangeAndNotThePaintingBefore)
     }
 }
 
+// Each road that loads or saves nothing says why in the window.
 TEST(SaveSelection, LoadGivesItBackOnlyWhileTheCanvasFits) {
     App app = app_with_canvas(W, H);
+    const auto warned = [&](std::string_view text) {
+        const bool said = app.status_message && app.status_message->warning && app.status_message->text == text;
+        app.status_message.reset();
+        return said;
+    };
     app.update(msg::LoadSelection{});  // nothing saved
     EXPECT_EQ(selected_count(app), 0u);
+    EXPECT_TRUE(warned("No selection has been saved in this document"));
     app.update(msg::SaveSelection{});  // no selection: saves none
+    EXPECT_TRUE(warned("There is no selection to save"));
     drag_rect(app, 0, 0, 3, 3);
     app.update(msg::LoadSelection{});
     EXPECT_EQ(selected_count(app), 16u);
 
     app.update(msg::SaveSelection{});
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "Selection saved");
     app.update(msg::Deselect{});
+    // Saving with nothing selected keeps the selection saved before.
+    app.update(msg::SaveSelection{});
+    EXPECT_TRUE(warned("There is no selection to save"));
     app.update(msg::LoadSelection{});
     EXPECT_EQ(selected_count(app), 16u);
     app.update(msg::LoadSelection{});  // the saved mask stays for more loads
@@ -241,6 +254,7 @@ TEST(SaveSelection, LoadGivesItBackOnlyWhileTheCanvasFits) {
     app.active_tab().engine.select_all();
     app.update(msg::LoadSelection{});
     EXPECT_EQ(selected_count(app), std::size_t(W + 1) * H);
+    EXPECT_TRUE(warned("The saved selection does not fit the canvas since its size changed"));
 }
 
 TEST(SelectionToLayerMask, TheMaskTakesTheSelectionAndUndoRestoresTheFormerMask) {

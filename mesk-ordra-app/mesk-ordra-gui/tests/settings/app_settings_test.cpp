@@ -129,6 +129,44 @@ TEST_F(AppSettingsFile, UnusableFileStartsWithTheDefaultsAndTheDefaultDock) {
     EXPECT_TRUE(app.status_message->text.starts_with("The settings could not be read and were reset")) << app.status_message->text;
 }
 
+// Custom brushes that cannot be used are said in the window, not only in
+// the log: an unreadable file (kept beside itself) and presets with a
+// damaged tip. A settings notice of the same start stays in the line.
+TEST_F(AppSettingsFile, UnusableCustomBrushesAreSaidInTheWindow) {
+    App clean = make_app();
+    EXPECT_FALSE(clean.status_message);
+
+    write_file_text(custom_brushes_path(), "[{\"id\": ");
+    App unreadable = make_app();
+    EXPECT_TRUE(unreadable.tool_state.custom_brushes.empty());
+    ASSERT_TRUE(unreadable.status_message);
+    EXPECT_TRUE(unreadable.status_message->warning);
+    std::filesystem::path kept = custom_brushes_path();
+    kept += ".bad";
+    EXPECT_EQ(unreadable.status_message->text,
+              "Your custom brushes could not be read and are not loaded; the file is kept as " + kept.string());
+    EXPECT_EQ(read_file_text(kept), "[{\"id\": ");
+
+    brush_engine::BrushTip tip;
+    tip.style = brush_engine::BrushStyle::Bitmap;
+    tip.bitmap_pixels = {1, 2, 3};
+    tip.bitmap_w = 2;
+    tip.bitmap_h = 2;
+    brush_engine::BrushTip whole = tip;
+    whole.bitmap_pixels.push_back(4);
+    ASSERT_TRUE(save_custom_brushes({brush_engine::BrushPreset::make("a", "A", "Custom", tip),
+                                     brush_engine::BrushPreset::make("b", "B", "Custom", whole),
+                                     brush_engine::BrushPreset::make("c", "C", "Custom", tip)}));
+    write_file_text(settings_file(), "not settings");
+    App damaged = make_app();
+    ASSERT_EQ(damaged.tool_state.custom_brushes.size(), 1u);
+    ASSERT_TRUE(damaged.status_message);
+    EXPECT_TRUE(damaged.status_message->text.starts_with("The settings could not be read and were reset"))
+        << damaged.status_message->text;
+    EXPECT_TRUE(damaged.status_message->text.ends_with("  |  2 custom brushes with a damaged tip were left out"))
+        << damaged.status_message->text;
+}
+
 TEST_F(AppSettingsFile, OneBadValueKeepsTheThemeToolAndDockAndIsNamedInTheWindow) {
     AppSettings mine;
     mine.theme_preset = ThemePreset::KritaDark;
@@ -298,18 +336,20 @@ TEST_F(AppSettingsFile, DockProfilesAreSavedRenamedDeletedAndApplied) {
     EXPECT_FALSE(app.active_dock_profile);
 
     // Applying: the default dock with the listed panels shown; a title that
-    // names no panel is skipped, and nothing is saved.
+    // names no panel is skipped. The dock it gives is kept for the next start.
     app.settings.dock_profiles = {{"Odd", {"Script", "No Such Panel", "Layers"}, 0, 0, 0, 0, 0}};
     std::filesystem::remove(settings_file());
     app.update(msg::ApplyDockProfile{"odd"});  // names match exactly
     EXPECT_FALSE(app.active_dock_profile);
+    EXPECT_FALSE(std::filesystem::exists(settings_file()));
     app.update(msg::ApplyDockProfile{"Odd"});
     EXPECT_TRUE(app.dock.is_docked(PanelId::Script));
     EXPECT_TRUE(app.dock.is_docked(PanelId::Layers));
     EXPECT_TRUE(app.dock.is_docked(PanelId::Brushes));  // from the default layout
     EXPECT_TRUE(app.dock.panels_are_unique());
     EXPECT_EQ(app.active_dock_profile, "Odd");
-    EXPECT_FALSE(std::filesystem::exists(settings_file()));
+    EXPECT_EQ(saved().panel_layout.dock_layout, app.dock.to_persisted());
+    EXPECT_TRUE(make_app().dock.is_docked(PanelId::Script));
 }
 
 TEST_F(AppSettingsFile, RenameFieldAndDialogState) {

@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "app/handlers.hpp"
 #include "app/status.hpp"
+#include "messages/brushes.hpp"
 #include "messages/custom_brushes.hpp"
 #include "settings/custom_brushes.hpp"
 
@@ -121,6 +122,14 @@ ui::Task custom(App& app, msg::OpenBrushContextMenu& m) {
     if (m.preset) {
         menu.preset_id = m.preset->id;
         menu.category = m.preset->category;
+        // "Edit Brush..." and "Save as Custom" act on the live brush: the
+        // preset pressed becomes it, as a right press on a layer row makes
+        // that layer the active one.
+        const auto& selected = app.tool_state.selected_preset;
+        if (!selected || *selected != *m.preset) {
+            group::Brushes select{msg::SelectBrushPreset{*m.preset}};
+            (void)handle(app, select);
+        }
     }
     menu.x = m.x;
     menu.y = m.y;

@@ -1,6 +1,7 @@
 // Messages of the Dock Layout Profiles dialog: a named profile records which
 // panels are docked; applying it rebuilds the default dock with those panels
-// shown. The profiles live in the settings and are saved with them.
+// shown, and that dock is kept for the next start. The profiles live in the
+// settings and are saved with them.
 #include "app/handlers.hpp"
 #include "app/status.hpp"
 #include "dialogs/dock_profiles/view.hpp"
@@ -89,6 +90,9 @@ ui::Task profiles(App& app, msg::ApplyDockProfile& m) {
     app.active_dock_profile = m.name;
     log::info(kAppLogTarget, "Dock profile applied: {}", m.name);
     app.relayout_dock();
+    // Kept like any other change of the dock: the next start comes back
+    // with the profile's panels.
+    app.persist_dock_layout();
     return app.finish_update();
 }
 

@@ -198,8 +198,9 @@ void colours_changed(App& app) {
     app.invalidate_panels();
 }
 
-// After a swap or reset the open colour selector shows the new colour of its
-// target.
+// After any change of the foreground or background colour (a swap, a reset,
+// the Color Palette, the eyedropper) the open colour selector shows the new
+// colour of its target, so that its next slider step starts from it.
 ui::Task refresh_selector(App& app) {
     const auto [target, style_kind] = app.color_selector_target;
     if (target != ColorPickerTarget::Foreground && target != ColorPickerTarget::Background)
@@ -212,7 +213,7 @@ ui::Task refresh_selector(App& app) {
 
 ui::Task colours(App& app, msg::SetPrimaryColor& m) {
     app.set_primary_color(m.rgba);
-    return app.finish_update();
+    return refresh_selector(app);
 }
 
 // The field keeps what was typed, a value being edited included; a complete
@@ -221,7 +222,7 @@ ui::Task colours(App& app, msg::PaletteHexInput& m) {
     const ui::Msg read = color_picker::hex_input_message(m.text, m.alpha);
     if (const auto* set = read.as<msg::SetPrimaryColor>()) app.set_primary_color(set->rgba);
     app.palette_hex_draft = state::Colours::HexDraft{std::move(m.text), app.primary_color};
-    return app.finish_update();
+    return refresh_selector(app);
 }
 
 ui::Task colours(App& app, msg::SetSecondaryColor& m) {
@@ -230,7 +231,7 @@ ui::Task colours(App& app, msg::SetSecondaryColor& m) {
         app.push_recent_color(m.rgba);
         colours_changed(app);
     }
-    return app.finish_update();
+    return refresh_selector(app);
 }
 
 ui::Task colours(App& app, msg::PreviewPrimaryColor& m) {
@@ -238,7 +239,7 @@ ui::Task colours(App& app, msg::PreviewPrimaryColor& m) {
     app.color_pick_pending = m.rgba;
     app.primary_color = m.rgba;
     if (!app.documents.empty()) app.active_tab().engine.set_brush_color(app.primary_color);
-    return app.finish_update();
+    return refresh_selector(app);
 }
 
 ui::Task colours(App& app, msg::CommitPrimaryColor&) {
@@ -246,7 +247,7 @@ ui::Task colours(App& app, msg::CommitPrimaryColor&) {
     if (auto pending = std::exchange(app.color_pick_pending, std::nullopt)) app.set_primary_color(*pending);
     app.invalidate_composite();
     app.invalidate_panels();
-    return app.finish_update();
+    return refresh_selector(app);
 }
 
 ui::Task colours(App& app, msg::SwapColors&) {

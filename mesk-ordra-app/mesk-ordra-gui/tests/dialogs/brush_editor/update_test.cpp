@@ -220,5 +220,33 @@ TEST(CustomBrushMessages, ContextMenuAndEditorPages) {
     EXPECT_EQ(ui::text_content(children[7]).rfind("Rotation Random 1.00", 0), 0u) << ui::text_content(children[7]);
 }
 
+// A right press on a preset makes it the live brush, so the menu's "Edit
+// Brush..." edits that preset and "Save as Custom" saves it; a right press
+// on a tip tile leaves the live brush as it is.
+TEST(CustomBrushMessages, TheContextMenuActsOnThePresetPressed) {
+    App app = boot();
+    app.tool_state.tool = protocol::Tool{protocol::ToolKind::Eraser};
+    BrushPreset chalk = imported("chalk", "Chalk");
+    chalk.tip.size = 77.0f;
+    chalk.tip.opacity = 0.4f;
+    app.update(msg::OpenBrushContextMenu{chalk, 10.0f, 20.0f});
+    ASSERT_TRUE(app.brush_context_menu);
+    EXPECT_EQ(app.tool_state.tool.kind, protocol::ToolKind::Brush);
+    ASSERT_TRUE(app.tool_state.selected_preset);
+    EXPECT_EQ(app.tool_state.selected_preset->id, "chalk");
+    EXPECT_EQ(app.tool_state.brush.size, 77.0f);
+
+    app.update(msg::SaveCustomBrush{"Chalk copy"});
+    ASSERT_EQ(app.tool_state.custom_brushes.size(), 1u);
+    EXPECT_EQ(app.tool_state.custom_brushes[0].tip.size, 77.0f);
+    EXPECT_EQ(app.tool_state.custom_brushes[0].tip.opacity, 0.4f);
+
+    app.tool_state.brush.size = 12.0f;
+    app.update(msg::OpenBrushContextMenu{std::nullopt, 3.0f, 4.0f});
+    EXPECT_EQ(app.tool_state.brush.size, 12.0f);
+    ASSERT_TRUE(app.tool_state.selected_preset);
+    EXPECT_EQ(app.tool_state.selected_preset->id, "chalk");
+}
+
 }  // namespace
 }  // namespace mesk::ordra_gui

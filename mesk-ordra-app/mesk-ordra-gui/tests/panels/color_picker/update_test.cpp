@@ -3,11 +3,14 @@
 // of the layer-style colour picker.
 #include "test_support.hpp"
 
+#include "panels/color_picker/hex.hpp"
 #include "panels/color_picker/input.hpp"
 
 #include <mesk/protocol/layer_style.hpp>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace mesk::ordra_gui;
 namespace protocol = mesk::protocol;
@@ -148,6 +151,63 @@ TEST(ColourSelectorMessages, SwapAndResetShowTheNewColourInAnOpenSelector) {
     EXPECT_EQ(app.color_selector_hex, "FFFFFFFF");
     app.update(msg::ResetColors{});
     EXPECT_EQ(app.color_selector_color, (Rgba8{0, 0, 0, 255}));
+}
+
+// A colour set anywhere else while the selector is open (the Color Palette's
+// wheel, sliders and hex field, the eyedropper) shows in the selector, so
+// that its next step (the Alpha slider, say) starts from that colour and
+// does not bring the old one back.
+TEST(ColourSelectorMessages, AColourSetElsewhereShowsInTheOpenSelector) {
+    struct Case {
+        const char* what;
+        ColorPickerTarget target;
+        std::function<void(App&)> change;
+        Rgba8 shown;
+    };
+    const Case cases[] = {
+        {"primary set",
+         ColorPickerTarget::Foreground,
+         [](App& a) { a.update(msg::SetPrimaryColor{pack_rgba(200, 100, 50, 255)}); },
+         {200, 100, 50, 255}},
+        {"palette hex",
+         ColorPickerTarget::Foreground,
+         [](App& a) { a.update(msg::PaletteHexInput{"#0A00FF", 255}); },
+         {10, 0, 255, 255}},
+        {"wheel drag",
+         ColorPickerTarget::Foreground,
+         [](App& a) {
+             a.update(msg::PreviewPrimaryColor{pack_rgba(1, 2, 3, 255)});
+             a.update(msg::CommitPrimaryColor{});
+         },
+         {1, 2, 3, 255}},
+        {"secondary set",
+         ColorPickerTarget::Background,
+         [](App& a) { a.update(msg::SetSecondaryColor{pack_rgba(7, 8, 9, 255)}); },
+         {7, 8, 9, 255}},
+        // A change of the other colour leaves the selector as it was.
+        {"secondary set, foreground shown",
+         ColorPickerTarget::Foreground,
+         [](App& a) { a.update(msg::SetSecondaryColor{pack_rgba(7, 8, 9, 255)}); },
+         {0, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        App app = with_selector(
+            c.target, c.target == ColorPickerTarget::Foreground ? Rgba8{0, 0, 0, 255} : Rgba8{255, 255, 255, 255});
+        c.change(app);
+        EXPECT_EQ(app.color_selector_color, c.shown) << c.what;
+        EXPECT_EQ(app.color_selector_hex, color_picker::hex_rgba(c.shown)) << c.what;
+    }
+    // A shape colour being edited is not replaced by the primary colour.
+    App shape = with_selector(ColorPickerTarget::ShapeFill, {9, 9, 9, 255});
+    shape.update(msg::SetPrimaryColor{pack_rgba(200, 100, 50, 255)});
+    EXPECT_EQ(shape.color_selector_color, (Rgba8{9, 9, 9, 255}));
+
+    // The Alpha slider then starts from the colour picked elsewhere.
+    App app = with_selector(ColorPickerTarget::Foreground, {0, 0, 0, 255});
+    app.update(msg::SetPrimaryColor{pack_rgba(200, 100, 50, 255)});
+    const Rgba8 c = app.color_selector_color;
+    app.update(msg::ColorSelectorPick{{c[0], c[1], c[2], 128}});
+    EXPECT_EQ(app.primary_color, pack_rgba(200, 100, 50, 128));
 }
 
 TEST(StyleColourPickerMessages, ShownHslComesFromTheActiveLayersEntry) {
