@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace mesk::ordra_canvas_core;
 using test::RecordingGpu;
@@ -81,6 +85,50 @@ TEST(CanvasPipeline, AfterAnEditOnlyThePackedRectangleIsUploaded) {
     prepare_canvas(frame_for(64, 32, shared), gpu, slot);
     EXPECT_TRUE(gpu.writes.empty());
     EXPECT_TRUE(gpu.uniforms);
+}
+
+// The moving outline draws the same frame again several times a second,
+// without a new view: its changes reached the textures the first time and
+// are not sent again, while the outline's time moves on. The next view's
+// frame sends its own changes.
+TEST(CanvasPipeline, AFrameDrawnAgainSendsItsChangesOnce) {
+    enum class Change { Whole, Region, Selection };
+    for (Change change : {Change::Whole, Change::Region, Change::Selection}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        auto composite = pattern(32, 16);
+        auto shared = std::make_shared<SharedCompositePixels>(composite);
+        RecordingGpu gpu;
+        std::optional<CanvasShaderPipeline> slot;
+        prepare_canvas(frame_for(32, 16, shared), gpu, slot);
+
+        const auto changed_frame = [&] {
+            CanvasFrame f = frame_for(32, 16, shared);
+            f.selection_mask = std::make_shared<std::vector<std::uint8_t>>(std::size_t(32) * 16, 255);
+            f.anim_since = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+            if (change == Change::Whole) f.full_upload = true;
+            if (change == Change::Region) f.texture_update = *texture_update::pack_dirty_region(composite, 32, {2, 2, 9, 7});
+            if (change == Change::Selection) f.selection_dirty = true;
+            f.upload_ticket = std::make_shared<std::atomic<bool>>(false);
+            return f;
+        };
+        CanvasFrame f = changed_frame();
+        gpu.writes.clear();
+        prepare_canvas(f, gpu, slot);
+        EXPECT_EQ(gpu.writes.size(), 1u);
+        const float first_time = gpu.uniforms->anim_time;
+
+        for (int again = 0; again < 3; ++again) {
+            gpu.writes.clear();
+            f.anim_since = *f.anim_since - std::chrono::milliseconds(250);
+            prepare_canvas(f, gpu, slot);
+            EXPECT_TRUE(gpu.writes.empty());
+        }
+        EXPECT_NE(gpu.uniforms->anim_time, first_time);
+
+        gpu.writes.clear();
+        prepare_canvas(changed_frame(), gpu, slot);
+        EXPECT_EQ(gpu.writes.size(), 1u);
+    }
 }
 
 TEST(CanvasPipeline, ResizeUploadsTheWholeCompositeAndDropsTheUpdate) {
