@@ -106,7 +106,8 @@ TEST(CanvasPipeline, AFrameDrawnAgainSendsItsChangesOnce) {
             f.selection_mask = std::make_shared<std::vector<std::uint8_t>>(std::size_t(32) * 16, 255);
             f.anim_since = std::chrono::steady_clock::now() - std::chrono::seconds(1);
             if (change == Change::Whole) f.full_upload = true;
-            if (change == Change::Region) f.texture_update = *texture_update::pack_dirty_region(composite, 32, {2, 2, 9, 7});
+            if (change == Change::Region)
+                f.texture_update = *texture_update::pack_dirty_region(composite, 32, {2, 2, 9, 7});
             if (change == Change::Selection) f.selection_dirty = true;
             f.upload_ticket = std::make_shared<std::atomic<bool>>(false);
             return f;
