@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -130,6 +131,42 @@ TEST(CanvasPipeline, AFrameDrawnAgainSendsItsChangesOnce) {
         prepare_canvas(changed_frame(), gpu, slot);
         EXPECT_EQ(gpu.writes.size(), 1u);
     }
+}
+
+// A canvas frame is the same picture as the one drawn before only when it
+// shows the same composite the same way with nothing changed since, and no
+// moving outline is in either.
+TEST(CanvasPipeline, AFrameIsTheSamePictureOnlyWithNothingChanged) {
+    auto shared = std::make_shared<SharedCompositePixels>(pattern(8, 8));
+    auto other = std::make_shared<SharedCompositePixels>(pattern(8, 8));
+    auto mask = std::make_shared<std::vector<std::uint8_t>>(64, 255);
+    const CanvasShaderPrimitive drawn(frame_for(8, 8, shared));
+    struct Case {
+        const char* what;
+        std::function<void(CanvasFrame&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"nothing", [](CanvasFrame&) {}, true},
+        {"a whole upload", [](CanvasFrame& f) { f.full_upload = true; }, false},
+        {"a changed region",
+         [](CanvasFrame& f) { f.texture_update = *texture_update::pack_dirty_region(pattern(8, 8), 8, {0, 0, 2, 2}); },
+         false},
+        {"another composite", [&](CanvasFrame& f) { f.composite_pixels = other; }, false},
+        {"a zoom", [](CanvasFrame& f) { f.zoom = 2; }, false},
+        {"a pan", [](CanvasFrame& f) { f.pan_offset.y = 3; }, false},
+        {"a quick mask", [](CanvasFrame& f) { f.quick_mask = true; }, false},
+        {"a selection", [&](CanvasFrame& f) { f.selection_mask = mask; }, false},
+    };
+    for (const Case& c : cases) {
+        CanvasFrame f = frame_for(8, 8, shared);
+        c.change(f);
+        EXPECT_EQ(CanvasShaderPrimitive(f).same_picture(drawn), c.same) << c.what;
+    }
+    // Nor after a frame with a selection, whose outline moved since.
+    CanvasFrame outlined = frame_for(8, 8, shared);
+    outlined.selection_mask = mask;
+    EXPECT_FALSE(CanvasShaderPrimitive(frame_for(8, 8, shared)).same_picture(CanvasShaderPrimitive(outlined)));
 }
 
 TEST(CanvasPipeline, ResizeUploadsTheWholeCompositeAndDropsTheUpdate) {
