@@ -142,11 +142,14 @@ struct VersionProgram {
 TEST(Canvas, TheSamePictureAgainIsShownWithoutBeingWorkedOut) {
     auto worked = std::make_shared<int>(0);
     const auto frame = [&](int version, float left) {
-        Element e = container(shader(VersionProgram{version, worked}).width(Length::fixed(20)).height(Length::fixed(10)))
-                        .padding(Padding(0, 0, 0, left));
+        Element e =
+            container(shader(VersionProgram{version, worked}).width(Length::fixed(20)).height(Length::fixed(10)))
+                .padding(Padding(0, 0, 0, left));
         return render_element(e, {40, 30}, 1.0f);
     };
-    const auto shown = [](const RgbaImage& img, float left) { return int(img.at(static_cast<std::uint32_t>(left) + 5, 5)[0]); };
+    const auto shown = [](const RgbaImage& img, float left) {
+        return int(img.at(static_cast<std::uint32_t>(left) + 5, 5)[0]);
+    };
     struct Step {
         int version;
         float left;
@@ -154,12 +157,11 @@ TEST(Canvas, TheSamePictureAgainIsShownWithoutBeingWorkedOut) {
         int worked;
     };
     const Step steps[] = {
-        {1, 0, false, 1},  // first
-        {1, 0, false, 1},  // the same again
-        {1, 0, false, 1},
-        {2, 0, false, 2},  // another picture
-        {2, 6, false, 3},  // another place
-        {2, 6, true, 4},   // a whole frame without it came between
+        {1, 0, false, 1},                    // first
+        {1, 0, false, 1},                    // the same again
+        {1, 0, false, 1}, {2, 0, false, 2},  // another picture
+        {2, 6, false, 3},                    // another place
+        {2, 6, true, 4},                     // a whole frame without it came between
     };
     for (const Step& step : steps) {
         if (step.without_it_before) render_element(container(horizontal_space()), {40, 30}, 1.0f);
