@@ -1,9 +1,18 @@
 // bench-idle: the real window at rest, as a person leaves it, on a private X
 // server: the processor time the mesk process takes and how often its
-// threads wake over a few seconds in which nothing happens, with a picture
-// open and no selection, and with a rectangle selected (whose moving outline
-// is the only thing that should be drawn). Reports cpu_percent (of one core)
-// and wakeups_per_s (context switches of all its threads).
+// threads wake over a few seconds in which nothing happens. Each state is
+// measured on both window surfaces: the software surface, and the OpenGL
+// one (under a processor-drawn OpenGL such as llvmpipe the window takes the
+// software surface unless QT_OPENGL=software asks for OpenGL, which the
+// second road sets). The states: a picture open and nothing else; a
+// rectangle selected (whose moving outline is the only thing that should be
+// drawn); that selection in a floating transform box; a text being typed
+// (the caret); the image viewer on the picture's folder; a filter held
+// running by the program's test hook (MESK_TASK_HOLD), its progress in the
+// status bar; a rectangle selected on a large picture (3000 x 2400, shown
+// whole). Reports
+// cpu_percent (of one core) and wakeups_per_s (context switches of all its
+// threads); the label names the surface the window took.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "harness.hpp"
 #include "roads.hpp"
@@ -52,21 +62,88 @@ Usage usage(pid_t pid) {
     return u;
 }
 
-void BM_IdleWindow(benchmark::State& state) {
-    const bool selection = state.range(0) != 0;
-    e2e::Display display;
-    e2e::Mesk mesk(display, selection ? "bench-idle-selection" : "bench-idle", e2e::picture_run(e2e::kBlue, 400, 300));
-    const e2e::Box picture = e2e::find_picture(mesk, e2e::kBlue);
-    if (selection) {
-        mesk.key("m");
-        mesk.drag({picture.x + 60, picture.y + 50}, {picture.x + picture.width - 60, picture.y + picture.height - 50});
-        // The outline's light dashes on the blue picture.
-        mesk.wait_picture(
-            [&](const e2e::Picture& p) {
-                return p.count(picture, [](e2e::Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }) > 50;
-            },
-            "the selection outline");
+enum class Rest { Picture, Selection, Transform, Text, Viewer, Task, LargeSelection };
+
+// The light dashes of an outline (or a box's edge) on the blue picture.
+std::size_t light_on(const e2e::Picture& p, const e2e::Box& area) {
+    return p.count(area, [](e2e::Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; });
+}
+
+void select_rectangle(e2e::Mesk& mesk, const e2e::Box& picture) {
+    mesk.key("m");
+    mesk.drag({picture.x + 60, picture.y + 50}, {picture.x + picture.width - 60, picture.y + picture.height - 50});
+    mesk.wait_picture([&](const e2e::Picture& p) { return light_on(p, picture) > 50; }, "the selection outline");
+}
+
+// Leads the window into `rest` from the picture on the canvas.
+void reach(e2e::Mesk& mesk, Rest rest, const e2e::Box& picture) {
+    switch (rest) {
+        case Rest::Picture: break;
+        case Rest::Selection:
+        case Rest::LargeSelection: select_rectangle(mesk, picture); break;
+        case Rest::Transform: {
+            select_rectangle(mesk, picture);
+            const e2e::Picture before = mesk.capture();
+            mesk.key("t", e2e::kControl | e2e::kAlt);
+            // The box's handles change the pixels around the selection.
+            mesk.wait_picture([&](const e2e::Picture& p) { return !e2e::same_pixels(p, before, picture); },
+                              "the transform box");
+            break;
+        }
+        case Rest::Text: {
+            const e2e::Picture before = mesk.capture();
+            mesk.key("t");
+            mesk.click(picture.centre());
+            mesk.type("Rest");
+            mesk.wait_picture([&](const e2e::Picture& p) { return !e2e::same_pixels(p, before, picture); },
+                              "the typed text");
+            break;
+        }
+        case Rest::Viewer:
+            mesk.key("Escape", e2e::kShift);
+            // The viewer covers the canvas, whose blue goes.
+            mesk.wait_picture(
+                [&](const e2e::Picture& p) {
+                    return p.count(picture, [](e2e::Rgb c) { return e2e::near(c, e2e::kBlue); }) <
+                           static_cast<std::size_t>(picture.width) * picture.height / 2;
+                },
+                "the viewer");
+            break;
+        case Rest::Task: {
+            // A filter on a large layer runs as a task (the picture is
+            // large for this state).
+            std::ofstream(mesk.home() / "hold") << "hold";
+            e2e::run_command(mesk, "Invert / Negative");
+            // The progress bar shows in the middle of the status bar from
+            // half a second on.
+            const e2e::Box middle{300, e2e::layout::kStatusBar.y + 4, 640, e2e::layout::kStatusBar.height - 8};
+            mesk.wait_picture([&](const e2e::Picture& p) { return light_on(p, middle) > 40; }, "the work's progress");
+            break;
+        }
     }
+}
+
+void BM_IdleWindow(benchmark::State& state) {
+    const auto rest = static_cast<Rest>(state.range(0));
+    const bool gl = state.range(1) != 0;
+    e2e::Display display;
+    const std::pair<std::uint32_t, std::uint32_t> size = rest == Rest::Task             ? std::pair{1200u, 1000u}
+                                                         : rest == Rest::LargeSelection ? std::pair{3000u, 2400u}
+                                                                                        : std::pair{400u, 300u};
+    e2e::Mesk::Options options = e2e::picture_run(e2e::kBlue, size.first, size.second);
+    options.log = "mesk_ui::runtime=info";
+    if (gl) options.environment.emplace_back("QT_OPENGL=software");
+    // Work waits while this file is in the program's home.
+    options.environment.emplace_back("MESK_TASK_HOLD=hold");
+    e2e::Mesk mesk(display, "bench-idle-" + std::to_string(state.range(0)) + (gl ? "-gl" : ""), options);
+    const e2e::Box picture = e2e::find_picture(mesk, e2e::kBlue);
+    const bool took_gl = mesk.log().find("window surface: OpenGL") != std::string::npos;
+    if (took_gl != gl) {
+        state.SkipWithError(gl ? "the window did not take the OpenGL surface" : "the window took the OpenGL surface");
+        return;
+    }
+    state.SetLabel(took_gl ? "OpenGL surface" : "software surface");
+    reach(mesk, rest, picture);
     // The start-up work (first frames, thumbnails) has finished once the
     // picture shows; a second lets any late frame pass before counting.
     std::this_thread::sleep_for(1s);
@@ -85,6 +162,11 @@ void BM_IdleWindow(benchmark::State& state) {
     state.counters["cpu_percent"] = 100.0 * cpu / seconds;
     state.counters["wakeups_per_s"] = wakeups / seconds;
 }
-BENCHMARK(BM_IdleWindow)->ArgName("selection")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleWindow)
+    ->ArgNames({"rest", "gl"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

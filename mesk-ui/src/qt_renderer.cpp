@@ -90,8 +90,13 @@ struct RenderCaches {
     // are gone is swept on the next insertion.
     std::unordered_map<std::uint64_t, std::pair<std::weak_ptr<const RgbaPixels>, QImage>> images;
     std::unordered_map<std::uint64_t, SvgEntry> svgs;
-    // The buffer a primitive's software picture is drawn into.
+    // The buffer a primitive's software picture is drawn into, and the
+    // primitive whose picture it holds whole (at these bounds and scale), if
+    // one does.
     QImage primitive_picture;
+    std::shared_ptr<Primitive> picture_of;
+    Rect picture_bounds;
+    float picture_scale = 0;
 };
 
 RenderCaches& thread_caches() {
@@ -205,6 +210,10 @@ QPainterPath to_qpath(const Path& path) {
 // ---- QtRenderer ----------------------------------------------------------
 
 QtRenderer::QtRenderer(QPainter* painter, float scale) : painter_(painter), scale_(scale) {}
+
+QtRenderer::~QtRenderer() {
+    if (painter_ && !drew_primitive_ && !painter_->hasClipping()) thread_caches().picture_of.reset();
+}
 
 void QtRenderer::fill_quad(const Quad& quad, Color background) {
     if (!painter_) return;
@@ -369,11 +378,27 @@ void QtRenderer::draw_software(QPainter& painter, PrimitiveStorage& storage, con
                        static_cast<float>(w) / scale, static_cast<float>(h) / scale};
     // The picture's buffer is kept from frame to frame: a frame that draws
     // a few rectangles neither takes fresh pages nor clears the whole of it.
-    QImage& img = thread_caches().primitive_picture;
-    if (img.width() != w || img.height() != h || img.format() != QImage::Format_RGBA8888_Premultiplied)
+    RenderCaches& caches = thread_caches();
+    QImage& img = caches.primitive_picture;
+    if (img.width() != w || img.height() != h || img.format() != QImage::Format_RGBA8888_Premultiplied) {
         img = QImage(w, h, QImage::Format_RGBA8888_Premultiplied);
+        caches.picture_of.reset();
+    }
     if (img.isNull()) return;
     img.setDevicePixelRatio(scale);
+    // The same picture as the one the buffer holds (a frame drawn again for
+    // another part of the window, the status bar's progress say) is laid on
+    // as it is, without working a pixel of it out again.
+    const bool same_place = caches.picture_of && caches.picture_scale == scale &&
+                            caches.picture_bounds.x == snapped.x && caches.picture_bounds.y == snapped.y &&
+                            caches.picture_bounds.width == snapped.width &&
+                            caches.picture_bounds.height == snapped.height;
+    const bool own = same_place && caches.picture_of == p;
+    if (same_place && !own && p->same_picture(*caches.picture_of)) {
+        caches.picture_of = p;
+        painter.drawImage(QPointF(snapped.x, snapped.y), img);
+        return;
+    }
     // Only the pixels inside the painter's clip are worth working out, each
     // of its rectangles on its own (a frame of a moving outline asks for
     // four thin ones around a box): a frame that redraws a few rectangles
@@ -408,11 +433,22 @@ void QtRenderer::draw_software(QPainter& painter, PrimitiveStorage& storage, con
             img.bits(), w, h, static_cast<std::size_t>(img.bytesPerLine()), scale, PhysicalRect{0, 0, w, h}, part};
         p->render_software(target, storage, snapped);
     }
+    // The buffer holds this primitive's whole picture when all of it was
+    // drawn, or when only parts were and the rest is its own from before.
+    const bool whole = parts.size() == 1 && parts.front().width == w && parts.front().height == h;
+    if (whole || own) {
+        caches.picture_of = p;
+        caches.picture_bounds = snapped;
+        caches.picture_scale = scale;
+    } else {
+        caches.picture_of.reset();
+    }
     painter.drawImage(QPointF(snapped.x, snapped.y), img);
 }
 
 void QtRenderer::draw_primitive(const std::shared_ptr<Primitive>& primitive, const Rect& bounds) {
     if (!painter_ || !primitive) return;
+    drew_primitive_ = true;
     if (primitive_drawer_) primitive_drawer_(*painter_, primitive, bounds);
     else draw_software(*painter_, storage_, primitive, bounds, scale_);
 }

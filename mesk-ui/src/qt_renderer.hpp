@@ -35,6 +35,11 @@ public:
     using PrimitiveDrawer = std::function<void(QPainter&, const std::shared_ptr<Primitive>&, const Rect& bounds)>;
 
     explicit QtRenderer(QPainter* painter = nullptr, float scale = 1);
+    // A whole frame that drew no primitive lets the kept software picture go
+    // (and the pixels its primitive holds, a closed document's say).
+    ~QtRenderer() override;
+    QtRenderer(const QtRenderer&) = delete;
+    QtRenderer& operator=(const QtRenderer&) = delete;
     void set_primitive_drawer(PrimitiveDrawer d) { primitive_drawer_ = std::move(d); }
     void set_default_font(Font f) { default_font_ = std::move(f); }
     void set_default_size(float s) { default_size_ = s; }
@@ -70,6 +75,7 @@ private:
     float default_size_ = 16;
     PrimitiveDrawer primitive_drawer_;
     PrimitiveStorage storage_;
+    bool drew_primitive_ = false;
 };
 
 }  // namespace mesk::ui

@@ -98,6 +98,79 @@ struct StripesProgram {
     }
 };
 
+// One colour per version; counts the pictures it works out. Two versions
+// alike are the same picture.
+class VersionPrimitive final : public Primitive {
+public:
+    VersionPrimitive(int version, std::shared_ptr<int> worked) : version_(version), worked_(std::move(worked)) {}
+    void render(GpuContext&, PrimitiveStorage&, const PhysicalRect&) override {}
+    void render_software(SoftwareTarget& t, PrimitiveStorage&, const Rect&) override {
+        ++*worked_;
+        for (int y = t.visible.y; y < t.visible.y + t.visible.height; ++y)
+            for (int x = t.visible.x; x < t.visible.x + t.visible.width; ++x) {
+                std::uint8_t* p = t.pixels + static_cast<std::size_t>(y) * t.stride + static_cast<std::size_t>(x) * 4;
+                p[0] = static_cast<std::uint8_t>(40 * version_);
+                p[1] = p[2] = 0;
+                p[3] = 255;
+            }
+    }
+    bool same_picture(const Primitive& drawn) const override {
+        const auto* before = dynamic_cast<const VersionPrimitive*>(&drawn);
+        return before && before->version_ == version_;
+    }
+
+private:
+    int version_;
+    std::shared_ptr<int> worked_;
+};
+
+struct VersionProgram {
+    struct State {};
+    int version = 0;
+    std::shared_ptr<int> worked;
+    std::shared_ptr<Primitive> draw(const State&, Cursor, const Rect&) const {
+        return std::make_shared<VersionPrimitive>(version, worked);
+    }
+    std::pair<Status, std::optional<int>> update(State&, const Event&, const Rect&, Cursor) const {
+        return {Status::Ignored, std::nullopt};
+    }
+};
+
+// A frame whose picture is the same as the one drawn before (the rest of the
+// window changed) shows it again without working it out; another picture,
+// another place, or a frame in between without it is worked out afresh.
+TEST(Canvas, TheSamePictureAgainIsShownWithoutBeingWorkedOut) {
+    auto worked = std::make_shared<int>(0);
+    const auto frame = [&](int version, float left) {
+        Element e =
+            container(shader(VersionProgram{version, worked}).width(Length::fixed(20)).height(Length::fixed(10)))
+                .padding(Padding(0, 0, 0, left));
+        return render_element(e, {40, 30}, 1.0f);
+    };
+    const auto shown = [](const RgbaImage& img, float left) {
+        return int(img.at(static_cast<std::uint32_t>(left) + 5, 5)[0]);
+    };
+    struct Step {
+        int version;
+        float left;
+        bool without_it_before;
+        int worked;
+    };
+    const Step steps[] = {
+        {1, 0, false, 1},                    // first
+        {1, 0, false, 1},                    // the same again
+        {1, 0, false, 1}, {2, 0, false, 2},  // another picture
+        {2, 6, false, 3},                    // another place
+        {2, 6, true, 4},                     // a whole frame without it came between
+    };
+    for (const Step& step : steps) {
+        if (step.without_it_before) render_element(container(horizontal_space()), {40, 30}, 1.0f);
+        const RgbaImage img = frame(step.version, step.left);
+        EXPECT_EQ(*worked, step.worked) << step.version << " at " << step.left;
+        EXPECT_EQ(shown(img, step.left), 40 * step.version) << step.version << " at " << step.left;
+    }
+}
+
 // A picture drawn in software at a place and of a size that are not whole
 // device pixels still puts each of its pixels on one device pixel: never
 // blended with a neighbour, never doubled or dropped.

@@ -154,17 +154,21 @@ void prepare_canvas(const CanvasFrame& f, CanvasGpu& gpu, std::optional<CanvasSh
         if (f.composite_pixels) f.composite_pixels->read(fn);
         else fn(std::span<const std::uint8_t>());
     };
+    // A frame drawn again without a new view (each step of the moving
+    // outline) sent its changes the first time: a whole canvas and its
+    // selection mask are not sent again four times a second.
+    const bool sent = f.upload_ticket && f.upload_ticket->load();
     if (!slot) {
         log::info(kTarget, "[CanvasShaderPrimitive::prepare] First frame — creating pipeline");
         with_pixels([&](std::span<const std::uint8_t> px) { slot.emplace(gpu, f.canvas_w, f.canvas_h, px); });
     } else if (slot->canvas_w() != f.canvas_w || slot->canvas_h() != f.canvas_h) {
         with_pixels([&](std::span<const std::uint8_t> px) { slot->resize_texture(gpu, f.canvas_w, f.canvas_h, px); });
-    } else if (f.full_upload) {
+    } else if (!sent && f.full_upload) {
         with_pixels([&](std::span<const std::uint8_t> px) { slot->upload_full_texture(gpu, px); });
-    } else if (f.texture_update) {
+    } else if (!sent && f.texture_update) {
         slot->upload_dirty_region(gpu, *f.texture_update);
     }
-    if (f.selection_dirty && f.selection_mask)
+    if (!sent && f.selection_dirty && f.selection_mask)
         slot->upload_selection_mask(gpu, *f.selection_mask, f.canvas_w, f.canvas_h);
     if (f.upload_ticket) f.upload_ticket->store(true);
 

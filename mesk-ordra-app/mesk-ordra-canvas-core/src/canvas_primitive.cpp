@@ -55,6 +55,18 @@ void CanvasShaderPrimitive::render_software(ui::SoftwareTarget& target, ui::Prim
     if (frame_.upload_ticket) frame_.upload_ticket->store(true);
 }
 
+bool CanvasShaderPrimitive::same_picture(const ui::Primitive& drawn) const {
+    const auto* before = dynamic_cast<const CanvasShaderPrimitive*>(&drawn);
+    if (!before) return false;
+    const CanvasFrame& a = frame_;
+    const CanvasFrame& b = before->frame_;
+    // Changes to the composite since the frame before come with this one.
+    if (a.full_upload || a.texture_update || a.selection_dirty || a.selection_mask || b.selection_mask) return false;
+    return a.composite_pixels && a.composite_pixels == b.composite_pixels && a.canvas_w == b.canvas_w &&
+           a.canvas_h == b.canvas_h && a.zoom == b.zoom && a.pan_offset.x == b.pan_offset.x &&
+           a.pan_offset.y == b.pan_offset.y && a.quick_mask == b.quick_mask;
+}
+
 void render_canvas_software(const CanvasFrame& f, ui::SoftwareTarget& t) {
     const float bw = f.bounds.width, bh = f.bounds.height;
     if (!(bw > 0) || !(bh > 0) || !(t.scale > 0) || f.canvas_w == 0 || f.canvas_h == 0 || !f.composite_pixels) return;

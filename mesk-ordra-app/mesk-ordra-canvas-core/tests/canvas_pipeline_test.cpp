@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace mesk::ordra_canvas_core;
 using test::RecordingGpu;
@@ -81,6 +86,87 @@ TEST(CanvasPipeline, AfterAnEditOnlyThePackedRectangleIsUploaded) {
     prepare_canvas(frame_for(64, 32, shared), gpu, slot);
     EXPECT_TRUE(gpu.writes.empty());
     EXPECT_TRUE(gpu.uniforms);
+}
+
+// The moving outline draws the same frame again several times a second,
+// without a new view: its changes reached the textures the first time and
+// are not sent again, while the outline's time moves on. The next view's
+// frame sends its own changes.
+TEST(CanvasPipeline, AFrameDrawnAgainSendsItsChangesOnce) {
+    enum class Change { Whole, Region, Selection };
+    for (Change change : {Change::Whole, Change::Region, Change::Selection}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        auto composite = pattern(32, 16);
+        auto shared = std::make_shared<SharedCompositePixels>(composite);
+        RecordingGpu gpu;
+        std::optional<CanvasShaderPipeline> slot;
+        prepare_canvas(frame_for(32, 16, shared), gpu, slot);
+
+        const auto changed_frame = [&] {
+            CanvasFrame f = frame_for(32, 16, shared);
+            f.selection_mask = std::make_shared<std::vector<std::uint8_t>>(std::size_t(32) * 16, 255);
+            f.anim_since = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+            if (change == Change::Whole) f.full_upload = true;
+            if (change == Change::Region)
+                f.texture_update = *texture_update::pack_dirty_region(composite, 32, {2, 2, 9, 7});
+            if (change == Change::Selection) f.selection_dirty = true;
+            f.upload_ticket = std::make_shared<std::atomic<bool>>(false);
+            return f;
+        };
+        CanvasFrame f = changed_frame();
+        gpu.writes.clear();
+        prepare_canvas(f, gpu, slot);
+        EXPECT_EQ(gpu.writes.size(), 1u);
+        const float first_time = gpu.uniforms->anim_time;
+
+        for (int again = 0; again < 3; ++again) {
+            gpu.writes.clear();
+            f.anim_since = *f.anim_since - std::chrono::milliseconds(250);
+            prepare_canvas(f, gpu, slot);
+            EXPECT_TRUE(gpu.writes.empty());
+        }
+        EXPECT_NE(gpu.uniforms->anim_time, first_time);
+
+        gpu.writes.clear();
+        prepare_canvas(changed_frame(), gpu, slot);
+        EXPECT_EQ(gpu.writes.size(), 1u);
+    }
+}
+
+// A canvas frame is the same picture as the one drawn before only when it
+// shows the same composite the same way with nothing changed since, and no
+// moving outline is in either.
+TEST(CanvasPipeline, AFrameIsTheSamePictureOnlyWithNothingChanged) {
+    auto shared = std::make_shared<SharedCompositePixels>(pattern(8, 8));
+    auto other = std::make_shared<SharedCompositePixels>(pattern(8, 8));
+    auto mask = std::make_shared<std::vector<std::uint8_t>>(64, 255);
+    const CanvasShaderPrimitive drawn(frame_for(8, 8, shared));
+    struct Case {
+        const char* what;
+        std::function<void(CanvasFrame&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"nothing", [](CanvasFrame&) {}, true},
+        {"a whole upload", [](CanvasFrame& f) { f.full_upload = true; }, false},
+        {"a changed region",
+         [](CanvasFrame& f) { f.texture_update = *texture_update::pack_dirty_region(pattern(8, 8), 8, {0, 0, 2, 2}); },
+         false},
+        {"another composite", [&](CanvasFrame& f) { f.composite_pixels = other; }, false},
+        {"a zoom", [](CanvasFrame& f) { f.zoom = 2; }, false},
+        {"a pan", [](CanvasFrame& f) { f.pan_offset.y = 3; }, false},
+        {"a quick mask", [](CanvasFrame& f) { f.quick_mask = true; }, false},
+        {"a selection", [&](CanvasFrame& f) { f.selection_mask = mask; }, false},
+    };
+    for (const Case& c : cases) {
+        CanvasFrame f = frame_for(8, 8, shared);
+        c.change(f);
+        EXPECT_EQ(CanvasShaderPrimitive(f).same_picture(drawn), c.same) << c.what;
+    }
+    // Nor after a frame with a selection, whose outline moved since.
+    CanvasFrame outlined = frame_for(8, 8, shared);
+    outlined.selection_mask = mask;
+    EXPECT_FALSE(CanvasShaderPrimitive(frame_for(8, 8, shared)).same_picture(CanvasShaderPrimitive(outlined)));
 }
 
 TEST(CanvasPipeline, ResizeUploadsTheWholeCompositeAndDropsTheUpdate) {

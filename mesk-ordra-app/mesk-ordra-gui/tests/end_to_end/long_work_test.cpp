@@ -46,15 +46,6 @@ std::string contents(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The command search answers a click while work runs: its list opens and closes.
-void search_answers(Mesk& mesk) {
-    const Point list{layout::kSearchBox.x + 40, 100};
-    mesk.click(layout::kSearchBox);
-    mesk.wait_picture([&](const Picture& p) { return p.at(list).r > 200 && p.at(list).g > 200; }, "the command list");
-    mesk.key("Escape");
-    mesk.wait_picture([&](const Picture& p) { return p.at(list).r < 200; }, "the command list to close");
-}
-
 // Held work shows its progress while the window answers; Escape cancels it,
 // and letting the hold go afterwards brings nothing more.
 void cancel_held_work(Mesk& mesk) {

@@ -63,6 +63,14 @@ void run_command(Mesk& mesk, std::string_view name) {
     mesk.wait_picture([&](const Picture& p) { return p.at(list).r < 200; }, "the command list to close");
 }
 
+void search_answers(Mesk& mesk) {
+    const Point list{layout::kSearchBox.x + 40, 100};
+    mesk.click(layout::kSearchBox);
+    mesk.wait_picture([&](const Picture& p) { return p.at(list).r > 200 && p.at(list).g > 200; }, "the command list");
+    mesk.key("Escape");
+    mesk.wait_picture([&](const Picture& p) { return p.at(list).r < 200; }, "the command list to close");
+}
+
 UnsavedPrompt wait_unsaved_prompt(Mesk& mesk) {
     UnsavedPrompt prompt;
     const Picture p = mesk.wait_picture(

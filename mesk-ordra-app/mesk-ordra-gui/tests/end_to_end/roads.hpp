@@ -33,6 +33,10 @@ void paint_stroke(Mesk& mesk, const Box& picture);
 // A menu command by its name, through the title bar's search box.
 void run_command(Mesk& mesk, std::string_view name);
 
+// The command search answers a click (while work runs, say): its list opens,
+// and Escape closes it.
+void search_answers(Mesk& mesk);
+
 // The Unsaved Changes prompt: its buttons.
 struct UnsavedPrompt {
     Box save;

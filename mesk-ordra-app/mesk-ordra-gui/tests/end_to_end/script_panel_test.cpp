@@ -1,9 +1,9 @@
 // The Script panel in the window: a script typed into its editor paints the
 // picture when run, one undo takes the whole run back, a faulty script
 // shows its line and changes nothing, and a run held long shows its
-// progress and cancels back to the picture as it was. The run is kept long
-// by the program's test hook: it waits while the file MESK_TASK_HOLD names
-// exists.
+// progress while the window answers, and cancels back to the picture as it
+// was. The run is kept long by the program's test hook: it waits while the
+// file MESK_TASK_HOLD names exists.
 #include "roads.hpp"
 
 #include <gtest/gtest.h>
@@ -154,6 +154,9 @@ TEST(EndToEndScriptPanel, ALongRunShowsItsProgressAndCancelLeavesThePicture) {
     std::ofstream(mesk.home() / "hold") << "hold";
     mesk.click(kRunScript);
     mesk.wait_picture(progress_shown, "the run's progress in the status bar");
+    // The window answers a click meanwhile.
+    search_answers(mesk);
+    EXPECT_TRUE(progress_shown(mesk.capture()));
     // Escape cancels the run, wherever the keyboard focus is.
     mesk.key("Escape");
     mesk.wait_picture([](const Picture& p) { return !progress_shown(p); }, "the progress to go");

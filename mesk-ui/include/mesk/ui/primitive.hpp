@@ -80,6 +80,9 @@ public:
     virtual void render(GpuContext& gpu, PrimitiveStorage& storage, const PhysicalRect& clip) = 0;
     // Draws the same frame without a GPU.
     virtual void render_software(SoftwareTarget& target, PrimitiveStorage& storage, const Rect& bounds) = 0;
+    // Whether this primitive's software picture is, pixel for pixel, the one
+    // `drawn` gave at the same bounds: then that one is shown again as it is.
+    virtual bool same_picture(const Primitive& drawn) const { return false; }
 };
 
 }  // namespace mesk::ui

@@ -88,8 +88,9 @@ private:
     std::vector<CanvasTile> tiles_;
 };
 
-// Uploads what changed and writes the uniforms; creates or resizes the
-// pipeline in `slot` as needed.
+// Uploads what changed (once per frame: a frame whose ticket is set has sent
+// its changes) and writes the uniforms; creates or resizes the pipeline in
+// `slot` as needed.
 void prepare_canvas(const CanvasFrame& frame, CanvasGpu& gpu, std::optional<CanvasShaderPipeline>& slot);
 // Draws the canvas; nothing (with a warning) without a pipeline.
 void render_canvas(CanvasGpu& gpu, const std::optional<CanvasShaderPipeline>& slot);

@@ -18,6 +18,9 @@ public:
                  const ui::Viewport& viewport) override;
     void render(ui::GpuContext& gpu, ui::PrimitiveStorage& storage, const ui::PhysicalRect& clip) override;
     void render_software(ui::SoftwareTarget& target, ui::PrimitiveStorage& storage, const ui::Rect& bounds) override;
+    // The same composite seen the same way, nothing changed since and no
+    // moving outline (which follows the clock).
+    bool same_picture(const ui::Primitive& drawn) const override;
 
 private:
     CanvasFrame frame_;
