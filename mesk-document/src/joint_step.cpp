@@ -47,8 +47,8 @@ void record_pixels_with_mask(Document& doc, std::size_t index, Bytes before_pixe
     push_joint(doc, std::move(parts), std::move(label));
 }
 
-void record_text_with_mask(Document& doc, std::size_t index, Bytes before_pixels,
-                           protocol::LayerData before_content, MaskState mask_before, std::string label) {
+void record_text_with_mask(Document& doc, std::size_t index, Bytes before_pixels, protocol::LayerData before_content,
+                           MaskState mask_before, std::string label) {
     if (index >= doc.layers.size()) return;
     const Layer& layer = doc.layers[index];
     std::vector<std::unique_ptr<HistoryCommand>> parts;
@@ -83,8 +83,7 @@ MaskState shifted_mask(const MaskState& mask, std::int64_t dx, std::int64_t dy, 
         const std::int64_t sy = y - dy - b.top, sx = left - dx - b.left;
         const std::uint64_t at = static_cast<std::uint64_t>(sy * cols + sx);
         const std::size_t n = at < from.size() ? std::min<std::size_t>(out_cols, from.size() - at) : 0;
-        if (n > 0)
-            std::memcpy(bytes.data() + static_cast<std::size_t>(y - top) * out_cols, from.data() + at, n);
+        if (n > 0) std::memcpy(bytes.data() + static_cast<std::size_t>(y - top) * out_cols, from.data() + at, n);
     }
     out.mask = std::move(bytes);
     return out;

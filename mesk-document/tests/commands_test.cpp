@@ -220,7 +220,10 @@ TEST(ShiftedMask, KeepsWhatLandsOnTheCanvasCutToIt) {
         {"past the top left", mask, -3, -2, {Bytes{5, 6}, proto::MaskBounds{0, 0, 1, 2}, 9}},
         {"past the bottom right", mask, 2, 2, {Bytes{1, 2}, proto::MaskBounds{3, 4, 4, 6}, 9}},
         {"off the canvas", mask, 10, 0, {Bytes{}, proto::MaskBounds{1, 6, 3, 6}, 9}},
-        {"shorter than its bounds", {Bytes{1, 2, 3, 4}, proto::MaskBounds{1, 2, 3, 5}, 9}, 0, 0,
+        {"shorter than its bounds",
+         {Bytes{1, 2, 3, 4}, proto::MaskBounds{1, 2, 3, 5}, 9},
+         0,
+         0,
          {Bytes{1, 2, 3, 4, 9, 9}, proto::MaskBounds{1, 2, 3, 5}, 9}},
         {"without bounds", {Bytes{1}, std::nullopt, 9}, 3, 3, {Bytes{1}, std::nullopt, 9}},
     };

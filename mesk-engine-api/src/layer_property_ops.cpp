@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "mesk/engine_api/engine.hpp"
 #include "engine_internals.hpp"
+#include "mesk/engine_api/engine.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
 

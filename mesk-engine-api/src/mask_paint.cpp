@@ -56,9 +56,9 @@ bool set_active_mask_from_pixels(Engine& engine, const PixelBytes& pixels, std::
     // colour (or its absence), so undo gives back a cropped mask as it was.
     document::MaskState before = document::MaskState::of(l);
     const bool had_mask = l.mask.has_value();
-    engine.set_layer_mask(l.id, std::move(mask),
-                          protocol::MaskBounds{0, 0, static_cast<std::int32_t>(doc.height),
-                                               static_cast<std::int32_t>(doc.width)});
+    engine.set_layer_mask(
+        l.id, std::move(mask),
+        protocol::MaskBounds{0, 0, static_cast<std::int32_t>(doc.height), static_cast<std::int32_t>(doc.width)});
     // A mask made here shows the layer outside it, as a new mask does.
     if (!had_mask) l.mask_default_color = 255;
     doc.record_mask_change(doc.active_layer, std::move(before), std::move(label));

@@ -89,7 +89,8 @@ TEST(LayerMask, FillAndGradientOnAMaskWorkOnTheCanvasAndUndoToTheEarlierMaskAndB
         std::function<bool(Engine&, std::int32_t, std::int32_t)> run;
     };
     const Step steps[] = {
-        {"fill", [](Engine& e, std::int32_t x, std::int32_t y) { return flood_fill_mask(e, x, y, 0xFF000000u, 0, true); }},
+        {"fill",
+         [](Engine& e, std::int32_t x, std::int32_t y) { return flood_fill_mask(e, x, y, 0xFF000000u, 0, true); }},
         {"gradient",
          [](Engine& e, std::int32_t x, std::int32_t y) {
              // Black from the point's column leftwards, as a gradient ending there paints.

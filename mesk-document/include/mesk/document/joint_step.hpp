@@ -37,8 +37,8 @@ void record_pixels_with_mask(Document& doc, std::size_t index, Bytes before_pixe
                              std::string label);
 
 // The same for a text layer: its pixels, its text content and its mask.
-void record_text_with_mask(Document& doc, std::size_t index, Bytes before_pixels,
-                           protocol::LayerData before_content, MaskState mask_before, std::string label);
+void record_text_with_mask(Document& doc, std::size_t index, Bytes before_pixels, protocol::LayerData before_content,
+                           MaskState mask_before, std::string label);
 
 // `mask` moved by (dx, dy) canvas pixels on a canvas of `width` x `height`:
 // the bytes that land on the canvas keep their values, cropped to it, and

@@ -15,9 +15,9 @@
 #include <mesk/document/joint_step.hpp>
 #include <mesk/document/layer_tree.hpp>
 #include <mesk/engine_api/engine.hpp>
-#include <mesk/support/numeric.hpp>
 #include <mesk/support/angles.hpp>
 #include <mesk/support/log.hpp>
+#include <mesk/support/numeric.hpp>
 #include <mesk/support/text.hpp>
 #include <mesk/ui/message.hpp>
 
@@ -302,8 +302,8 @@ void carry_text_mask(DocumentTab& tab, std::uint64_t layer_id) {
     const std::int64_t dy = std::int64_t{saturating_cast<std::int32_t>(data->offset_y)} - at_press.y;
     auto& doc = tab.engine.document;
     // Back where it was, the mask is the press's own, byte for byte.
-    document::MaskState moved = dx == 0 && dy == 0 ? at_press.mask
-                                                   : document::shifted_mask(at_press.mask, dx, dy, doc.width, doc.height);
+    document::MaskState moved =
+        dx == 0 && dy == 0 ? at_press.mask : document::shifted_mask(at_press.mask, dx, dy, doc.width, doc.height);
     const auto index = document::find_layer_index(doc.layers, layer_id);
     if (!index || document::MaskState::of(doc.layers[*index]) == moved) return;
     tab.engine.set_layer_mask(layer_id, std::move(moved.mask).value_or(PixelBytes{}), moved.bounds);
@@ -385,11 +385,11 @@ ui::Task text_box(App& app, msg::TextBoxReleased&) {
             const auto index = document::find_layer_index(tab.engine.document.layers, drag->layer_id);
             if (mask_at_press && index)
                 document::record_text_with_mask(tab.engine.document, *index, pixels.value_or(PixelBytes{}),
-                                                protocol::LayerData{std::move(before)},
-                                                std::move(mask_at_press->mask), "Move Text");
+                                                protocol::LayerData{std::move(before)}, std::move(mask_at_press->mask),
+                                                "Move Text");
             else
-                tab.engine.push_text_edit_snapshot(drag->layer_id, pixels.value_or(PixelBytes{}),
-                                                   std::move(before), "Move Text");
+                tab.engine.push_text_edit_snapshot(drag->layer_id, pixels.value_or(PixelBytes{}), std::move(before),
+                                                   "Move Text");
             refresh(app);
         } else if (drag->handle == BoxHandle::Move) {
             // Let go where it was pressed: the text is where it was, and the

@@ -60,9 +60,9 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
             tab.text_box_drag = drag;
             tab.text_mask_at_press.reset();
             if (layer.mask && layer.mask_bounds)
-                tab.text_mask_at_press = DocumentTab::TextMaskAtPress{
-                    document::MaskState::of(layer), saturating_cast<std::int32_t>(data->offset_x),
-                    saturating_cast<std::int32_t>(data->offset_y)};
+                tab.text_mask_at_press = DocumentTab::TextMaskAtPress{document::MaskState::of(layer),
+                                                                      saturating_cast<std::int32_t>(data->offset_x),
+                                                                      saturating_cast<std::int32_t>(data->offset_y)};
         }
         return app.finish_update();
     }

@@ -320,7 +320,8 @@ bool transform_apply(engine_api::Engine& engine, const TransformBox& box, std::u
             engine.set_layer_mask(doc.layers[index].id, std::move(mask->mask).value_or(PixelBytes{}), mask->bounds);
             doc.layers[index].mask_default_color = default_color;
         }
-        if (changed) document::record_pixels_with_mask(doc, index, std::move(before), std::move(mask_before), history_name);
+        if (changed)
+            document::record_pixels_with_mask(doc, index, std::move(before), std::move(mask_before), history_name);
     } else if (changed) {
         engine.record_layer_pixel_edit(std::move(before), index, history_name);
     }

@@ -80,8 +80,8 @@ bool apply_transform(DocumentTab& tab) {
     close_transform(tab);
     if (!before) return true;
     // A box put down where it was lifted changes nothing: no entry, no mark.
-    const bool changed = transform_apply(engine, box, engine.document.width, engine.document.height,
-                                         std::move(*before), label, layer, std::move(mask));
+    const bool changed = transform_apply(engine, box, engine.document.width, engine.document.height, std::move(*before),
+                                         label, layer, std::move(mask));
     engine.deselect();
     tab.set_selection(std::nullopt);
     if (changed) tab.note_change();

@@ -727,8 +727,9 @@ TEST(CanvasInput, AMaskOfALockedOrHiddenLayerRefusesThePaintingToolsAndSaysWhy) 
         bool locked, hidden, in_group;
         std::string why;
     };
-    for (const Case& c : {Case{true, false, false, "the layer is locked"}, Case{false, true, false, "the layer is hidden"},
-                          Case{true, false, true, "is locked"}, Case{false, true, true, "is hidden"}}) {
+    for (const Case& c :
+         {Case{true, false, false, "the layer is locked"}, Case{false, true, false, "the layer is hidden"},
+          Case{true, false, true, "is locked"}, Case{false, true, true, "is hidden"}}) {
         App app = boot_filled({10, 20, 30, 255});
         auto& doc = app.active_tab().engine.document;
         const std::uint64_t id = doc.layers[0].id;
@@ -742,9 +743,9 @@ TEST(CanvasInput, AMaskOfALockedOrHiddenLayerRefusesThePaintingToolsAndSaysWhy) 
         }
         app.update(msg::AddLayerMask{id});
         ASSERT_TRUE(app.active_tab().engine.editing_mask());
-        mesk::protocol::Layer& flagged =
-            c.in_group ? *std::ranges::find(doc.layers, mesk::protocol::LayerType::Group, &mesk::protocol::Layer::layer_type)
-                       : layer();
+        mesk::protocol::Layer& flagged = c.in_group ? *std::ranges::find(doc.layers, mesk::protocol::LayerType::Group,
+                                                                         &mesk::protocol::Layer::layer_type)
+                                                    : layer();
         if (c.in_group) why = "its group \"" + flagged.name + "\" " + c.why;
         flagged.locked = c.locked;
         flagged.visible = !c.hidden;

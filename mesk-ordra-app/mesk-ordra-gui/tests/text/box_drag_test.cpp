@@ -191,7 +191,7 @@ TEST(TextMove, TheMaskGoesWithTheTextAndBackWithItsUndo) {
     const auto ox = std::int32_t(placed.offset_x), oy = std::int32_t(placed.offset_y);
     ASSERT_TRUE(layer().mask_bounds);
     EXPECT_EQ(*layer().mask_bounds, (mesk::protocol::MaskBounds{oy, ox, oy + std::int32_t(layer().height),
-                                                                 ox + std::int32_t(layer().width)}));
+                                                                ox + std::int32_t(layer().width)}));
     // Some of the text hidden, and everything around it.
     const auto bounds = *layer().mask_bounds;
     Pixels bytes(layer().mask->size(), 0);

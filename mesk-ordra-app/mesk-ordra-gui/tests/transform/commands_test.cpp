@@ -339,8 +339,8 @@ TEST(TransformApply, AWholeLayerTakesItsMaskAlongInOneStep) {
     struct Road {
         std::string name;
         std::function<void(App&)> act;
-        int dx, dy;       // how far the mask goes (a whole-pixel move)
-        bool carries;     // whether the mask goes at all
+        int dx, dy;    // how far the mask goes (a whole-pixel move)
+        bool carries;  // whether the mask goes at all
     };
     const auto free_transform = [](App& app) {
         app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::FreeTransform)});
@@ -419,7 +419,7 @@ TEST(TransformApply, AWholeLayerTakesItsMaskAlongInOneStep) {
                 const std::int64_t sx = x - road.dx, sy = y - road.dy;
                 // Where the mask came from off the canvas, the default applies.
                 const int expected = sx < 0 || sy < 0 || sx >= W || sy >= H ? layer_before.mask_default_color
-                                                                             : mask_at(layer_before, sx, sy);
+                                                                            : mask_at(layer_before, sx, sy);
                 ASSERT_EQ(mask_at(layer, x, y), expected) << x << ", " << y;
             }
         const Pixels pixels_after = layer.pixels;
@@ -447,9 +447,11 @@ TEST(TransformApply, FreeTransformScalesAndTurnsTheMaskWithTheLayer) {
         std::vector<std::array<int, 4>> lands;
     };
     const Case cases[] = {
-        {"twice as wide from the left edge", [](TransformBox& b) { b.width *= 2; },
+        {"twice as wide from the left edge",
+         [](TransformBox& b) { b.width *= 2; },
          {{4, 10, 6, 10}, {30, 10, 19, 10}, {50, 30, 29, 30}, {61, 5, 34, 5}}},
-        {"half turn", [](TransformBox& b) { b.angle = 3.14159265f; },
+        {"half turn",
+         [](TransformBox& b) { b.angle = 3.14159265f; },
          {{4, 10, 43, 37}, {30, 10, 17, 37}, {40, 30, 7, 17}, {50, 20, -1, -1}}},
     };
     for (const Case& c : cases) {
@@ -467,7 +469,8 @@ TEST(TransformApply, FreeTransformScalesAndTurnsTheMaskWithTheLayer) {
         // Blocks of 8 x 8 mask values, so that a sample inside one reads it whole.
         Pixels bytes(std::size_t(W) * H, 0);
         for (std::uint32_t y = 0; y < H; ++y)
-            for (std::uint32_t x = 0; x < W; ++x) bytes[y * W + x] = std::uint8_t(1 + ((x / 8) * 5 + (y / 8) * 40) % 250);
+            for (std::uint32_t x = 0; x < W; ++x)
+                bytes[y * W + x] = std::uint8_t(1 + ((x / 8) * 5 + (y / 8) * 40) % 250);
         engine.set_layer_mask(id, bytes, mesk::protocol::MaskBounds{0, 0, std::int32_t(H), std::int32_t(W)});
         tab.render_composite_region();
         const mesk::protocol::Layer before = engine.document.layers[0];
