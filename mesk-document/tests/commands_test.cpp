@@ -1,4 +1,5 @@
 #include "fixtures.hpp"
+#include "mesk/document/joint_step.hpp"
 
 #include <cmath>
 #include <limits>
@@ -201,6 +202,60 @@ TEST(MaskEdit, UndoRecreatesARemovedMask) {
     doc.record_mask_edit(0, Bytes{255, 255, 255, 255, 10, 20}, "Mask");
     undo(doc);
     EXPECT_EQ((*doc.layers[0].mask)[0], 255);
+}
+
+// A mask moved with its layer keeps the bytes that land on the canvas, cut
+// to it; what leaves the canvas is gone, and a short mask reads as default.
+TEST(ShiftedMask, KeepsWhatLandsOnTheCanvasCutToIt) {
+    // A 3 x 2 mask at rows 1..2, columns 2..4 of a 6 x 4 canvas, default 9.
+    const MaskState mask{Bytes{1, 2, 3, 4, 5, 6}, proto::MaskBounds{1, 2, 3, 5}, 9};
+    struct Case {
+        const char* name;
+        MaskState from;
+        std::int64_t dx, dy;
+        MaskState expected;
+    };
+    const Case cases[] = {
+        {"within the canvas", mask, 1, 1, {Bytes{1, 2, 3, 4, 5, 6}, proto::MaskBounds{2, 3, 4, 6}, 9}},
+        {"past the top left", mask, -3, -2, {Bytes{5, 6}, proto::MaskBounds{0, 0, 1, 2}, 9}},
+        {"past the bottom right", mask, 2, 2, {Bytes{1, 2}, proto::MaskBounds{3, 4, 4, 6}, 9}},
+        {"off the canvas", mask, 10, 0, {Bytes{}, proto::MaskBounds{1, 6, 3, 6}, 9}},
+        {"shorter than its bounds",
+         {Bytes{1, 2, 3, 4}, proto::MaskBounds{1, 2, 3, 5}, 9},
+         0,
+         0,
+         {Bytes{1, 2, 3, 4, 9, 9}, proto::MaskBounds{1, 2, 3, 5}, 9}},
+        {"without bounds", {Bytes{1}, std::nullopt, 9}, 3, 3, {Bytes{1}, std::nullopt, 9}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shifted_mask(c.from, c.dx, c.dy, 6, 4), c.expected) << c.name;
+}
+
+// A layer moved with its mask is one step: undo and redo take both.
+TEST(JointStep, PixelsAndMaskUndoAndRedoTogether) {
+    Document doc = make_document(2, 1, {make_layer(1)});
+    Layer& l = doc.layers[0];
+    l.pixels = Bytes(8, 10);
+    l.mask = Bytes{7, 8};
+    l.mask_bounds = proto::MaskBounds{0, 0, 1, 2};
+    const Bytes pixels_before = l.pixels;
+    const MaskState mask_before = MaskState::of(l);
+    l.pixels = Bytes(8, 20);
+    l.mask = Bytes{8};
+    l.mask_bounds = proto::MaskBounds{0, 1, 1, 2};
+    const MaskState mask_after = MaskState::of(l);
+    record_pixels_with_mask(doc, 0, pixels_before, mask_before, "Move");
+    ASSERT_EQ(doc.history.size(), 1u);
+    EXPECT_EQ(doc.history.names().back(), "Move");
+    EXPECT_TRUE(doc.modified);
+    ASSERT_TRUE(doc.history.undo_step(doc.layers));
+    EXPECT_EQ(doc.layers[0].pixels, pixels_before);
+    EXPECT_EQ(MaskState::of(doc.layers[0]), mask_before);
+    ASSERT_TRUE(doc.history.redo_step(doc.layers));
+    EXPECT_EQ(doc.layers[0].pixels, Bytes(8, 20));
+    EXPECT_EQ(MaskState::of(doc.layers[0]), mask_after);
+    // Nothing changed, nothing recorded.
+    record_pixels_with_mask(doc, 0, doc.layers[0].pixels, mask_after, "Move");
+    EXPECT_EQ(doc.history.size(), 1u);
 }
 
 TEST(Adjustment, ValidatesComparesAndRestoresTheWholeState) {

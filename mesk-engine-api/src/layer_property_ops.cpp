@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
-#include "mesk/engine_api/engine.hpp"
 #include "engine_internals.hpp"
+#include "mesk/engine_api/engine.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/support/numeric.hpp"
 
 namespace mesk::engine_api {
 
@@ -19,10 +20,22 @@ void Engine::add_layer_mask(std::uint64_t id) {
     if (!i) return;
     Layer& l = document.layers[*i];
     if (!l.mask) {
-        l.mask = Bytes(static_cast<std::size_t>(l.width) * l.height, 255);
-        l.mask_bounds =
-            protocol::MaskBounds{0, 0, static_cast<std::int32_t>(std::min<std::uint32_t>(l.height, INT32_MAX)),
-                                 static_cast<std::int32_t>(std::min<std::uint32_t>(l.width, INT32_MAX))};
+        // The mask covers the layer where it is drawn: a text layer's buffer
+        // sits at its render offset, the others at the canvas origin. The
+        // part off the canvas is left out (bounds reaching past its top or
+        // left edge would hide the whole layer).
+        std::int64_t x0 = 0, y0 = 0;
+        if (const auto* text = l.data.text()) {
+            x0 = saturating_cast<std::int32_t>(text->offset_x);
+            y0 = saturating_cast<std::int32_t>(text->offset_y);
+        }
+        const std::int64_t left = std::clamp<std::int64_t>(x0, 0, INT32_MAX);
+        const std::int64_t top = std::clamp<std::int64_t>(y0, 0, INT32_MAX);
+        const std::int64_t right = std::clamp<std::int64_t>(x0 + l.width, left, INT32_MAX);
+        const std::int64_t bottom = std::clamp<std::int64_t>(y0 + l.height, top, INT32_MAX);
+        l.mask = Bytes(static_cast<std::size_t>(right - left) * static_cast<std::size_t>(bottom - top), 255);
+        l.mask_bounds = protocol::MaskBounds{static_cast<std::int32_t>(top), static_cast<std::int32_t>(left),
+                                             static_cast<std::int32_t>(bottom), static_cast<std::int32_t>(right)};
         l.mask_default_color = 255;
         l.dirty = true;
         below_cache_dirty = true;

@@ -1,5 +1,6 @@
 #include "mesk/engine_api/mask_paint.hpp"
 
+#include "mesk/document/commands.hpp"
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/engine_api/raster_ops.hpp"
 #include "stroke_internal.hpp"
@@ -25,7 +26,9 @@ std::optional<PixelBytes> active_mask_as_pixels(const Engine& engine) {
     spread.mask = l.mask;
     spread.mask_bounds = l.mask_bounds;
     spread.mask_default_color = l.mask_default_color;
-    stroke_detail::expand_mask_to_canvas(spread, l.width, l.height);
+    // Masks lie on the canvas, whatever the size and place of the layer's
+    // own buffer (a text layer's is its text's).
+    stroke_detail::expand_mask_to_canvas(spread, doc.width, doc.height);
     const PixelBytes& mask = *spread.mask;
     PixelBytes pixels(mask.size() * 4);
     for (std::size_t i = 0; i < mask.size(); ++i) {
@@ -39,7 +42,7 @@ bool set_active_mask_from_pixels(Engine& engine, const PixelBytes& pixels, std::
     auto& doc = engine.document;
     if (doc.active_layer >= doc.layers.size()) return false;
     protocol::Layer& l = doc.layers[doc.active_layer];
-    const std::size_t n = static_cast<std::size_t>(l.width) * l.height;
+    const std::size_t n = static_cast<std::size_t>(doc.width) * doc.height;
     if (l.locked || pixels.size() != n * 4) return false;
     PixelBytes mask(n);
     for (std::size_t i = 0; i < n; ++i) mask[i] = luma_times_alpha(pixels.data() + i * 4);
@@ -49,12 +52,16 @@ bool set_active_mask_from_pixels(Engine& engine, const PixelBytes& pixels, std::
         for (std::size_t i = 0; i < n && same; ++i) same = (*current)[i * 4] == mask[i];
         if (same) return false;
     }
-    // The entry holds the whole mask before and after, cropped masks spread first.
-    stroke_detail::expand_mask_to_canvas(l, l.width, l.height);
-    PixelBytes before = *l.mask;
-    const auto bounds = l.mask_bounds;
-    engine.set_layer_mask(l.id, std::move(mask), bounds);
-    doc.record_mask_edit(doc.active_layer, std::move(before), std::move(label));
+    // The entry holds the whole mask before, with its bounds and default
+    // colour (or its absence), so undo gives back a cropped mask as it was.
+    document::MaskState before = document::MaskState::of(l);
+    const bool had_mask = l.mask.has_value();
+    engine.set_layer_mask(
+        l.id, std::move(mask),
+        protocol::MaskBounds{0, 0, static_cast<std::int32_t>(doc.height), static_cast<std::int32_t>(doc.width)});
+    // A mask made here shows the layer outside it, as a new mask does.
+    if (!had_mask) l.mask_default_color = 255;
+    doc.record_mask_change(doc.active_layer, std::move(before), std::move(label));
     return true;
 }
 
@@ -65,8 +72,8 @@ bool flood_fill_mask(Engine& engine, std::int32_t x, std::int32_t y, std::uint32
     auto grey = active_mask_as_pixels(engine);
     if (!grey) return false;
     protocol::Layer scratch;
-    scratch.width = doc.layers[doc.active_layer].width;
-    scratch.height = doc.layers[doc.active_layer].height;
+    scratch.width = doc.width;
+    scratch.height = doc.height;
     scratch.pixels = std::move(*grey);
     const brush_engine::Selection selection(doc.selection_mask ? &*doc.selection_mask : nullptr);
     engine_api::flood_fill(scratch, x, y, color, tolerance, selection, contiguous);

@@ -13,13 +13,14 @@ namespace mesk::engine_api {
 
 class Engine;
 
-// The active layer's mask as opaque grey RGBA pixels of layer size (white
+// The active layer's mask as opaque grey RGBA pixels of canvas size (white
 // where the layer has no mask); none without an active layer.
 std::optional<PixelBytes> active_mask_as_pixels(const Engine& engine);
 
-// Reads such pixels back into the active layer's mask as one undo entry
-// labelled `label`; false when the mask would not change, the layer is
-// locked or the buffer is not of layer size.
+// Reads such pixels back into the active layer's mask, which then covers the
+// canvas, as one undo entry labelled `label` that keeps the whole mask from
+// before; false when the mask would not change, the layer is locked or the
+// buffer is not of canvas size.
 bool set_active_mask_from_pixels(Engine& engine, const PixelBytes& pixels, std::string label);
 
 // The bucket fill on the active layer's mask: the region around (x, y), in

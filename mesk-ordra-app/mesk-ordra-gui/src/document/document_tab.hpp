@@ -176,6 +176,9 @@ struct DocumentTab {
     std::optional<TransformBox> floating_paste;
     std::optional<std::uint64_t> transform_layer;
     std::optional<PixelBytes> layer_before_transform;
+    // The box holds the whole layer (no selection was lifted): its mask
+    // moves, scales and turns with it.
+    bool transform_carries_mask = false;
     // A red-eye or spot drag in progress: the layer (its index) and its
     // pixels before the press, recorded as one entry when the drag ends.
     std::optional<std::pair<PixelBytes, std::size_t>> retouch_before;
@@ -207,6 +210,14 @@ struct DocumentTab {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> polygon_points;
     SelectionDrag crop;
     std::optional<TextBoxDrag> text_box_drag;
+    // The mask of the text layer the Move tool drags and where the text's
+    // pixels lay, as the press found them: the mask follows the text, and
+    // the release records both as one step.
+    struct TextMaskAtPress {
+        document::MaskState mask;
+        std::int32_t x = 0, y = 0;
+    };
+    std::optional<TextMaskAtPress> text_mask_at_press;
     // The inline text edit running on this document, if any.
     std::optional<InlineTextEdit> text_edit;
     std::optional<protocol::VectorShape> floating_shape;

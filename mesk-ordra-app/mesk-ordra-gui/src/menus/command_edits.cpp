@@ -220,9 +220,11 @@ ui::Task free_transform(App& app) {
         return app.finish_update();
     }
     if (whole_layer) {
-        // No selection to show around the box, nor to bring back on Cancel.
+        // No selection to show around the box, nor to bring back on Cancel;
+        // the layer's mask is transformed with it.
         tab.selection_before_transform.reset();
         tab.set_selection(std::nullopt);
+        tab.transform_carries_mask = true;
     }
     return handlers::render_now(app);
 }

@@ -319,17 +319,18 @@ std::optional<ui::Task> press_with_modifiers(App& app, const msg::CanvasPressed&
 // A tool that changes pixels needs a layer it may change: a locked,
 // adjustment or group layer refuses the press with a notice, and so does a
 // hidden one, whose change the user could not see; a vector or text layer
-// gets a new raster layer above it. While the mask is edited only a lock
-// refuses. None when the press goes on.
+// gets a new raster layer above it. While the mask is edited a lock or a
+// hidden layer (or group) refuses alike. None when the press goes on.
 std::optional<ui::Task> prepare_paintable_layer(App& app, ToolKind k) {
     auto& engine = app.active_tab().engine;
     if (!tool_traits(k).needs_paintable) return std::nullopt;
     const auto& layers = engine.document.layers;
     const std::size_t active = engine.document.active_layer;
-    // The lock covers the layer's mask too: every tool refuses it alike.
+    // The lock covers the layer's mask too, and a hidden layer's mask shows
+    // none of its change: every tool refuses them alike.
     if (engine.editing_mask()) {
-        const protocol::Layer* group = closing_group(engine.document, active);
-        if (active < layers.size() && (layers[active].locked || (group && group->locked))) {
+        if (active < layers.size() &&
+            (layers[active].locked || !layers[active].visible || closing_group(engine.document, active))) {
             show_status(app, unpaintable_text(engine.document), std::chrono::seconds(5), true);
             return app.finish_update();
         }

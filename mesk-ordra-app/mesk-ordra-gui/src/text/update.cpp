@@ -12,9 +12,12 @@
 #include "text/inline_edit.hpp"
 #include "text/text_box.hpp"
 
+#include <mesk/document/joint_step.hpp>
+#include <mesk/document/layer_tree.hpp>
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/angles.hpp>
 #include <mesk/support/log.hpp>
+#include <mesk/support/numeric.hpp>
 #include <mesk/support/text.hpp>
 #include <mesk/ui/message.hpp>
 
@@ -288,6 +291,25 @@ ui::Task text_box(App& app, msg::TextBoxHandlePressed& m) {
     return ui::Task::none();
 }
 
+// Puts the mask of the text layer the Move tool drags where the text's
+// pixels went: moved by as many whole pixels as they were.
+void carry_text_mask(DocumentTab& tab, std::uint64_t layer_id) {
+    if (!tab.text_mask_at_press) return;
+    const auto data = tab.engine.text_layer_data(layer_id);
+    if (!data) return;
+    const auto& at_press = *tab.text_mask_at_press;
+    const std::int64_t dx = std::int64_t{saturating_cast<std::int32_t>(data->offset_x)} - at_press.x;
+    const std::int64_t dy = std::int64_t{saturating_cast<std::int32_t>(data->offset_y)} - at_press.y;
+    auto& doc = tab.engine.document;
+    // Back where it was, the mask is the press's own, byte for byte.
+    document::MaskState moved =
+        dx == 0 && dy == 0 ? at_press.mask : document::shifted_mask(at_press.mask, dx, dy, doc.width, doc.height);
+    const auto index = document::find_layer_index(doc.layers, layer_id);
+    if (!index || document::MaskState::of(doc.layers[*index]) == moved) return;
+    tab.engine.set_layer_mask(layer_id, std::move(moved.mask).value_or(PixelBytes{}), moved.bounds);
+    doc.layers[*index].mask_default_color = moved.default_color;
+}
+
 ui::Task text_box(App& app, msg::TextBoxDragged& m) {
     if (!std::isfinite(m.x) || !std::isfinite(m.y) || app.documents.empty()) return ui::Task::none();
     DocumentTab& tab = app.active_tab();
@@ -316,6 +338,7 @@ ui::Task text_box(App& app, msg::TextBoxDragged& m) {
             tab.text_edit->x = x;
             tab.text_edit->y = y;
         }
+        carry_text_mask(tab, layer);
     } else if (drag.handle == BoxHandle::Rotate) {
         const float a = std::atan2(m.y - box.pivot_y, m.x - box.pivot_x);
         const float angle = wrap_degrees((a - drag.start_pointer_angle) * kDegreesPerRadian + drag.text_angle);
@@ -345,10 +368,12 @@ ui::Task text_box(App& app, msg::TextBoxReleased&) {
     if (app.documents.empty()) return ui::Task::none();
     DocumentTab& tab = app.active_tab();
     const auto drag = std::exchange(tab.text_box_drag, std::nullopt);
+    auto mask_at_press = std::exchange(tab.text_mask_at_press, std::nullopt);
     if (!drag) return canvas::focus_inline_text_editor();
     if (!tab.text_edit) {
         // The Move tool's drag of a text layer outside an edit: one step,
-        // whose undo puts the text back where the press found it.
+        // whose undo puts the text (and the mask that followed it) back where
+        // the press found it.
         if (auto data = tab.engine.text_layer_data(drag->layer_id);
             data && (data->x != drag->text_x || data->y != drag->text_y)) {
             auto before = *data;
@@ -357,8 +382,14 @@ ui::Task text_box(App& app, msg::TextBoxReleased&) {
             before.x = drag->text_x;
             before.y = drag->text_y;
             const auto pixels = tab.engine.layer_pixels(drag->layer_id);
-            tab.engine.push_text_edit_snapshot(drag->layer_id, pixels.value_or(PixelBytes{}), std::move(before),
-                                               "Move Text");
+            const auto index = document::find_layer_index(tab.engine.document.layers, drag->layer_id);
+            if (mask_at_press && index)
+                document::record_text_with_mask(tab.engine.document, *index, pixels.value_or(PixelBytes{}),
+                                                protocol::LayerData{std::move(before)}, std::move(mask_at_press->mask),
+                                                "Move Text");
+            else
+                tab.engine.push_text_edit_snapshot(drag->layer_id, pixels.value_or(PixelBytes{}), std::move(before),
+                                                   "Move Text");
             refresh(app);
         } else if (drag->handle == BoxHandle::Move) {
             // Let go where it was pressed: the text is where it was, and the

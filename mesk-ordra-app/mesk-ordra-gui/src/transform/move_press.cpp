@@ -12,6 +12,7 @@
 #include "transform/lift.hpp"
 
 #include <mesk/support/log.hpp>
+#include <mesk/support/numeric.hpp>
 
 #include <algorithm>
 
@@ -57,6 +58,11 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
             drag.text_angle = data->angle;
             drag.zoom = tab.zoom;
             tab.text_box_drag = drag;
+            tab.text_mask_at_press.reset();
+            if (layer.mask && layer.mask_bounds)
+                tab.text_mask_at_press = DocumentTab::TextMaskAtPress{document::MaskState::of(layer),
+                                                                      saturating_cast<std::int32_t>(data->offset_x),
+                                                                      saturating_cast<std::int32_t>(data->offset_y)};
         }
         return app.finish_update();
     }
@@ -64,9 +70,11 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
     const auto selected = std::count_if(mask->begin(), mask->end(), [](auto v) { return v != 0; });
     if (!lift_selection(app, tab, std::move(*mask))) return app.finish_update();
     if (whole_layer) {
-        // No selection to show around the box, nor to bring back on Cancel.
+        // No selection to show around the box, nor to bring back on Cancel;
+        // the layer's mask moves with it.
         tab.selection_before_transform.reset();
         tab.set_selection(std::nullopt);
+        tab.transform_carries_mask = true;
     }
     const DirtyRect b = tab.transform->canvas_bounds(w, h).value_or(DirtyRect{});
     log::debug(kAppLogTarget, "[TransformMove] begin atomic transaction bounds=({}, {}, {}, {}), selected_pixels={}",

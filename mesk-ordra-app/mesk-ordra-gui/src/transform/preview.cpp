@@ -5,6 +5,7 @@
 #include "transform/selection_box.hpp"
 
 #include <mesk/blend/span.hpp>
+#include <mesk/document/joint_step.hpp>
 #include <mesk/engine_api/floating_effects.hpp>
 #include <mesk/protocol/layer_effect.hpp>
 #include <mesk/protocol/layer_style.hpp>
@@ -169,6 +170,46 @@ std::optional<DirtyRect> blend_over(std::span<std::uint8_t> canvas, std::uint32_
     return DirtyRect{piece.x, piece.y, piece.x + piece.width, piece.y + piece.height};
 }
 
+// The layer's mask over the box's pixels, as the layer will show them once
+// the box is put down: the mask where it lies, or, when the box carries the
+// mask along (`lifted` set), the value the box's map brings to each pixel.
+void mask_piece(engine_api::DrawnEffects& piece, const protocol::Layer& layer, const TransformBox* lifted,
+                const TransformBox& placed) {
+    const auto& b = *layer.mask_bounds;
+    const auto& mask = *layer.mask;
+    const auto factor = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
+        if (x < b.left || x >= b.right || y < b.top || y >= b.bottom || b.left < 0 || b.top < 0)
+            return layer.mask_default_color;
+        const std::uint64_t i = std::uint64_t(y - b.top) * std::uint64_t(b.right - b.left) + std::uint64_t(x - b.left);
+        return i < mask.size() ? mask[i] : layer.mask_default_color;
+    };
+    // The inverse of the box's map: from the placed box back to where it was lifted.
+    float sx = 1, sy = 1, cs = 1, sn = 0, px = 0, py = 0, lx = 0, ly = 0;
+    if (lifted) {
+        sx = std::max(placed.width, 1e-6f) / std::max(lifted->width, 1e-6f);
+        sy = std::max(placed.height, 1e-6f) / std::max(lifted->height, 1e-6f);
+        cs = std::cos(placed.angle), sn = std::sin(placed.angle);
+        px = placed.x + placed.width * 0.5f, py = placed.y + placed.height * 0.5f;
+        lx = lifted->x + lifted->width * 0.5f, ly = lifted->y + lifted->height * 0.5f;
+    }
+    parallel::parallel_for(
+        0, piece.height,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t row = begin; row < end; ++row)
+                for (std::uint32_t col = 0; col < piece.width; ++col) {
+                    std::int64_t x = std::int64_t(piece.x) + col, y = std::int64_t(piece.y) + std::int64_t(row);
+                    if (lifted) {
+                        const float qx = float(x) + 0.5f - px, qy = float(y) + 0.5f - py;
+                        x = std::int64_t(std::floor((qx * cs + qy * sn) / sx + lx));
+                        y = std::int64_t(std::floor((qy * cs - qx * sn) / sy + ly));
+                    }
+                    std::uint8_t& alpha = piece.pixels[(row * piece.width + col) * 4 + 3];
+                    alpha = std::uint8_t((alpha * factor(x, y) + 127) / 255);
+                }
+        },
+        16);
+}
+
 }  // namespace
 
 std::optional<DirtyRect> transform_preview_reach(const DocumentTab& tab) {
@@ -214,15 +255,22 @@ void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous
             memo.reset();
             return;
         }
-        // An opaque Normal layer draws the box as it is: straight over.
-        if (!layer || (layer->blend_mode == blend::BlendMode::Normal && layer->opacity >= 1.0f &&
+        // An opaque Normal layer without a mask draws the box as it is:
+        // straight over.
+        const bool masked = layer && layer->mask && layer->mask_bounds;
+        if (!layer || (!masked && layer->blend_mode == blend::BlendMode::Normal && layer->opacity >= 1.0f &&
                        !engine_api::draws_layer_effects(*layer))) {
             covered = TransformBox::render_into(composite, w, h, *tab.transform);
             return;
         }
         if (const auto styled = styled_box(*layer, *tab.transform, w, h, tab.engine.document.patterns)) {
             covered = blend_over(composite, w, h, *styled, *layer);
-        } else if (const auto drawn = draw_box(*tab.transform, w, h)) {
+        } else if (auto drawn = draw_box(*tab.transform, w, h)) {
+            if (masked) {
+                const TransformBox* lifted =
+                    tab.transform_carries_mask && tab.floating_paste ? &*tab.floating_paste : nullptr;
+                mask_piece(drawn->piece, *layer, lifted, *tab.transform);
+            }
             covered = blend_over(composite, w, h, drawn->piece, *layer);
         }
     });
@@ -240,7 +288,7 @@ void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous
 
 bool transform_apply(engine_api::Engine& engine, const TransformBox& box, std::uint32_t canvas_width,
                      std::uint32_t canvas_height, PixelBytes before, const std::string& history_name,
-                     std::optional<std::uint64_t> layer) {
+                     std::optional<std::uint64_t> layer, std::optional<document::MaskState> mask) {
     const auto t0 = Clock::now();
     auto& doc = engine.document;
     std::size_t index = doc.active_layer;
@@ -258,12 +306,25 @@ bool transform_apply(engine_api::Engine& engine, const TransformBox& box, std::u
                index, rect_text(covered));
     // A lifted box put back where it came from gives the layer's pixels from
     // before: the hole is filled again, but there is nothing to record.
-    const bool changed = result != before;
+    bool changed = result != before;
     if (result != doc.layers[index].pixels) {
         doc.layers[index].pixels = std::move(result);
         engine.invalidate_layer(index);
     }
-    if (changed) engine.record_layer_pixel_edit(std::move(before), index, history_name);
+    if (mask) {
+        // The pixels and the mask that went with them are one step.
+        document::MaskState mask_before = document::MaskState::of(doc.layers[index]);
+        changed = changed || *mask != mask_before;
+        if (*mask != mask_before) {
+            const std::uint8_t default_color = mask->default_color;
+            engine.set_layer_mask(doc.layers[index].id, std::move(mask->mask).value_or(PixelBytes{}), mask->bounds);
+            doc.layers[index].mask_default_color = default_color;
+        }
+        if (changed)
+            document::record_pixels_with_mask(doc, index, std::move(before), std::move(mask_before), history_name);
+    } else if (changed) {
+        engine.record_layer_pixel_edit(std::move(before), index, history_name);
+    }
     log::debug(kAppLogTarget, "[TransformApply] end history_name={}, elapsed_us={}", history_name, elapsed_us(t0));
     return changed;
 }

@@ -5,6 +5,7 @@
 
 #include "transform/transform_box.hpp"
 
+#include <mesk/document/commands.hpp>
 #include <mesk/support/pixel_bytes.hpp>
 
 #include <cstdint>
@@ -33,12 +34,14 @@ std::optional<DirtyRect> transform_preview_reach(const DocumentTab& tab);
 void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous);
 
 // Draws the box into a copy of the target layer (the layer with id `layer`,
-// or the active layer without one) and makes the copy the layer's pixels.
-// One pixel-edit entry named `history_name` is recorded when the result
-// differs from `before`. Nothing happens for a box without pixels or size,
-// an empty canvas or a missing layer. True when the entry was recorded.
+// or the active layer without one) and makes the copy the layer's pixels;
+// with `mask`, that becomes the layer's mask too. One entry named
+// `history_name` is recorded when the pixels differ from `before` or the
+// mask changed. Nothing happens for a box without pixels or size, an empty
+// canvas or a missing layer. True when the entry was recorded.
 bool transform_apply(engine_api::Engine& engine, const TransformBox& box, std::uint32_t canvas_width,
                      std::uint32_t canvas_height, PixelBytes before, const std::string& history_name,
-                     std::optional<std::uint64_t> layer = std::nullopt);
+                     std::optional<std::uint64_t> layer = std::nullopt,
+                     std::optional<document::MaskState> mask = std::nullopt);
 
 }  // namespace mesk::ordra_gui

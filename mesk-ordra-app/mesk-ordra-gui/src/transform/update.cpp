@@ -5,6 +5,7 @@
 #include "messages/ticks.hpp"
 #include "messages/transform.hpp"
 #include "painting/press.hpp"
+#include "transform/carried_mask.hpp"
 #include "transform/preview.hpp"
 #include "transform/selection_box.hpp"
 
@@ -29,6 +30,7 @@ void close_transform(DocumentTab& tab) {
     tab.floating_paste.reset();
     tab.transform_layer.reset();
     tab.layer_before_transform.reset();
+    tab.transform_carries_mask = false;
     tab.selection_before_transform.reset();
     tab.composite_before_transform.reset();
 }
@@ -68,11 +70,18 @@ bool apply_transform(DocumentTab& tab) {
         else before = engine.active_layer_pixels();
     }
     const auto layer = tab.transform_layer;
+    // A whole layer takes its mask along.
+    std::optional<document::MaskState> mask;
+    if (tab.transform_carries_mask && tab.floating_paste && layer) {
+        for (const auto& l : engine.document.layers)
+            if (l.id == *layer)
+                mask = carried_mask(l, *tab.floating_paste, box, engine.document.width, engine.document.height);
+    }
     close_transform(tab);
     if (!before) return true;
     // A box put down where it was lifted changes nothing: no entry, no mark.
-    const bool changed =
-        transform_apply(engine, box, engine.document.width, engine.document.height, std::move(*before), label, layer);
+    const bool changed = transform_apply(engine, box, engine.document.width, engine.document.height, std::move(*before),
+                                         label, layer, std::move(mask));
     engine.deselect();
     tab.set_selection(std::nullopt);
     if (changed) tab.note_change();

@@ -64,5 +64,40 @@ TEST(EndToEndMasks, RemoveAndAddMaskAreUndoneAndRedoneWithTheMask) {
                                              << mesk.keep_picture("second-stroke");
 }
 
+// The Move tool drags a masked layer: the part its mask hides goes with it,
+// and undo and redo take the layer and the mask back and forth together.
+TEST(EndToEndMasks, TheMoveToolTakesTheMaskAlongAndUndoBringsBothBack) {
+    Display display;
+    Mesk mesk(display, test_name(), picture_run(kRed));
+    const Box picture = find_picture(mesk, kRed);
+    const Box band = stroke_band(picture, 40);
+
+    // Add Mask and a black stroke on it: the band is hidden.
+    const Picture before_mask = mesk.capture();
+    mesk.click(layout::kMaskButton);
+    const Box layers_panel{1040, 470, 240, 40};
+    mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, before_mask, layers_panel); },
+                      "the mask thumbnail in the Layers panel");
+    mesk.drag({band.x - 10, band.centre().y}, {band.x + band.width + 10, band.centre().y});
+    mesk.wait_picture([&](const Picture& p) { return shows_hidden(p, band); }, "the masked band");
+
+    // The Move tool drags the layer down; Enter puts it down. The hidden
+    // band goes down with the picture and its old place shows red.
+    const int shift = picture.height / 4;
+    const Box moved{band.x, band.y + shift, band.width, band.height};
+    mesk.key("v");
+    mesk.drag({picture.centre().x, picture.centre().y}, {picture.centre().x, picture.centre().y + shift});
+    mesk.key("Return");
+    mesk.wait_picture([&](const Picture& p) { return shows_hidden(p, moved) && shows_red(p, band); },
+                      "the hidden band moved with the picture");
+
+    mesk.key("z", kControl);
+    mesk.wait_picture([&](const Picture& p) { return shows_hidden(p, band) && shows_red(p, moved); },
+                      "the picture and its mask back after undo");
+    mesk.key("z", kControl | kShift);
+    mesk.wait_picture([&](const Picture& p) { return shows_hidden(p, moved) && shows_red(p, band); },
+                      "both moved again after redo");
+}
+
 }  // namespace
 }  // namespace mesk::end_to_end

@@ -719,31 +719,54 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
     }
 }
 
-// A locked layer's mask is locked with it: every tool that paints the mask
-// refuses alike and says why, and the mask stays as it was.
-TEST(CanvasInput, ALockedLayersMaskRefusesThePaintingToolsAndSaysWhy) {
-    App app = boot_filled({10, 20, 30, 255});
-    auto& doc = app.active_tab().engine.document;
-    app.update(msg::AddLayerMask{doc.layers[0].id});
-    ASSERT_TRUE(app.active_tab().engine.editing_mask());
-    doc.layers[0].locked = true;
-    app.primary_color = pack_rgba(0, 0, 0, 255);
-    const auto mask = doc.layers[0].mask;
-    const std::size_t entries = history_size(app);
-    for (const ToolKind tool : {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill, ToolKind::Gradient}) {
-        SCOPED_TRACE(mesk::protocol::tool_name(Tool{tool}));
-        app.status_message.reset();
-        app.update(msg::SelectTool{Tool{tool}});
-        press(app, 5, 5);
-        drag(app, 30, 5);
-        app.update(msg::CanvasReleased{});
-        app.update(msg::PollFinishedStrokes{});
-        ASSERT_TRUE(app.status_message);
-        EXPECT_EQ(app.status_message->text,
-                  "This tool cannot work on \"" + doc.layers[0].name + "\": the layer is locked");
-        EXPECT_EQ(doc.layers[0].mask, mask);
+// A layer's mask takes no paint where the layer would not (locked, hidden,
+// or in a locked or hidden group): every tool that paints the mask refuses
+// alike and says why, and the mask stays as it was.
+TEST(CanvasInput, AMaskOfALockedOrHiddenLayerRefusesThePaintingToolsAndSaysWhy) {
+    struct Case {
+        bool locked, hidden, in_group;
+        std::string why;
+    };
+    for (const Case& c :
+         {Case{true, false, false, "the layer is locked"}, Case{false, true, false, "the layer is hidden"},
+          Case{true, false, true, "is locked"}, Case{false, true, true, "is hidden"}}) {
+        App app = boot_filled({10, 20, 30, 255});
+        auto& doc = app.active_tab().engine.document;
+        const std::uint64_t id = doc.layers[0].id;
+        const auto layer = [&]() -> mesk::protocol::Layer& {
+            return *std::ranges::find(doc.layers, id, &mesk::protocol::Layer::id);
+        };
+        std::string why = c.why;
+        if (c.in_group) {
+            app.update(msg::GroupLayer{id});
+            app.active_tab().engine.set_active_layer(id);
+        }
+        app.update(msg::AddLayerMask{id});
+        ASSERT_TRUE(app.active_tab().engine.editing_mask());
+        mesk::protocol::Layer& flagged = c.in_group ? *std::ranges::find(doc.layers, mesk::protocol::LayerType::Group,
+                                                                         &mesk::protocol::Layer::layer_type)
+                                                    : layer();
+        if (c.in_group) why = "its group \"" + flagged.name + "\" " + c.why;
+        flagged.locked = c.locked;
+        flagged.visible = !c.hidden;
+        app.primary_color = pack_rgba(0, 0, 0, 255);
+        const auto mask = layer().mask;
+        const std::size_t entries = history_size(app);
+        for (const ToolKind tool : {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill, ToolKind::Gradient}) {
+            SCOPED_TRACE(mesk::protocol::tool_name(Tool{tool}) + ": " + why);
+            app.status_message.reset();
+            app.update(msg::SelectTool{Tool{tool}});
+            press(app, 5, 5);
+            drag(app, 30, 5);
+            app.update(msg::CanvasReleased{});
+            app.update(msg::PollFinishedStrokes{});
+            ASSERT_TRUE(app.status_message);
+            EXPECT_TRUE(app.status_message->warning);
+            EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + layer().name + "\": " + why);
+            EXPECT_EQ(layer().mask, mask);
+        }
+        EXPECT_EQ(history_size(app), entries);
     }
-    EXPECT_EQ(history_size(app), entries);
 }
 
 TEST(CanvasInput, TheMoveToolOnAVectorLayerSaysWhatMovesItsShapes) {

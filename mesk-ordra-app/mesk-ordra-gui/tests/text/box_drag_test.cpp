@@ -6,6 +6,7 @@
 #include "text/inline_edit.hpp"
 #include "text/text_box.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -172,6 +173,68 @@ TEST(TextMove, TheMoveToolMovesATextLayerAsOneStep) {
     drag(app, 90.0f, 90.0f);
     app.update(msg::CanvasReleased{});
     EXPECT_EQ(*engine.text_layer_data(id), moved);
+}
+
+// A text layer's mask covers the text where it is drawn, follows the text
+// while the Move tool drags it, and goes back with it on undo, as one step.
+TEST(TextMove, TheMaskGoesWithTheTextAndBackWithItsUndo) {
+    App app = app_with_canvas(400, 300);
+    auto& engine = app.active_tab().engine;
+    const auto id =
+        engine.create_text_layer("Box", "default", 30.0f, 100.0f, 80.0f, 0xFF000000u, 0.0f,
+                                 mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
+    app.update(msg::AddLayerMask{id});
+    const auto layer = [&]() -> const mesk::protocol::Layer& {
+        return *std::ranges::find(engine.document.layers, id, &mesk::protocol::Layer::id);
+    };
+    const auto placed = *engine.text_layer_data(id);
+    const auto ox = std::int32_t(placed.offset_x), oy = std::int32_t(placed.offset_y);
+    ASSERT_TRUE(layer().mask_bounds);
+    EXPECT_EQ(*layer().mask_bounds, (mesk::protocol::MaskBounds{oy, ox, oy + std::int32_t(layer().height),
+                                                                ox + std::int32_t(layer().width)}));
+    // Some of the text hidden, and everything around it.
+    const auto bounds = *layer().mask_bounds;
+    Pixels bytes(layer().mask->size(), 0);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i % 3 == 0 ? 0 : 255);
+    engine.set_layer_mask(id, bytes, bounds);
+    engine.document.layers.back().mask_default_color = 0;
+    app.update(msg::SelectLayer{id});
+    app.active_tab().mark_saved();
+    const auto before = *engine.text_layer_data(id);
+    const mesk::document::MaskState mask_before = mesk::document::MaskState::of(layer());
+    const std::size_t steps = history_size(app);
+
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    press(app, 10.0f, 10.0f);
+    drag(app, 40.0f, 30.0f);
+    const mesk::protocol::MaskBounds moved_bounds{bounds.top + 20, bounds.left + 30, bounds.bottom + 20,
+                                                  bounds.right + 30};
+    EXPECT_EQ(layer().mask_bounds, moved_bounds) << "the mask follows while the drag runs";
+    app.update(msg::CanvasReleased{});
+    ASSERT_EQ(history_size(app), steps + 1);
+    EXPECT_EQ(last_entry(app), "Move Text");
+    EXPECT_EQ(layer().mask_bounds, moved_bounds);
+    EXPECT_EQ(layer().mask, mask_before.mask);
+    EXPECT_EQ(layer().mask_default_color, 0);
+    const auto moved = *engine.text_layer_data(id);
+    const mesk::document::MaskState mask_after = mesk::document::MaskState::of(layer());
+
+    app.update(msg::Undo{});
+    EXPECT_EQ(*engine.text_layer_data(id), before);
+    EXPECT_EQ(mesk::document::MaskState::of(layer()), mask_before);
+    EXPECT_FALSE(app.active_tab().unsaved());
+    app.update(msg::Redo{});
+    EXPECT_EQ(*engine.text_layer_data(id), moved);
+    EXPECT_EQ(mesk::document::MaskState::of(layer()), mask_after);
+    EXPECT_TRUE(app.active_tab().unsaved());
+
+    // Let go where it began, the mask is where it was and nothing is recorded.
+    press(app, 10.0f, 10.0f);
+    drag(app, 60.0f, 5.0f);
+    drag(app, 10.0f, 10.0f);
+    app.update(msg::CanvasReleased{});
+    EXPECT_EQ(history_size(app), steps + 1);
+    EXPECT_EQ(mesk::document::MaskState::of(layer()), mask_after);
 }
 
 // The unsaved mark follows the Move tool's text drag: a drag let go where it

@@ -321,6 +321,175 @@ TEST(TransformCancel, UndoWhileABoxFloatsCancelsItAndUndoesNothingElse) {
     EXPECT_EQ(selected_count(app), 100u);
 }
 
+// --- a layer's mask goes with the whole layer ----------------------------------------
+
+// The mask value that applies at canvas pixel (x, y), as the compositor reads it.
+int mask_at(const mesk::protocol::Layer& l, std::int64_t x, std::int64_t y) {
+    if (!l.mask || !l.mask_bounds) return 255;
+    const auto& b = *l.mask_bounds;
+    if (x < b.left || x >= b.right || y < b.top || y >= b.bottom) return l.mask_default_color;
+    const std::size_t i = std::size_t(y - b.top) * std::size_t(b.right - b.left) + std::size_t(x - b.left);
+    return i < l.mask->size() ? (*l.mask)[i] : l.mask_default_color;
+}
+
+// Moving or transforming the whole layer takes its mask along in the same
+// step: undo gives back the pixels and the mask exactly, redo both again,
+// and the unsaved mark follows. Moving a selection moves only its pixels.
+TEST(TransformApply, AWholeLayerTakesItsMaskAlongInOneStep) {
+    struct Road {
+        std::string name;
+        std::function<void(App&)> act;
+        int dx, dy;    // how far the mask goes (a whole-pixel move)
+        bool carries;  // whether the mask goes at all
+    };
+    const auto free_transform = [](App& app) {
+        app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::FreeTransform)});
+    };
+    const Road roads[] = {
+        {"Move tool",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::Move}});
+             press(app, 12, 12);
+             drag(app, 22, 17);
+             app.update(msg::CanvasReleased{});
+         },
+         10, 5, true},
+        {"Move tool to the upper left",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::Move}});
+             press(app, 30, 30);
+             drag(app, 23, 21);
+             app.update(msg::CanvasReleased{});
+         },
+         -7, -9, true},
+        {"Free Transform moved by its inside",
+         [&](App& app) {
+             free_transform(app);
+             press(app, 30, 20);
+             drag(app, 34, 26);
+             app.update(msg::CanvasReleased{});
+         },
+         4, 6, true},
+        {"Move tool on a selection",
+         [](App& app) {
+             select_square(app);
+             app.update(msg::SelectTool{Tool{ToolKind::Move}});
+             press(app, 12, 12);
+             drag(app, 22, 17);
+             app.update(msg::CanvasReleased{});
+         },
+         0, 0, false},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        App app = app_with_canvas(W, H);
+        DocumentTab& tab = app.active_tab();
+        auto& engine = tab.engine;
+        const std::uint64_t id = engine.document.layers[0].id;
+        // A mask over part of the canvas, hiding the rest of the layer.
+        Pixels bytes(std::size_t(26) * 14, 0);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(1 + (i * 37) % 250);
+        engine.set_layer_mask(id, bytes, mesk::protocol::MaskBounds{8, 6, 22, 32});
+        tab.render_composite_region();
+        tab.mark_saved();
+        const auto& layer = engine.document.layers[0];
+        const Pixels pixels_before = layer.pixels;
+        const mesk::document::MaskState mask_before = mesk::document::MaskState::of(layer);
+        const mesk::protocol::Layer layer_before = layer;
+
+        road.act(app);
+        // While the box floats, the picture shows the layer through the mask
+        // that Apply will give it: the mask value at (9, 11) went along.
+        const auto shown = [&] {
+            if (!road.carries) return -1;
+            return int(pixel(tab.composite(), W, 9 + road.dx, 11 + road.dy)[3]);
+        };
+        if (road.carries) EXPECT_NEAR(shown(), mask_at(layer_before, 9, 11), 1) << "while the box floats";
+        app.update(msg::TransformApply{});
+        ASSERT_EQ(history_size(app), 1u);
+        if (road.carries) EXPECT_NEAR(shown(), mask_at(layer_before, 9, 11), 1) << "once it is put down";
+        EXPECT_NE(layer.pixels, pixels_before);
+        EXPECT_TRUE(tab.unsaved());
+        for (std::int64_t y = 0; y < H; ++y)
+            for (std::int64_t x = 0; x < W; ++x) {
+                if (!road.carries) {
+                    ASSERT_EQ(mask_at(layer, x, y), mask_at(layer_before, x, y)) << x << ", " << y;
+                    continue;
+                }
+                const std::int64_t sx = x - road.dx, sy = y - road.dy;
+                // Where the mask came from off the canvas, the default applies.
+                const int expected = sx < 0 || sy < 0 || sx >= W || sy >= H ? layer_before.mask_default_color
+                                                                            : mask_at(layer_before, sx, sy);
+                ASSERT_EQ(mask_at(layer, x, y), expected) << x << ", " << y;
+            }
+        const Pixels pixels_after = layer.pixels;
+        const mesk::document::MaskState mask_after = mesk::document::MaskState::of(layer);
+
+        app.update(msg::Undo{});
+        EXPECT_EQ(layer.pixels, pixels_before);
+        EXPECT_EQ(mesk::document::MaskState::of(layer), mask_before);
+        EXPECT_FALSE(tab.unsaved());
+        app.update(msg::Redo{});
+        EXPECT_EQ(layer.pixels, pixels_after);
+        EXPECT_EQ(mesk::document::MaskState::of(layer), mask_after);
+        EXPECT_TRUE(tab.unsaved());
+    }
+}
+
+// Free Transform that scales or turns the layer scales or turns its whole
+// mask the same way, about the box that hugs the layer's content.
+TEST(TransformApply, FreeTransformScalesAndTurnsTheMaskWithTheLayer) {
+    struct Case {
+        std::string name;
+        std::function<void(TransformBox&)> place;
+        // A canvas point and the one whose mask value lands there (-1: none
+        // does, the default applies).
+        std::vector<std::array<int, 4>> lands;
+    };
+    const Case cases[] = {
+        {"twice as wide from the left edge",
+         [](TransformBox& b) { b.width *= 2; },
+         {{4, 10, 6, 10}, {30, 10, 19, 10}, {50, 30, 29, 30}, {61, 5, 34, 5}}},
+        {"half turn",
+         [](TransformBox& b) { b.angle = 3.14159265f; },
+         {{4, 10, 43, 37}, {30, 10, 17, 37}, {40, 30, 7, 17}, {50, 20, -1, -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = app_with_canvas(W, H);
+        DocumentTab& tab = app.active_tab();
+        auto& engine = tab.engine;
+        const std::uint64_t id = engine.document.layers[0].id;
+        // The layer holds columns 8..39; the box hugs them.
+        Pixels pixels = layer_pixels(app);
+        for (std::uint32_t y = 0; y < H; ++y)
+            for (std::uint32_t x = 0; x < W; ++x)
+                if (x < 8 || x >= 40) pixels[(y * W + x) * 4 + 3] = 0;
+        engine.set_active_layer_pixels(pixels);
+        // Blocks of 8 x 8 mask values, so that a sample inside one reads it whole.
+        Pixels bytes(std::size_t(W) * H, 0);
+        for (std::uint32_t y = 0; y < H; ++y)
+            for (std::uint32_t x = 0; x < W; ++x)
+                bytes[y * W + x] = std::uint8_t(1 + ((x / 8) * 5 + (y / 8) * 40) % 250);
+        engine.set_layer_mask(id, bytes, mesk::protocol::MaskBounds{0, 0, std::int32_t(H), std::int32_t(W)});
+        tab.render_composite_region();
+        const mesk::protocol::Layer before = engine.document.layers[0];
+        app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::FreeTransform)});
+        ASSERT_TRUE(tab.transform);
+        ASSERT_EQ(std::tuple(tab.transform->x, tab.transform->width), std::tuple(8.0f, 32.0f));
+        c.place(*tab.transform);
+        app.update(msg::TransformApply{});
+        ASSERT_EQ(history_size(app), 1u);
+        const auto& layer = engine.document.layers[0];
+        for (const auto& [x, y, sx, sy] : c.lands)
+            EXPECT_EQ(mask_at(layer, x, y), sx < 0 ? before.mask_default_color : mask_at(before, sx, sy))
+                << x << ", " << y;
+        app.update(msg::Undo{});
+        EXPECT_EQ(mesk::document::MaskState::of(layer), mesk::document::MaskState::of(before));
+        EXPECT_EQ(layer.pixels, before.pixels);
+    }
+}
+
 TEST(ShapeDrag, KeepsItsStartAndFollowsThePointer) {
     App app = app_with_canvas(W, H);
     app.update(msg::ShapeDragUpdate{1, 1});
