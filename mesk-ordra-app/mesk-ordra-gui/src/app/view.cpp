@@ -89,14 +89,19 @@ ui::Element dialog_element(DialogKind::Kind kind, const ThemePalette& palette) {
 view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
     view_root::Overlays out;
     out.floating_panels = chrome::floating_panels(app, palette, chrome::ui_metrics(app));
-    if (app.open_dialog.is_open()) {
-        // The dialogs that are built draw themselves; the others show their frame.
-        if (auto built = dialogs::dialog_layer(app)) out.dialog = std::move(*built);
-        else out.dialog = dialog_element(app.open_dialog.kind, palette);
-    }
     const UiMetrics metrics = chrome::ui_metrics(app);
     const float window_width = app.settings.window.width;
     const float window_height = app.settings.window.height;
+    // Dialogs and editor windows open over the canvas area, below the menus
+    // and the toolbar; one taller than the area may cover the status bar.
+    const auto in_canvas_area = [&app, window = ui::Size{window_width, window_height}](ui::Element layer) {
+        return view_root::in_room(std::move(layer), dialogs::dialog_room(app), window);
+    };
+    if (app.open_dialog.is_open()) {
+        // The dialogs that are built draw themselves; the others show their frame.
+        if (auto built = dialogs::dialog_layer(app)) out.dialog = in_canvas_area(std::move(*built));
+        else out.dialog = dialog_element(app.open_dialog.kind, palette);
+    }
     const menus::ModelInputs model = menus::model_inputs(app);
     if (app.open_menu) {
         const std::vector<PanelId> docked = menus::docked_panels(app.dock);
@@ -154,7 +159,7 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
     if (app.adjustment_picker_target) out.adjustment_picker = layer_context_menu::adjustment_layer_picker(palette, metrics);
     const dialogs::Frame frame = dialogs::dialog_frame_of(app);
     if (app.open_dialog == DialogKind::SvgEditor && app.svg_editor)
-        out.svg_editor = panels::svg_editor::view(*app.svg_editor, palette, frame.dx, frame.dy);
+        out.svg_editor = in_canvas_area(panels::svg_editor::view(*app.svg_editor, palette, frame.dx, frame.dy));
     if (app.dock_profiles_open) {
         std::vector<std::string> names;
         names.reserve(app.settings.dock_profiles.size());
@@ -165,11 +170,12 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
         in.new_name = app.new_dock_profile_name;
         in.renaming = app.dock_profile_rename;
         in.rename_text = app.dock_profile_rename_text;
-        out.dock_profiles = dialogs::dock_profiles::view(in);
+        out.dock_profiles = in_canvas_area(dialogs::dock_profiles::view(in));
     }
     // A native file dialog is open: the window takes no clicks until it answers.
     out.file_dialog_pending = app.pending_file_op.has_value();
-    if (app.layer_rename) out.rename_layer = dialogs::rename_layer::view({frame, app.layer_rename->text});
+    if (app.layer_rename)
+        out.rename_layer = in_canvas_area(dialogs::rename_layer::view({frame, app.layer_rename->text}));
     if (const auto [target, style_kind] = app.color_selector_target; target != ColorPickerTarget::None) {
         color_picker::SelectorInput selector;
         selector.color = app.color_selector_color;

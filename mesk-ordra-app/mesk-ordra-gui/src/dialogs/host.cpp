@@ -65,7 +65,14 @@ std::optional<ui::Element> image_menu_layer(const App& app, const Frame& frame) 
 }  // namespace
 
 Frame dialog_frame_of(const App& app) {
-    return {current_theme_palette(app.theme), app.dialog_offset.first, app.dialog_offset.second};
+    return {current_theme_palette(app.theme), app.dialog_offset.first, app.dialog_offset.second,
+            app.settings.ui_metrics().ui_text_size};
+}
+
+ui::Rect dialog_room(const App& app) {
+    ui::Rect room = app.dock_area();
+    room.height = std::max(app.settings.window.height - room.y, 0.0f);
+    return room;
 }
 
 bool modal_dialog_open(const App& app) {

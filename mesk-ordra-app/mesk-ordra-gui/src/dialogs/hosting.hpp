@@ -38,8 +38,15 @@ ui::Task refresh_live_preview(App& app);
 // its press handlers ask this.
 bool modal_dialog_open(const App& app);
 
-// The palette and the drag offset every dialog's Input starts with.
+// The palette, the drag offset and the text size every dialog's Input
+// starts with.
 Frame dialog_frame_of(const App& app);
+
+// Where dialogs and editor windows open and move, in window pixels: the
+// canvas area, below the menus and the toolbar and right of the tool
+// sidebar, reaching down over the status bar for a card taller than the
+// area.
+ui::Rect dialog_room(const App& app);
 
 // The open dialog as one layer of the window's root stack, or none.
 std::optional<ui::Element> dialog_layer(const App& app);

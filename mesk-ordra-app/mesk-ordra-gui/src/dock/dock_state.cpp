@@ -22,9 +22,13 @@ DockState::DockState() : grid(PanelId::Canvas), focus(grid.panes().begin()->firs
 DockState DockState::default_layout() {
     using Config = Grid::Configuration;
     const auto pane = [](PanelId p) { return Config::pane(p); };
-    const Config left = Config::split(SplitAxis::Horizontal, 0.33f, pane(PanelId::Brushes),
-                                      Config::split(SplitAxis::Horizontal, 0.5f, pane(PanelId::Filters),
-                                                    pane(PanelId::ToolSettings)));
+    // Tool Settings sits under the brushes it sets, and the pair takes its
+    // preferred heights before Filters grows past its least: in a window of
+    // the default size Tool Settings shows the brush's main sliders at once.
+    const Config left =
+        Config::split(SplitAxis::Horizontal, 0.8f,
+                      Config::split(SplitAxis::Horizontal, 0.5f, pane(PanelId::Brushes), pane(PanelId::ToolSettings)),
+                      pane(PanelId::Filters));
     const Config right = Config::split(SplitAxis::Vertical, 0.66f, pane(PanelId::Canvas),
                                        Config::split(SplitAxis::Horizontal, 0.6f, pane(PanelId::ColorPicker),
                                                      pane(PanelId::Layers)));

@@ -18,6 +18,9 @@ namespace mesk::ordra_gui::panels::status_bar {
 
 namespace {
 
+// Above and below the bar's row.
+constexpr float kPadding = 2.0f;
+
 ui::Text label(std::string s, float size, const ui::Font& font) {
     return ui::text(std::move(s)).size(size).font(font).line_height(ui::LineHeight::relative(1.3f));
 }
@@ -29,6 +32,8 @@ std::string percent(float zoom) {
 }
 
 }  // namespace
+
+float bar_height(const UiMetrics& metrics) { return std::max(25.0f, metrics.small_text_size + 13) + 2 * kPadding; }
 
 ui::Element view(const Input& in) {
     const ThemePalette& p = in.palette;
@@ -47,7 +52,7 @@ ui::Element view(const Input& in) {
     slider_style.font = font;
     slider_style.text_size = small;
     slider_style.min_text_size = small;
-    slider_style.height = std::max(25.0f, small + 13);
+    slider_style.height = bar_height(in.metrics) - 2 * kPadding;
     // The zoom range of the zoom commands and the wheel: a narrower slider
     // pins a deeper zoom at its end and drops it when touched. Wide enough
     // for "Zoom: 64.00 ×" beside the arrows, at any text size.
@@ -65,7 +70,7 @@ ui::Element view(const Input& in) {
                 label(percent(in.zoom), small, font), label("  |  ", small, font),
                 label(std::to_string(in.width) + "\u00d7" + std::to_string(in.height), small, font))
             .spacing(4)
-            .padding(ui::Padding(2, 8))
+            .padding(ui::Padding(kPadding, 8))
             .align_y(ui::Alignment::Center);
     const ui::BoxStyle style = bordered_box(p.panel_bg, p.divider);
     return ui::container(std::move(bar)).width(ui::Length::fill()).style(style);

@@ -37,4 +37,8 @@ struct Input {
 
 ui::Element view(const Input& input);
 
+// The bar's height: its zoom slider, max(25, S + 13) for the small text size
+// S, with 2 px above and below (29 at the default text sizes).
+float bar_height(const UiMetrics& metrics);
+
 }  // namespace mesk::ordra_gui::panels::status_bar

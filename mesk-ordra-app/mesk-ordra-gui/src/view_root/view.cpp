@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mesk::ordra_gui::view_root {
 
@@ -49,6 +50,14 @@ ui::Element editor_base(const ThemePalette& palette, Frame frame) {
 
 ui::Element viewer_root(const ThemePalette& palette, ui::Element viewer) {
     return on_window_background(palette, std::move(viewer));
+}
+
+ui::Element in_room(ui::Element layer, ui::Rect room, ui::Size window) {
+    const auto inset = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
+    const ui::Padding bars(inset(room.y), inset(window.width - room.right()), inset(window.height - room.bottom()),
+                           inset(room.x));
+    ui::Element placed = ui::container(std::move(layer)).width(kFill).height(kFill).padding(bars);
+    return ui::stack(modal_click_blocker(), std::move(placed)).width(kFill).height(kFill);
 }
 
 ui::Element layer_overlays(ui::Element base, Overlays overlays) {

@@ -52,6 +52,12 @@ struct Overlays {
     bool file_dialog_pending = false;
 };
 
+// A modal layer (a dialog or an editor window, with its own backdrop) kept
+// to `room`, the canvas area in window pixels: it opens there and is moved
+// and shrunk within it, so it never covers the title bar, the menus or the
+// toolbar. Presses on the window outside the room reach nothing below.
+ui::Element in_room(ui::Element layer, ui::Rect room, ui::Size window);
+
 // The base itself when no overlay is present (the common case, also during
 // strokes); otherwise a window-filling stack of the base and the overlays in
 // the order of Overlays.

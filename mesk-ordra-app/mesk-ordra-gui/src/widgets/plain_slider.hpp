@@ -38,6 +38,15 @@ ui::ValueSlider plain_value_slider(std::string label, float value, std::pair<flo
         .on_release(msg::SliderReleased{});
 }
 
+// The slider in a panel's font and text size (in_panel_text).
+template <class F>
+ui::Element panel_slider(std::string label, float value, std::pair<float, float> range, float step, std::string unit,
+                         std::uint16_t decimals, const ThemePalette& palette, const UiMetrics& metrics, F on_change) {
+    return ui::ValueSlider(std::move(label), value, range, step, std::move(unit), decimals,
+                           in_panel_text(plain_slider_style(palette), metrics), std::move(on_change))
+        .on_release(msg::SliderReleased{});
+}
+
 template <class F>
 ui::Element plain_slider(std::string label, float value, std::pair<float, float> range, float step, std::string unit,
                          std::uint16_t decimals, const ThemePalette& palette, F on_change) {

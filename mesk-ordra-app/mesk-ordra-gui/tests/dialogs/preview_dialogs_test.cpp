@@ -429,7 +429,8 @@ TEST(PreviewDialogs, AnEditUnderAPreviewWorksOnTheLayersOwnPixelsAndCancelKeepsI
 
 TEST(CurvesDialog, OpensBesideThePicture) {
     App app = app_with_canvas(W, H);
-    const float side = (app.settings.window.width - 520.0f) / 2.0f - 8.0f;
+    // Against an edge of the canvas area, where dialogs open.
+    const float side = (dialogs::dialog_room(app).width - 520.0f) / 2.0f - 8.0f;
     app.update(msg::OpenDialog{DialogKind::Curves});
     EXPECT_EQ(app.dialog_offset, (std::pair{side, 0.0f}));
     app.dialog_offset = {-30.0f, 40.0f};

@@ -43,8 +43,7 @@ TEST(PanelNames, KeysTitlesAndIconsKeepTheirExactText) {
 
 TEST(DefaultLayout, SixPanesAroundTheFocusedCanvas) {
     const DockState dock = DockState::default_layout();
-    EXPECT_EQ(shape_of(dock),
-              "V(H(brushes/H(filters/tool_settings))|V(canvas|H(color_picker/layers)))");
+    EXPECT_EQ(shape_of(dock), "V(H(H(brushes/tool_settings)/filters)|V(canvas|H(color_picker/layers)))");
     EXPECT_EQ(dock.grid.panes().size(), 6u);
     EXPECT_EQ(dock.grid.layout().split_regions({1000, 800}, 4).size(), 5u);
     ASSERT_TRUE(dock.focus);
@@ -59,7 +58,8 @@ TEST(DefaultLayout, SixPanesAroundTheFocusedCanvas) {
 
     const ui::PaneNode& root = dock.grid.layout().root();
     EXPECT_FLOAT_EQ(root.ratio, 0.09f);
-    EXPECT_FLOAT_EQ(root.first->ratio, 0.33f);
+    EXPECT_FLOAT_EQ(root.first->ratio, 0.8f);
+    EXPECT_FLOAT_EQ(root.first->first->ratio, 0.5f);
     EXPECT_FLOAT_EQ(root.second->ratio, 0.66f);
     EXPECT_FLOAT_EQ(root.second->second->ratio, 0.6f);
 

@@ -7,6 +7,7 @@
 
 #include "app/app.hpp"
 #include "dock/dock_state.hpp"
+#include "dock/geometry.hpp"
 #include "messages/all.hpp"
 
 #include <mesk/ui/offscreen.hpp>
@@ -120,6 +121,40 @@ TEST(OpeningPanels, AFloatingPanelLeavesTheDocumentTabsInView) {
                 << name << ": the panel at " << shown->y << " covers the document tabs down to " << strip.bottom()
                 << " (canvas at " << canvas->y << ", tab " << tab->second.y << "+" << tab->second.height << ")";
         }
+    }
+}
+
+// The default layout at the default window showed one slider of the brush in
+// Tool Settings: Size, Opacity and Flow needed scrolling. Laid out whole,
+// they show at once, the other panels of the column keep their least
+// heights and the canvas keeps its room.
+TEST(DefaultLayout, ToolSettingsShowsTheBrushsMainSlidersAtOnce) {
+    for (const ui::Size window : {ui::Size{1280, 800}, ui::Size{1920, 1080}}) {
+        const std::string name = std::to_string(int(window.width)) + "x" + std::to_string(int(window.height));
+        App app = test::boot();
+        app.dock = DockState::default_layout();
+        app.tool_state.tool = protocol::Tool{protocol::ToolKind::Brush};
+        app.update(msg::WindowResized{window.width, window.height});
+        const auto settings = panel_rect(app, PanelId::ToolSettings);
+        ASSERT_TRUE(settings) << name;
+
+        const auto renderer = ui::make_measuring_renderer();
+        ui::UserInterface ui(window);
+        ui.rebuild(app.view(), *renderer);
+        const auto runs = test::laid_out_texts(ui.layout());
+        for (const std::string slider : {"Size: ", "Opacity: ", "Flow: "})
+            EXPECT_TRUE(std::ranges::any_of(
+                runs, [&](const auto& run) { return run.first.starts_with(slider) && inside(run.second, *settings); }))
+                << name << ": " << slider << "is out of Tool Settings' view (" << settings->height << " px high)";
+        for (const PanelId panel : {PanelId::Brushes, PanelId::Filters}) {
+            const auto r = panel_rect(app, panel);
+            ASSERT_TRUE(r) << name;
+            EXPECT_GE(r->height + 0.5f, dock::panel_size_limits(panel).height.min) << name << " " << title(panel);
+        }
+        const auto canvas = panel_rect(app, PanelId::Canvas);
+        ASSERT_TRUE(canvas);
+        EXPECT_GE(canvas->width, app.dock_area().width / 2) << name;
+        EXPECT_FLOAT_EQ(canvas->height, app.dock_area().height) << name;
     }
 }
 

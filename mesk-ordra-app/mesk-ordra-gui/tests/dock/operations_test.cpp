@@ -75,7 +75,7 @@ TEST(DockOperations, DroppingOnItselfOrACentreChangesNothing) {
     EXPECT_NE(pane_of(dock, PanelId::Layers), layers);
     EXPECT_EQ(dock.focus, dock.pane_of(PanelId::Layers));
     ASSERT_TRUE(dock.drop_pane(pane_of(dock, PanelId::Layers), DockEdgeTarget{DockEdge::Bottom}));
-    EXPECT_EQ(shape_of(dock), "H(V(H(brushes/H(filters/tool_settings))|V(canvas|color_picker))/layers)");
+    EXPECT_EQ(shape_of(dock), "H(V(H(H(brushes/tool_settings)/filters)|V(canvas|color_picker))/layers)");
 }
 
 TEST(DockOperations, ShowingAClosedPanelSplitsTheCanvasByItsAxis) {

@@ -1,12 +1,15 @@
 // The panels' texts follow the panel font size set in Preferences: the Layers
-// panel's blend mode, opacity and effect lines, the Layer Styles list and the
-// Tool Settings sliders stayed at the sizes made for the default text.
+// panel's blend mode, opacity and effect lines, the Layer Styles list, the
+// Tool Settings sliders and headings and the Properties panel's texts and
+// sliders stayed at the sizes made for the default text.
 #include "../theme/drawn_texts.hpp"
 #include "test_support.hpp"
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "messages/all.hpp"
+#include "panels/properties/input.hpp"
+#include "panels/tool_settings/input.hpp"
 #include "theme/shared_theme.hpp"
 
 #include <mesk/protocol/layer_style.hpp>
@@ -82,6 +85,46 @@ TEST(PanelFontSize, LayersLayerStylesAndToolSettingsTextsFollowIt) {
             EXPECT_FLOAT_EQ(slider->style().text_size, panel_font) << slider->label();
             EXPECT_GE(slider->style().height, panel_font + 12.0f) << slider->label();
         }
+    }
+}
+
+// The texts a panel's view draws, laid out alone in a pane of that size.
+std::vector<test::DrawnText> drawn_texts(const App& app, const ui::Element& panel, ui::Size pane) {
+    const ThemePalette p = current_theme_palette(app.theme);
+    test::TextRecorder recorder(p.window_bg);
+    ui::UserInterface ui(pane);
+    ui.rebuild(panel, recorder);
+    ui.draw(recorder, ui::DrawStyle{p.text}, ui::Cursor::unavailable());
+    return recorder.texts;
+}
+
+TEST(PanelFontSize, PropertiesTextsSlidersAndToolSettingsHeadingsFollowIt) {
+    for (const float panel_font : {13.0f, 18.0f, 24.0f}) {
+        App app = test::boot();
+        app.settings.panel_font_size = panel_font;
+        // The smallest texts, the swatch labels, stand two steps under the
+        // small text size.
+        const float least = app.settings.ui_metrics().small_text_size - 2.0f;
+        for (std::uint8_t k = 0; k <= static_cast<std::uint8_t>(protocol::ToolKind::CustomShape); ++k) {
+            const auto kind = static_cast<protocol::ToolKind>(k);
+            SCOPED_TRACE("font " + std::to_string(int(panel_font)) + ", tool " + std::to_string(k));
+            app.tool_state.tool = protocol::Tool{kind};
+            const ui::Element properties = panels::properties::view({}, panels::properties::input(app));
+            for (const ui::ValueSlider* slider : ui::find_all<ui::ValueSlider>(properties)) {
+                EXPECT_FLOAT_EQ(slider->style().text_size, panel_font) << slider->label();
+                EXPECT_GE(slider->style().height, panel_font + 12.0f) << slider->label();
+            }
+            // Every text but the heading's square mark follows the text size.
+            for (const test::DrawnText& t : drawn_texts(app, properties, {320, 2400}))
+                if (t.content != "\u25A0") EXPECT_GE(t.size, least) << t.content;
+        }
+        app.tool_state.tool = protocol::Tool{protocol::ToolKind::Brush};
+        const auto settings =
+            drawn_texts(app, panels::tool_settings::panel(app, current_theme_palette(app.theme)), {320, 2400});
+        EXPECT_FLOAT_EQ(drawn_size(settings, "Brush Settings"), panel_font);
+        EXPECT_FLOAT_EQ(drawn_size(settings, "Reset to Defaults"), panel_font);
+        // A checkbox's label keeps the toolkit's 16 px until the panel text is larger.
+        EXPECT_FLOAT_EQ(drawn_size(settings, "Speed Dynamics"), std::max(16.0f, panel_font));
     }
 }
 

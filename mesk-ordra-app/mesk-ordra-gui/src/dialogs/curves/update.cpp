@@ -66,8 +66,7 @@ void preview(App& app) {
 std::pair<float, float> opening_offset(const App& app) {
     const auto picture = picture_in_window(app);
     if (!picture) return {0.0f, 0.0f};
-    return offset_clear_of({app.settings.window.width, app.settings.window.height}, {kCardWidth, kCardHeight},
-                           *picture);
+    return offset_clear_of(dialog_room(app), {kCardWidth, kCardHeight}, *picture);
 }
 
 ui::Task update(App& app, msg::CurvesDialogMovePoint& m) {

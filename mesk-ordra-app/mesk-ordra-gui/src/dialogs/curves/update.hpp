@@ -9,8 +9,8 @@
 
 namespace mesk::ordra_gui::dialogs::curves {
 
-// Where the dialog opens: beside the picture it previews when the window
-// has room, so that the preview stays in sight.
+// Where the dialog opens: beside the picture it previews when the canvas
+// area has room, so that the preview stays in sight.
 std::pair<float, float> opening_offset(const App& app);
 
 ui::Task update(App& app, msg::CurvesDialogMovePoint& m);

@@ -29,22 +29,29 @@ ui::Element view(const Input& in) {
         [](float x, float y) { return msg::CurvesDialogAddPoint{x, y}; }, [] { return msg::CurvesDialogRefresh{}; });
     graph.histogram = in.histogram;
 
-    ui::Element buttons = reset_cancel_apply(msg::CurvesDialogReset{}, msg::CurvesDialogApply{}, in.can_apply, p);
+    ui::Element buttons = reset_cancel_apply(msg::CurvesDialogReset{}, msg::CurvesDialogApply{}, in.can_apply, in);
 
     ui::Column col;
     col.spacing(8.0f).padding(ui::Padding(16.0f)).width(ui::Length::fixed(kCardWidth));
-    col.push(ui::row(ui::text("Channel:").font(kSans).size(13.0f), ui::text("RGB").font(kSans).size(13.0f))
-                 .spacing(8.0f));
+    col.push(
+        ui::row(ui::text("Channel:").font(kSans).size(in.text(13.0f)), ui::text("RGB").font(kSans).size(in.text(13.0f)))
+            .spacing(8.0f));
     col.push(ui::canvas(std::move(graph)).width(ui::Length::fill()).height(ui::Length::fixed(360.0f)));
-    col.push(ui::text("Click to add a point. Drag a point vertically to shape the curve.").font(kSans).size(12.0f));
+    col.push(
+        ui::text("Click to add a point. Drag a point vertically to shape the curve.").font(kSans).size(in.text(12.0f)));
     if (!in.error.empty())
-        col.push(ui::text("Curves could not be applied: " + std::string(in.error)).font(kSans).size(12.0f).color(p.error));
+        col.push(ui::text("Curves could not be applied: " + std::string(in.error))
+                     .font(kSans)
+                     .size(in.text(12.0f))
+                     .color(p.error));
     col.push(ui::Rule::horizontal(1.0f));
-    col.push(ui::checkbox("Preview", in.preview).size(12.0f).spacing(8.0f).on_toggle([](bool on) {
-        return msg::CurvesDialogPreview{on};
-    }));
+    col.push(
+        ui::checkbox("Preview", in.preview).size(12.0f).spacing(8.0f).text_size(in.text(16.0f)).on_toggle([](bool on) {
+            return msg::CurvesDialogPreview{on};
+        }));
     col.push(std::move(buttons));
-    return dialog_fixed_frame("Curves", std::move(col), p, kCardWidth, kCardHeight, in.dx, in.dy);
+    // As tall as what it holds, which grows with the text size.
+    return dialog_width_frame("Curves", std::move(col), kCardWidth, in);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::curves

@@ -14,7 +14,8 @@
 
 namespace mesk::ordra_gui::dialogs::curves {
 
-// The card's size.
+// The card's width, and its height at the default text size (a larger text
+// makes it taller).
 inline constexpr float kCardWidth = 520.0f;
 inline constexpr float kCardHeight = 540.0f;
 

@@ -3,7 +3,6 @@
 #include "dialogs/image_menu/controls.hpp"
 #include "dialogs/kit/kit.hpp"
 #include "messages/image_dialogs.hpp"
-#include "widgets/plain_slider.hpp"
 
 #include <mesk/support/numeric.hpp>
 #include <mesk/ui/checkbox.hpp>
@@ -41,8 +40,8 @@ std::uint8_t byte_of(float v) { return saturating_cast<std::uint8_t>(v); }
 std::uint16_t count_of(float v) { return saturating_cast<std::uint16_t>(v); }
 
 ui::Element framed(const char* title, ui::Column body, const ImageMenuDialogState& state, const Frame& frame) {
-    if (auto error = error_line(state.error)) std::move(body).push(std::move(*error));
-    return image_menu_dialog_frame(title, std::move(body), frame.palette, frame.dx, frame.dy);
+    if (auto error = error_line(state.error, frame)) body.push(std::move(*error));
+    return image_menu_dialog_frame(title, std::move(body), frame);
 }
 
 ui::Element dither_box(bool on, Field index) {
@@ -52,11 +51,10 @@ ui::Element dither_box(bool on, Field index) {
 ui::Element colour_count_view(const char* title, PaletteMode palette, std::uint16_t count, bool dither,
                               Field palette_field, Field count_field, Field dither_field,
                               const ImageMenuDialogState& state, const Frame& frame) {
-    ui::Column body =
-        ui::column(label("Palette:"), byte_choice(kPaletteModeLabels, at(palette), palette_field),
-                   plain_slider("Colors", static_cast<float>(count), {2.0f, 256.0f}, 1.0f, "", 0, frame.palette,
-                                [count_field](float v) { return field(count_field, count_of(v)); }),
-                   dither_box(dither, dither_field));
+    ui::Column body = ui::column(label("Palette:", frame), byte_choice(kPaletteModeLabels, at(palette), palette_field),
+                                 dialog_slider("Colors", static_cast<float>(count), {2.0f, 256.0f}, 1.0f, "", 0, frame,
+                                               [count_field](float v) { return field(count_field, count_of(v)); }),
+                                 dither_box(dither, dither_field));
     return framed(title, std::move(body).spacing(8.0f), state, frame);
 }
 
@@ -69,10 +67,11 @@ ui::Element trim_view(const ImageMenuDialogState& s, const Frame& frame) {
         edges.push(ui::checkbox(std::string(kTrimEdgeLabels[i]), s.trim_edges[i]).on_toggle([i](bool on) {
             return field(Field::TrimEdge, TrimEdgeValue{i, on});
         }));
-    ui::Column body = ui::column(label("Based on:"), byte_choice(kTrimBasisLabels, at(s.trim_based_on), Field::TrimBasedOn),
-                                 label("Sample corner:"),
-                                 byte_choice(kTrimCornerLabels, at(s.trim_sample_corner), Field::TrimSampleCorner),
-                                 label("Trim edges:"), std::move(edges));
+    ui::Column body =
+        ui::column(label("Based on:", frame), byte_choice(kTrimBasisLabels, at(s.trim_based_on), Field::TrimBasedOn),
+                   label("Sample corner:", frame),
+                   byte_choice(kTrimCornerLabels, at(s.trim_sample_corner), Field::TrimSampleCorner),
+                   label("Trim edges:", frame), std::move(edges));
     return framed("Trim", std::move(body).spacing(8.0f), s, frame);
 }
 
@@ -90,28 +89,27 @@ ui::Element apply_image_view(const ImageMenuDialogState& s, std::span<const Sour
         return field(Field::ApplyImageSource, static_cast<std::size_t>(ids.at(i)));
     });
     ui::Element choices =
-        ui::row(ui::column(label("Channel:"),
+        ui::row(ui::column(label("Channel:", frame),
                            byte_choice(kApplyImageChannelLabels, at(s.apply_image_channel), Field::ApplyImageChannel))
                     .spacing(4.0f),
-                ui::column(label("Blend:"),
+                ui::column(label("Blend:", frame),
                            byte_choice(kApplyImageBlendLabels, at(s.apply_image_blend), Field::ApplyImageBlend))
                     .spacing(4.0f))
             .spacing(12.0f);
-    ui::Column body = ui::column(
-        label("Source layer:"), std::move(source_list), std::move(choices),
-        plain_slider("Opacity", s.apply_image_opacity, {0.0f, 1.0f}, 0.01f, "%", 0, frame.palette,
-                     [](float v) { return field(Field::ApplyImageOpacity, v); }),
-        ui::checkbox("Invert source", s.apply_image_invert).on_toggle([](bool on) {
-            return field(Field::ApplyImageInvert, on);
-        }));
+    ui::Column body = ui::column(label("Source layer:", frame), std::move(source_list), std::move(choices),
+                                 dialog_slider("Opacity", s.apply_image_opacity, {0.0f, 1.0f}, 0.01f, "%", 0, frame,
+                                               [](float v) { return field(Field::ApplyImageOpacity, v); }),
+                                 ui::checkbox("Invert source", s.apply_image_invert).on_toggle([](bool on) {
+                                     return field(Field::ApplyImageInvert, on);
+                                 }));
     return framed("Apply Image", std::move(body).spacing(8.0f), s, frame);
 }
 
 ui::Element bitmap_mode_view(const ImageMenuDialogState& s, const Frame& frame) {
-    ui::Column body = ui::column(
-        label("Luminance threshold:"),
-        plain_slider("Threshold", static_cast<float>(s.bitmap_threshold), {0.0f, 255.0f}, 1.0f, "", 0, frame.palette,
-                     [](float v) { return field(Field::BitmapThreshold, byte_of(v)); }));
+    ui::Column body =
+        ui::column(label("Luminance threshold:", frame),
+                   dialog_slider("Threshold", static_cast<float>(s.bitmap_threshold), {0.0f, 255.0f}, 1.0f, "", 0,
+                                 frame, [](float v) { return field(Field::BitmapThreshold, byte_of(v)); }));
     return framed("Bitmap Mode", std::move(body).spacing(8.0f), s, frame);
 }
 
@@ -126,25 +124,27 @@ ui::Element reduce_colors_view(const ImageMenuDialogState& s, const Frame& frame
 }
 
 ui::Element wavelet_view(const ImageMenuDialogState& s, const Frame& frame) {
-    ui::Column body = ui::column(
-        label("Operation:"), byte_choice(kWaveletOperationLabels, at(s.wavelet_operation), Field::WaveletOperation),
-        plain_slider("Scales", static_cast<float>(s.wavelet_scales), {1.0f, 10.0f}, 1.0f, "", 0, frame.palette,
-                     [](float v) { return field(Field::WaveletScales, byte_of(v)); }),
-        plain_slider("Denoise strength", s.wavelet_strength, {0.0f, 1.0f}, 0.01f, "", 2, frame.palette,
-                     [](float v) { return field(Field::WaveletStrength, v); }));
+    ui::Column body =
+        ui::column(label("Operation:", frame),
+                   byte_choice(kWaveletOperationLabels, at(s.wavelet_operation), Field::WaveletOperation),
+                   dialog_slider("Scales", static_cast<float>(s.wavelet_scales), {1.0f, 10.0f}, 1.0f, "", 0, frame,
+                                 [](float v) { return field(Field::WaveletScales, byte_of(v)); }),
+                   dialog_slider("Denoise strength", s.wavelet_strength, {0.0f, 1.0f}, 0.01f, "", 2, frame,
+                                 [](float v) { return field(Field::WaveletStrength, v); }));
     return framed("Wavelet", std::move(body).spacing(8.0f), s, frame);
 }
 
 ui::Element vectorize_bitmap_view(const ImageMenuDialogState& s, const Frame& frame) {
     ui::Column body = ui::column(
-        label("Tracing mode:"), byte_choice(kTracingModeLabels, at(s.vectorize_tracing_mode), Field::VectorizeTracingMode),
-        plain_slider("Threshold", static_cast<float>(s.vectorize_threshold), {0.0f, 255.0f}, 1.0f, "", 0,
-                     frame.palette, [](float v) { return field(Field::VectorizeThreshold, byte_of(v)); }),
-        plain_slider("Smoothing", s.vectorize_smoothing, {0.0f, 10.0f}, 0.1f, " px", 1, frame.palette,
-                     [](float v) { return field(Field::VectorizeSmoothing, v); }),
-        plain_slider("Suppress speckles", static_cast<float>(s.vectorize_speckle_size), {0.0f, 64.0f}, 1.0f, " px", 0,
-                     frame.palette,
-                     [](float v) { return field(Field::VectorizeSpeckleSize, saturating_cast<std::uint32_t>(v)); }));
+        label("Tracing mode:", frame),
+        byte_choice(kTracingModeLabels, at(s.vectorize_tracing_mode), Field::VectorizeTracingMode),
+        dialog_slider("Threshold", static_cast<float>(s.vectorize_threshold), {0.0f, 255.0f}, 1.0f, "", 0, frame,
+                      [](float v) { return field(Field::VectorizeThreshold, byte_of(v)); }),
+        dialog_slider("Smoothing", s.vectorize_smoothing, {0.0f, 10.0f}, 0.1f, " px", 1, frame,
+                      [](float v) { return field(Field::VectorizeSmoothing, v); }),
+        dialog_slider("Suppress speckles", static_cast<float>(s.vectorize_speckle_size), {0.0f, 64.0f}, 1.0f, " px", 0,
+                      frame,
+                      [](float v) { return field(Field::VectorizeSpeckleSize, saturating_cast<std::uint32_t>(v)); }));
     return framed("Vectorize Bitmap", std::move(body).spacing(8.0f), s, frame);
 }
 
@@ -161,12 +161,11 @@ ui::Element variables_view(const ImageMenuDialogState& s, const Frame& frame) {
                 }))
             .spacing(12.0f)
             .align_y(ui::Alignment::Center);
-    ui::Column body = ui::column(label("Variable:"), text_field("Variable name", s.variables_name, Field::VariablesName),
-                                 label("Driven property:"),
-                                 text_field("Layer property", s.variables_property, Field::VariablesProperty),
-                                 label("Data source:"),
-                                 text_field("Data file path", s.variables_data_path, Field::VariablesDataPath),
-                                 std::move(source_row));
+    ui::Column body = ui::column(
+        label("Variable:", frame), text_field("Variable name", s.variables_name, Field::VariablesName),
+        label("Driven property:", frame), text_field("Layer property", s.variables_property, Field::VariablesProperty),
+        label("Data source:", frame), text_field("Data file path", s.variables_data_path, Field::VariablesDataPath),
+        std::move(source_row));
     return framed("Variables", std::move(body).spacing(7.0f), s, frame);
 }
 

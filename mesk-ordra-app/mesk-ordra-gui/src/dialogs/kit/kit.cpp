@@ -13,6 +13,7 @@
 #include <mesk/ui/stack.hpp>
 #include <mesk/ui/text.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mesk::ordra_gui::dialogs {
@@ -127,11 +128,13 @@ ui::Element shift_element(ui::Element card, float dx, float dy) {
         .height(ui::Length::fill());
 }
 
-std::pair<float, float> offset_clear_of(ui::Size window, ui::Size card, ui::Rect keep_visible) {
+std::pair<float, float> offset_clear_of(ui::Rect room, ui::Size card, ui::Rect keep_visible) {
     constexpr float kMargin = 8.0f;
-    const float spare = (window.width - card.width) / 2.0f - kMargin;
+    const float spare = (room.width - card.width) / 2.0f - kMargin;
     if (!(spare > 0.0f)) return {0.0f, 0.0f};
-    const ui::Point centred{(window.width - card.width) / 2.0f, (window.height - card.height) / 2.0f};
+    // A card taller than the room is shrunk to it.
+    card.height = std::min(card.height, room.height);
+    const ui::Point centred{room.x + (room.width - card.width) / 2.0f, room.y + (room.height - card.height) / 2.0f};
     const auto hidden = [&](float dx) {
         const auto common = ui::Rect{centred.x + dx, centred.y, card.width, card.height}.intersection(keep_visible);
         return common ? common->width * common->height : 0.0f;
@@ -147,14 +150,13 @@ std::pair<float, float> offset_clear_of(ui::Size window, ui::Size card, ui::Rect
     return {best, 0.0f};
 }
 
-ui::Element dialog_title_bar(const std::string& title, const ThemePalette& palette, bool full_width) {
+ui::Element dialog_title_bar(const std::string& title, const ThemePalette& palette, bool full_width, float text_scale) {
     // A title wider than its card ends in "…".
-    ui::Element label = kit_text(title, 15.0f)
-                            .font(ui::Font::generic(ui::Font::Family::SansSerif))
-                            .color(palette.text)
-                            .elide();
+    const float size = 15.0f * text_scale;
+    ui::Element label =
+        kit_text(title, size).font(ui::Font::generic(ui::Font::Family::SansSerif)).color(palette.text).elide();
     ui::Container box = ui::container(std::move(label))
-                            .height(ui::Length::fixed(30.0f))
+                            .height(ui::Length::fixed(std::max(30.0f, size + 15.0f)))
                             .padding(ui::Padding(2.0f, 8.0f, 2.0f, 8.0f))
                             .align_x(ui::Alignment::Start)
                             .align_y(ui::Alignment::Center)
@@ -164,8 +166,8 @@ ui::Element dialog_title_bar(const std::string& title, const ThemePalette& palet
 }
 
 ui::Element dialog_titled_block(const std::string& title, ui::Element content, const ThemePalette& palette,
-                                bool full_width) {
-    return ui::column(dialog_title_bar(title, palette, full_width), std::move(content)).spacing(0.0f);
+                                bool full_width, float text_scale) {
+    return ui::column(dialog_title_bar(title, palette, full_width, text_scale), std::move(content)).spacing(0.0f);
 }
 
 ui::Element fitted_content(ui::Element content, bool fill) {
@@ -176,88 +178,125 @@ ui::Element fitted_content(ui::Element content, bool fill) {
 
 ui::Element dialog_frame(const std::string& title, ui::Element content, const ThemePalette& palette, float dx,
                          float dy) {
-    ui::Element card = ui::container(dialog_titled_block(title, fitted_content(std::move(content), false), palette, false))
+    return dialog_frame(title, std::move(content), Frame{palette, dx, dy});
+}
+
+ui::Element dialog_frame(const std::string& title, ui::Element content, const Frame& frame) {
+    const ThemePalette& palette = frame.palette;
+    ui::Element card = ui::container(dialog_titled_block(title, fitted_content(std::move(content), false), palette,
+                                                         false, frame.text(1.0f)))
                            .padding(ui::Padding(1.0f))
                            .style(dialog_card_style(palette, false));
-    return ui::stack(dialog_backdrop(), shift_element(std::move(card), dx, dy))
+    return ui::stack(dialog_backdrop(), shift_element(std::move(card), frame.dx, frame.dy))
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }
 
 ui::Element dialog_width_frame(const std::string& title, ui::Element content, const ThemePalette& palette, float width,
                                float dx, float dy) {
-    ui::Element card =
-        ui::container(dialog_titled_block(title, fitted_content(std::move(content), false), palette, true))
-            .width(ui::Length::fixed(width))
-            .style(dialog_card_style(palette, true));
-    return ui::stack(dialog_backdrop(), shift_element(std::move(card), dx, dy))
+    return dialog_width_frame(title, std::move(content), width, Frame{palette, dx, dy});
+}
+
+ui::Element dialog_width_frame(const std::string& title, ui::Element content, float width, const Frame& frame) {
+    const ThemePalette& palette = frame.palette;
+    ui::Element card = ui::container(dialog_titled_block(title, fitted_content(std::move(content), false), palette,
+                                                         true, frame.text(1.0f)))
+                           .width(ui::Length::fixed(width))
+                           .style(dialog_card_style(palette, true));
+    return ui::stack(dialog_backdrop(), shift_element(std::move(card), frame.dx, frame.dy))
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }
 
 ui::Element dialog_fixed_frame(const std::string& title, ui::Element content, const ThemePalette& palette,
                                float width, float height, float dx, float dy) {
-    ui::Element inner = ui::container(dialog_titled_block(title, fitted_content(std::move(content), true), palette, true))
+    return dialog_fixed_frame(title, std::move(content), width, height, Frame{palette, dx, dy});
+}
+
+ui::Element dialog_fixed_frame(const std::string& title, ui::Element content, float width, float height,
+                               const Frame& frame) {
+    const ThemePalette& palette = frame.palette;
+    ui::Element inner = ui::container(dialog_titled_block(title, fitted_content(std::move(content), true), palette,
+                                                          true, frame.text(1.0f)))
                             .width(ui::Length::fill())
                             .height(ui::Length::fill());
     ui::Element card = ui::container(std::move(inner))
                            .width(ui::Length::fixed(width))
                            .height(ui::Length::fixed(height))
                            .style(dialog_card_style(palette, true));
-    return ui::stack(dialog_backdrop(), shift_element(std::move(card), dx, dy))
+    return ui::stack(dialog_backdrop(), shift_element(std::move(card), frame.dx, frame.dy))
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }
 
 ui::Element image_menu_dialog_frame(const std::string& title, ui::Element content, const ThemePalette& palette,
                                     float dx, float dy) {
-    ui::Element buttons = ui::row(dialog_secondary_button("Cancel", msg::CloseDialog{}, palette),
-                                  dialog_primary_button("Apply", msg::ApplyImageDialog{}, palette))
+    return image_menu_dialog_frame(title, std::move(content), Frame{palette, dx, dy});
+}
+
+ui::Element image_menu_dialog_frame(const std::string& title, ui::Element content, const Frame& frame) {
+    ui::Element buttons = ui::row(dialog_secondary_button("Cancel", msg::CloseDialog{}, frame),
+                                  dialog_primary_button("Apply", msg::ApplyImageDialog{}, frame))
                               .spacing(12.0f);
     ui::Element body = ui::column(std::move(content), ui::Rule::horizontal(1.0f), std::move(buttons))
                            .spacing(10.0f)
-                           .width(ui::Length::fixed(430.0f))
+                           .width(ui::Length::fixed(frame.text(430.0f)))
                            .padding(ui::Padding(16.0f));
-    return dialog_frame(title, std::move(body), palette, dx, dy);
+    return dialog_frame(title, std::move(body), frame);
 }
 
 ui::Element dialog_primary_button(const std::string& label, ui::Msg message, const ThemePalette& palette) {
-    const ui::Color accent = palette.accent;
-    return ui::button(kit_text(label, 12.0f).color(text_on(accent)))
+    return dialog_primary_button(label, std::move(message), Frame{palette});
+}
+
+ui::Element dialog_primary_button(const std::string& label, ui::Msg message, const Frame& frame) {
+    const ui::Color accent = frame.palette.accent;
+    return ui::button(kit_text(label, frame.text(12.0f)).color(text_on(accent)))
         .padding(kButtonPadding)
         .on_press(std::move(message))
         .style([accent](ui::ButtonStatus s) { return dialog_primary_button_style(accent, s); });
 }
 
 ui::Element reset_cancel_apply(ui::Msg reset, ui::Msg apply, bool can_apply, const ThemePalette& palette) {
+    return reset_cancel_apply(std::move(reset), std::move(apply), can_apply, Frame{palette});
+}
+
+ui::Element reset_cancel_apply(ui::Msg reset, ui::Msg apply, bool can_apply, const Frame& frame) {
     ui::Row buttons;
     buttons.spacing(8.0f);
-    buttons.push(dialog_secondary_button("Reset", std::move(reset), palette));
-    buttons.push(dialog_secondary_button("Cancel", msg::CloseDialog{}, palette));
-    if (can_apply)
-        buttons.push(dialog_primary_button("Apply", std::move(apply), palette));
+    buttons.push(dialog_secondary_button("Reset", std::move(reset), frame));
+    buttons.push(dialog_secondary_button("Cancel", msg::CloseDialog{}, frame));
+    if (can_apply) buttons.push(dialog_primary_button("Apply", std::move(apply), frame));
     else
         buttons.push(ui::container(ui::text("Apply (layer locked)")
                                        .font(ui::Font::generic(ui::Font::Family::SansSerif))
-                                       .size(12.0f))
+                                       .size(frame.text(12.0f)))
                          .padding(ui::Padding(8.0f, 12.0f, 8.0f, 12.0f)));
     return buttons;
 }
 
 ui::Element dialog_inert_button(const std::string& label, const ThemePalette& palette) {
+    return dialog_inert_button(label, Frame{palette});
+}
+
+ui::Element dialog_inert_button(const std::string& label, const Frame& frame) {
     ui::BoxStyle inert;
-    inert.background = palette.hover_bg;
+    inert.background = frame.palette.hover_bg;
     inert.border.radius = ui::Radius(6.0f);
-    return ui::container(ui::text(label).size(12.0f).color(palette.text_muted))
+    return ui::container(ui::text(label).size(frame.text(12.0f)).color(frame.palette.text_muted))
         .padding(ui::Padding(8.0f, 16.0f, 8.0f, 16.0f))
         .style(inert);
 }
 
 ui::Element dialog_secondary_button(const std::string& label, ui::Msg message, const ThemePalette& palette) {
-    const ui::Color control_bg = palette.hover_bg;
-    const ui::Color border = palette.border;
-    const ui::Color text = palette.text;
-    return ui::button(kit_text(label, 12.0f).color(text))
+    return dialog_secondary_button(label, std::move(message), Frame{palette});
+}
+
+ui::Element dialog_secondary_button(const std::string& label, ui::Msg message, const Frame& frame) {
+    const ui::Color control_bg = frame.palette.hover_bg;
+    const ui::Color border = frame.palette.border;
+    const ui::Color text = frame.palette.text;
+    return ui::button(kit_text(label, frame.text(12.0f)).color(text))
         .padding(kButtonPadding)
         .on_press(std::move(message))
         .style([=](ui::ButtonStatus s) { return dialog_secondary_button_style(control_bg, border, text, s); });

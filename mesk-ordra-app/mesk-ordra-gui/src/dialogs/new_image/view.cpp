@@ -22,16 +22,18 @@ namespace {
 
 const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
 
-ui::ValueSliderStyle slider_style(const ThemePalette& p) {
-    ui::ValueSliderStyle s = themed_slider_style(p, p.panel_bg);
-    s.height = 25.0f;
+// The slider's text follows the interface text size; its bar holds it.
+ui::ValueSliderStyle slider_style(const Frame& frame) {
+    ui::ValueSliderStyle s = themed_slider_style(frame.palette, frame.palette.panel_bg);
+    s.text_size = frame.text(s.text_size);
+    s.height = std::max(25.0f, s.text_size + 12.0f);
     return s;
 }
 
 template <class F>
-ui::Element size_slider(const char* label, std::uint32_t value, const ThemePalette& p, F make) {
+ui::Element size_slider(const char* label, std::uint32_t value, const Frame& frame, F make) {
     const float shown = static_cast<float>(std::max<std::uint32_t>(value, 1));
-    return ui::ValueSlider(label, shown, {1.0f, 4096.0f}, 1.0f, "px", 0, slider_style(p),
+    return ui::ValueSlider(label, shown, {1.0f, 4096.0f}, 1.0f, "px", 0, slider_style(frame),
                            [make](float v) { return make(saturating_cast<std::uint32_t>(v)); });
 }
 
@@ -58,8 +60,9 @@ ui::ButtonStyle preset_button_style(const ThemePalette& p, ui::ButtonStatus stat
     return s;
 }
 
-ui::Element preset_button(std::string_view label, ui::Msg message, const ThemePalette& p) {
-    return ui::button(ui::text(std::string(label)).size(12.0f).font(kSans).color(p.text))
+ui::Element preset_button(std::string_view label, ui::Msg message, const Frame& frame) {
+    const ThemePalette& p = frame.palette;
+    return ui::button(ui::text(std::string(label)).size(frame.text(12.0f)).font(kSans).color(p.text))
         .width(ui::Length::fill())
         .padding(ui::Padding(5.0f, 8.0f, 5.0f, 8.0f))
         .on_press(std::move(message))
@@ -67,39 +70,39 @@ ui::Element preset_button(std::string_view label, ui::Msg message, const ThemePa
 }
 
 ui::Element create_control(const Input& in) {
-    if (in.width != 0 && in.height != 0) return dialog_primary_button("Create", msg::CreateNewImage{}, in.palette);
+    if (in.width != 0 && in.height != 0) return dialog_primary_button("Create", msg::CreateNewImage{}, in);
     // Nothing to press until both sizes are set.
-    return dialog_inert_button("Create", in.palette);
+    return dialog_inert_button("Create", in);
 }
 
 }  // namespace
 
 ui::Element view(const Input& in) {
-    const ThemePalette& p = in.palette;
     ui::Column presets;
     presets.spacing(2.0f);
     for (const Preset& preset : kPresets)
-        presets.push(preset_button(preset.label, msg::SetNewImagePreset{preset.width, preset.height}, p));
+        presets.push(preset_button(preset.label, msg::SetNewImagePreset{preset.width, preset.height}, in));
 
     ui::Element content =
-        ui::column(ui::text("Name:").size(13.0f).font(kSans),
-                   ui::text_input("Document name", std::string(in.name)).on_input([](std::string text) {
-                       return msg::SetNewImageName{std::move(text)};
-                   }),
-                   size_slider("Width", in.width, p, [](std::uint32_t v) { return msg::SetNewImageWidth{v}; }),
-                   size_slider("Height", in.height, p, [](std::uint32_t v) { return msg::SetNewImageHeight{v}; }),
-                   ui::checkbox("Transparent background", in.transparent).on_toggle([](bool on) {
-                       return msg::SetNewImageTransparent{on};
-                   }),
-                   ui::Rule::horizontal(1.0f), ui::text("Presets:").size(13.0f).font(kSans), std::move(presets),
-                   ui::Rule::horizontal(1.0f),
-                   ui::row(create_control(in), dialog_secondary_button("Cancel", msg::CloseDialog{}, p)).spacing(12.0f))
+        ui::column(
+            ui::text("Name:").size(in.text(13.0f)).font(kSans),
+            ui::text_input("Document name", std::string(in.name))
+                .on_input([](std::string text) { return msg::SetNewImageName{std::move(text)}; })
+                .size(in.text(16.0f)),
+            size_slider("Width", in.width, in, [](std::uint32_t v) { return msg::SetNewImageWidth{v}; }),
+            size_slider("Height", in.height, in, [](std::uint32_t v) { return msg::SetNewImageHeight{v}; }),
+            ui::checkbox("Transparent background", in.transparent).text_size(in.text(16.0f)).on_toggle([](bool on) {
+                return msg::SetNewImageTransparent{on};
+            }),
+            ui::Rule::horizontal(1.0f), ui::text("Presets:").size(in.text(13.0f)).font(kSans), std::move(presets),
+            ui::Rule::horizontal(1.0f),
+            ui::row(create_control(in), dialog_secondary_button("Cancel", msg::CloseDialog{}, in)).spacing(12.0f))
             .spacing(6.0f)
             .padding(ui::Padding(16.0f))
-            .width(ui::Length::fixed(kCardWidth));
+            .width(ui::Length::fixed(in.text(kCardWidth)));
     // As tall as what it holds: a fixed height left an empty band under the
-    // buttons.
-    return dialog_width_frame("New Image", std::move(content), p, kCardWidth, in.dx, in.dy);
+    // buttons; as wide as the text size asks.
+    return dialog_width_frame("New Image", std::move(content), in.text(kCardWidth), in);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::new_image

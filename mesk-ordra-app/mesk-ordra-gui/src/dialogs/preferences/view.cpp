@@ -471,7 +471,8 @@ ui::Element view(const Input& in) {
                                             .spacing(0.0f))
                               .width(ui::Length::fill())
                               .max_width(kDialogWidth);
-    return dialog_frame("Preferences", std::move(content), in.palette, in.dx, in.dy);
+    // The title at the interface text size, as the page's texts.
+    return dialog_frame("Preferences", std::move(content), Frame{in.palette, in.dx, in.dy, look.sizes.s});
 }
 
 }  // namespace mesk::ordra_gui::dialogs::preferences

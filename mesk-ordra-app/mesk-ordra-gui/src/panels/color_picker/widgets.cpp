@@ -25,11 +25,12 @@ ui::Element empty_box(float width, float height, ui::BoxStyle style) {
 
 }  // namespace
 
-ui::Element color_swatch_button(Rgba8 color, std::string label, ColorPickerTarget target, std::size_t style_kind) {
+ui::Element color_swatch_button(Rgba8 color, std::string label, ColorPickerTarget target, std::size_t style_kind,
+                                float text_size) {
     ui::Element square = ui::mouse_area(empty_box(30, 22, swatch_button_style(color)))
                              .on_press(msg::OpenColorSelector{target, style_kind, color})
                              .interaction(ui::Interaction::Pointer);
-    return ui::row(ui::text(std::move(label)).size(10.0f).width(ui::Length::fill()), std::move(square))
+    return ui::row(ui::text(std::move(label)).size(text_size).width(ui::Length::fill()), std::move(square))
         .spacing(6.0f)
         .width(ui::Length::fill())
         .align_y(ui::Alignment::Center);

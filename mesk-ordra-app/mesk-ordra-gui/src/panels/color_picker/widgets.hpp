@@ -23,7 +23,8 @@ enum class ColorPickerMode : std::uint8_t { Rgb = 0, Wheel = 1, Hsl = 2, Grid = 
 // A size-10 label filling the row, then a 30 x 22 square of the colour; a
 // left press or touch on the square opens the selector on `target` with the
 // colour.
-ui::Element color_swatch_button(Rgba8 color, std::string label, ColorPickerTarget target, std::size_t style_kind = 0);
+ui::Element color_swatch_button(Rgba8 color, std::string label, ColorPickerTarget target, std::size_t style_kind = 0,
+                                float text_size = 10.0f);
 
 struct TargetSwatchContext {
     ColorPickerTarget current = ColorPickerTarget::None;

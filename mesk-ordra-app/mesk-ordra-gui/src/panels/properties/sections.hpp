@@ -7,6 +7,7 @@
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/text.hpp>
 
+#include <algorithm>
 #include <string>
 
 namespace mesk::ordra_gui::panels::properties::sections {
@@ -18,6 +19,18 @@ inline ui::Text label(std::string content, float size) {
     return ui::text(std::move(content)).size(size).line_height(kLine);
 }
 
+// The body texts and a section's title in the interface font: the panel
+// text size and a step larger (13 and 14 at the default setting).
+inline ui::Text body_text(std::string content, const UiMetrics& m) {
+    return label(std::move(content), m.panel_text_size).font(m.font);
+}
+inline ui::Text heading_text(std::string content, const UiMetrics& m) {
+    return label(std::move(content), m.panel_text_size + 1.0f).font(m.font);
+}
+
+// A checkbox's label: the toolkit's 16 px, or the panel text size when larger.
+inline float checkbox_text_size(const UiMetrics& m) { return std::max(16.0f, m.panel_text_size); }
+
 // The sections' unlabelled checkbox: an 11-px box, 8 px from its (empty) label.
 template <class F>
 ui::Element small_checkbox(bool checked, F on_toggle) {
@@ -28,13 +41,13 @@ ui::Element layer_info(const Input& in);
 ui::Element brush_section(const Input& in);
 ui::Element spray_section(const Input& in);
 ui::Element flood_fill_section(const Input& in);
-ui::Element eyedropper_section();
+ui::Element eyedropper_section(const UiMetrics& metrics);
 ui::Element vector_shape_section(const Input& in);
 ui::Element vector_select_section(const Input& in);
 ui::Element text_section(const Input& in);
 ui::Element selection_section(const Input& in);
 ui::Element magic_wand_section(const Input& in);
-ui::Element red_eye_section(const ThemePalette& palette);
-ui::Element spot_section(const ThemePalette& palette);
+ui::Element red_eye_section(const ThemePalette& palette, const UiMetrics& metrics);
+ui::Element spot_section(const ThemePalette& palette, const UiMetrics& metrics);
 
 }  // namespace mesk::ordra_gui::panels::properties::sections

@@ -16,14 +16,14 @@ namespace mesk::ordra_gui::panels::properties::sections {
 namespace {
 
 template <class F>
-ui::Element option_row(std::string name, bool checked, F on_toggle) {
-    return ui::row(label(std::move(name), 13.0f), small_checkbox(checked, std::move(on_toggle)))
+ui::Element option_row(std::string name, bool checked, const UiMetrics& m, F on_toggle) {
+    return ui::row(body_text(std::move(name), m), small_checkbox(checked, std::move(on_toggle)))
         .spacing(4.0f)
         .align_y(ui::Alignment::Center);
 }
 
-ui::Element hint_section(std::string title, std::string hint, const ThemePalette& palette) {
-    return ui::column(label(std::move(title), 14.0f), label(std::move(hint), 13.0f).color(palette.text_secondary))
+ui::Element hint_section(std::string title, std::string hint, const ThemePalette& palette, const UiMetrics& m) {
+    return ui::column(heading_text(std::move(title), m), body_text(std::move(hint), m).color(palette.text_secondary))
         .spacing(4.0f);
 }
 
@@ -50,29 +50,31 @@ ui::Element magic_wand_section(const Input& in) {
     const ToolSettings& ts = in.settings;
     ui::Column c;
     c.spacing(4.0f);
-    c.push(label("Magic Wand", 14.0f));
-    c.push(plain_slider("Tolerance", ts.magic_wand_tolerance, {0.0f, 255.0f}, 1.0f, "", 0, in.palette,
+    c.push(heading_text("Magic Wand", in.metrics));
+    c.push(panel_slider("Tolerance", ts.magic_wand_tolerance, {0.0f, 255.0f}, 1.0f, "", 0, in.palette, in.metrics,
                         [](float v) { return msg::SetMagicWandTolerance{.value = saturating_cast<std::uint8_t>(v)}; }));
-    c.push(option_row("Contiguous", ts.selection_contiguous, [](bool on) {
+    c.push(option_row("Contiguous", ts.selection_contiguous, in.metrics, [](bool on) {
         msg::SetSelectionContiguous m;
         m.value = on;
         return m;
     }));
-    c.push(option_row("Anti-alias", ts.selection_anti_alias, [](bool on) {
+    c.push(option_row("Anti-alias", ts.selection_anti_alias, in.metrics, [](bool on) {
         msg::SetSelectionAntiAlias m;
         m.value = on;
         return m;
     }));
-    c.push(label("Click on canvas to select area", 13.0f).color(in.palette.text_secondary));
+    c.push(body_text("Click on canvas to select area", in.metrics).color(in.palette.text_secondary));
     return c;
 }
 
-ui::Element red_eye_section(const ThemePalette& palette) {
-    return hint_section("Red Eye Removal", "Click or drag over red pupil reflections to restore natural tone", palette);
+ui::Element red_eye_section(const ThemePalette& palette, const UiMetrics& metrics) {
+    return hint_section("Red Eye Removal", "Click or drag over red pupil reflections to restore natural tone", palette,
+                        metrics);
 }
 
-ui::Element spot_section(const ThemePalette& palette) {
-    return hint_section("Spot Removal", "Click or drag over blemishes to heal using surrounding neighborhood", palette);
+ui::Element spot_section(const ThemePalette& palette, const UiMetrics& metrics) {
+    return hint_section("Spot Removal", "Click or drag over blemishes to heal using surrounding neighborhood", palette,
+                        metrics);
 }
 
 }  // namespace mesk::ordra_gui::panels::properties::sections

@@ -4,6 +4,7 @@
 // given target with that colour.
 
 #include "messages/types.hpp"
+#include "settings/ui_metrics.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -11,6 +12,6 @@
 
 namespace mesk::ordra_gui::panels::properties {
 
-ui::Element swatch_button(PackedColor color, std::string label, ColorPickerTarget target);
+ui::Element swatch_button(PackedColor color, std::string label, ColorPickerTarget target, const UiMetrics& metrics);
 
 }  // namespace mesk::ordra_gui::panels::properties

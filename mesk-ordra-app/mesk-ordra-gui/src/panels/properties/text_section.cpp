@@ -63,7 +63,7 @@ ui::Element effects_summary(const TextEditSummary& edit, const Look& look) {
     ui::Column c;
     c.spacing(4.0f);
     c.push(ui::Rule::horizontal(1.0f));
-    c.push(tool_settings::settings_section_header("Text Effects (metadata only)", look.p));
+    c.push(tool_settings::settings_section_header("Text Effects (metadata only)", look.p, look.m));
     c.push(ui::row(look.label("Rotation", 80.0f), look.muted("Controlled by Angle slider")).spacing(4.0f));
     c.push(ui::row(look.label("Warp:"),
                    ui::button(look.small(warp ? warp->kind : std::string("None"))).padding(ui::Padding(2.0f, 5.0f)),
@@ -78,7 +78,7 @@ ui::Element editing_section(const Input& in, const TextEditSummary& edit) {
     const UiMetrics& m = in.metrics;
     ui::Column c;
     c.spacing(4.0f);
-    c.push(tool_settings::settings_section_header("Text Properties", in.palette));
+    c.push(tool_settings::settings_section_header("Text Properties", in.palette, in.metrics));
     if (edit.editing_layer) c.push(look.muted(fmt::format("Re-editing layer {}", *edit.editing_layer)));
     else if (edit.live_layer) c.push(look.muted("Accept to create text layer"));
     else c.push(look.small(""));
@@ -90,7 +90,8 @@ ui::Element editing_section(const Input& in, const TextEditSummary& edit) {
     c.push(tool_settings::labeled_slider_row("Angle:", edit.angle, controls::kAngleDegrees.min, controls::kAngleDegrees.max, std::string(in.text_angle_input),
                       [](float v) -> ui::Msg { return msg::SetTextAngle{.value = v}; },
                       [](std::string t) -> ui::Msg { return msg::TextAngleInput{.text = std::move(t)}; }));
-    c.push(tool_settings::transform_origin_picker(static_cast<std::uint8_t>(in.settings.text_origin), in.palette));
+    c.push(tool_settings::transform_origin_picker(static_cast<std::uint8_t>(in.settings.text_origin), in.palette,
+                                                  in.metrics.small_text_size - 1.0f));
     c.push(tool_settings::color_row(edit.color));
     c.push(ui::row(look.label("Content:"), ui::text_input("Text", std::string(edit.text))
                                                .font(m.font)
@@ -129,8 +130,9 @@ ui::Element text_section(const Input& in) {
     const Look look{in.metrics, in.palette};
     ui::Column c;
     c.spacing(4.0f);
-    c.push(tool_settings::settings_section_header("Text Properties", in.palette));
-    c.push(tool_settings::transform_origin_picker(static_cast<std::uint8_t>(in.settings.text_origin), in.palette));
+    c.push(tool_settings::settings_section_header("Text Properties", in.palette, in.metrics));
+    c.push(tool_settings::transform_origin_picker(static_cast<std::uint8_t>(in.settings.text_origin), in.palette,
+                                                  in.metrics.small_text_size - 1.0f));
     if (in.layer.kind == protocol::LayerType::Text)
         c.push(look.muted(fmt::format("Selected text layer {} (select Text tool and click to edit)", in.layer.id)));
     else

@@ -43,25 +43,29 @@ ui::Element shape_properties(const Input& in, const VectorShape& s, std::size_t 
     const ThemePalette& p = in.palette;
     ui::Column c;
     c.spacing(4.0f);
-    c.push(sections::label("Shape Properties", 14.0f));
-    c.push(ui::row(sections::label("Shape", 13.0f), sections::label(shapes::shape_list_label(s, index), 13.0f)).spacing(4.0f));
-    c.push(ui::row(sections::label("Type", 13.0f), sections::label(shapes::shape_kind_label(s), 13.0f)).spacing(4.0f));
+    c.push(sections::heading_text("Shape Properties", in.metrics));
+    c.push(ui::row(sections::body_text("Shape", in.metrics),
+                   sections::body_text(shapes::shape_list_label(s, index), in.metrics))
+               .spacing(4.0f));
+    c.push(
+        ui::row(sections::body_text("Type", in.metrics), sections::body_text(shapes::shape_kind_label(s), in.metrics))
+            .spacing(4.0f));
     if (s.kind() == ShapeKind::SvgShape) c.push(svg_editor::edit_svg_button(in.layer.id, index, p));
-    else c.push(sections::label("", 13.0f));
-    c.push(plain_slider("Stroke", look.stroke, controls::kStrokeWidth.pair(), 0.5f, "px", 1, p,
+    else c.push(sections::body_text("", in.metrics));
+    c.push(panel_slider("Stroke", look.stroke, controls::kStrokeWidth.pair(), 0.5f, "px", 1, p, in.metrics,
                         [](float v) { return msg::SetVectorStrokeWidth{.value = v}; }));
-    c.push(plain_slider("Opacity", look.opacity, {0.0f, 1.0f}, 0.01f, "%", 0, p,
+    c.push(panel_slider("Opacity", look.opacity, {0.0f, 1.0f}, 0.01f, "%", 0, p, in.metrics,
                         [](float v) { return msg::SetVectorOpacity{.value = v}; }));
-    c.push(plain_slider("Hardness", look.hardness, {0.0f, 1.0f}, 0.01f, "%", 0, p,
+    c.push(panel_slider("Hardness", look.hardness, {0.0f, 1.0f}, 0.01f, "%", 0, p, in.metrics,
                         [](float v) { return msg::SetShapeHardness{.value = v}; }));
-    c.push(plain_slider("Angle", look.angle * kDegreesPerRadian, controls::kAngleDegrees.pair(), 1.0f, "\u00B0", 0, p,
-                        [](float v) { return msg::SetVectorAngle{.degrees = v}; }));
-    c.push(fill_row(sections::label("Fill", 13.0f), look.fill));
+    c.push(panel_slider("Angle", look.angle * kDegreesPerRadian, controls::kAngleDegrees.pair(), 1.0f, "\u00B0", 0, p,
+                        in.metrics, [](float v) { return msg::SetVectorAngle{.degrees = v}; }));
+    c.push(fill_row(sections::body_text("Fill", in.metrics), look.fill));
     if (look.fill)
-        c.push(swatch_button(protocol::pack_color(look.fill_color), "Fill Color", ColorPickerTarget::ShapeFill));
-    else
-        c.push(sections::label("", 13.0f));
-    c.push(swatch_button(protocol::pack_color(look.color), "Stroke Color", ColorPickerTarget::ShapeStroke));
+        c.push(swatch_button(protocol::pack_color(look.fill_color), "Fill Color", ColorPickerTarget::ShapeFill,
+                             in.metrics));
+    else c.push(sections::body_text("", in.metrics));
+    c.push(swatch_button(protocol::pack_color(look.color), "Stroke Color", ColorPickerTarget::ShapeStroke, in.metrics));
     return c;
 }
 
@@ -81,26 +85,29 @@ ui::Element vector_shape_section(const Input& in) {
     ui::Column c;
     c.spacing(4.0f);
     c.push(title("Vector Shape", m));
-    c.push(plain_slider("Stroke", ts.vector_stroke_width, controls::kStrokeWidth.pair(), 0.5f, "px", 1, p,
+    c.push(panel_slider("Stroke", ts.vector_stroke_width, controls::kStrokeWidth.pair(), 0.5f, "px", 1, p, in.metrics,
                         [](float v) { return msg::SetVectorStrokeWidth{.value = v}; }));
-    c.push(plain_slider("Opacity", ts.vector_opacity, {0.0f, 1.0f}, 0.01f, "%", 0, p,
+    c.push(panel_slider("Opacity", ts.vector_opacity, {0.0f, 1.0f}, 0.01f, "%", 0, p, in.metrics,
                         [](float v) { return msg::SetVectorOpacity{.value = v}; }));
     c.push(fill_row(title("Fill", m), ts.vector_fill));
-    if (ts.vector_fill) c.push(swatch_button(in.secondary_color, "Fill Color", ColorPickerTarget::Background));
+    if (ts.vector_fill)
+        c.push(swatch_button(in.secondary_color, "Fill Color", ColorPickerTarget::Background, in.metrics));
     else c.push(label("", m.panel_text_size));
-    c.push(swatch_button(in.primary_color, "Stroke Color", ColorPickerTarget::Foreground));
+    c.push(swatch_button(in.primary_color, "Stroke Color", ColorPickerTarget::Foreground, in.metrics));
     switch (in.tool.kind) {
         case protocol::ToolKind::VectorRect:
-            c.push(plain_slider("Radius", ts.vector_radius, controls::kCornerRadius.pair(), 1.0f, "px", 1, p,
-                                [](float v) { return msg::SetVectorRadius{.value = v}; }));
+            c.push(panel_slider("Radius", ts.vector_radius, controls::kCornerRadius.pair(), 1.0f, "px", 1, p,
+                                in.metrics, [](float v) { return msg::SetVectorRadius{.value = v}; }));
             break;
         case protocol::ToolKind::VectorStar:
-            c.push(plain_slider("Points", static_cast<float>(ts.vector_points), {3.0f, 20.0f}, 1.0f, "", 0, p,
-                                [](float v) { return msg::SetVectorPoints{.value = saturating_cast<std::uint32_t>(v)}; }));
+            c.push(
+                panel_slider("Points", static_cast<float>(ts.vector_points), {3.0f, 20.0f}, 1.0f, "", 0, p, in.metrics,
+                             [](float v) { return msg::SetVectorPoints{.value = saturating_cast<std::uint32_t>(v)}; }));
             break;
         case protocol::ToolKind::VectorPolygon:
-            c.push(plain_slider("Sides", static_cast<float>(ts.vector_sides), {3.0f, 12.0f}, 1.0f, "", 0, p,
-                                [](float v) { return msg::SetVectorSides{.value = saturating_cast<std::uint32_t>(v)}; }));
+            c.push(
+                panel_slider("Sides", static_cast<float>(ts.vector_sides), {3.0f, 12.0f}, 1.0f, "", 0, p, in.metrics,
+                             [](float v) { return msg::SetVectorSides{.value = saturating_cast<std::uint32_t>(v)}; }));
             break;
         default: break;
     }
@@ -115,7 +122,8 @@ ui::Element vector_shape_section(const Input& in) {
 ui::Element vector_select_section(const Input& in) {
     if (in.selected_shape && *in.selected_shape < in.shapes.size())
         return shape_properties(in, in.shapes[*in.selected_shape], *in.selected_shape);
-    return ui::column(label("Vector Select", 14.0f), label("Click a shape on canvas", 13.0f)).spacing(4.0f);
+    return ui::column(heading_text("Vector Select", in.metrics), body_text("Click a shape on canvas", in.metrics))
+        .spacing(4.0f);
 }
 
 }  // namespace sections

@@ -33,18 +33,18 @@ ui::Element tool_section(const Input& in) {
                                                            in.metrics);
         case ToolKind::CloneStamp: return tool_settings::clone_stamp_settings_section(in.clone, in.palette, in.metrics);
         case ToolKind::FloodFill: return sections::flood_fill_section(in);
-        case ToolKind::Eyedropper: return sections::eyedropper_section();
+        case ToolKind::Eyedropper: return sections::eyedropper_section(in.metrics);
         case ToolKind::VectorSelect: return sections::vector_select_section(in);
         case ToolKind::Text: return sections::text_section(in);
         case ToolKind::Select: return sections::selection_section(in);
         case ToolKind::MagicWand:
         case ToolKind::SmartSelect: return sections::magic_wand_section(in);
-        case ToolKind::RedEyeRemoval: return sections::red_eye_section(in.palette);
-        case ToolKind::SpotRemoval: return sections::spot_section(in.palette);
+        case ToolKind::RedEyeRemoval: return sections::red_eye_section(in.palette, in.metrics);
+        case ToolKind::SpotRemoval: return sections::spot_section(in.palette, in.metrics);
         default: break;
     }
-    // Tools without options here show their name.
-    return sections::label(protocol::tool_name(in.tool), 14.0f);
+    // Tools without options here show their name, ending in "…" in a narrow pane.
+    return sections::heading_text(protocol::tool_name(in.tool), in.metrics).width(ui::Length::fill()).elide();
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ namespace {
 // written once under the first control of a run that shares it.
 class Gate {
 public:
-    Gate(BrushStyle style, const brush_engine::BrushParams& brush, const ThemePalette& p, float reason_size)
-        : style_(style), brush_(brush), p_(p), reason_size_(reason_size) {}
+    Gate(BrushStyle style, const brush_engine::BrushParams& brush, const ThemePalette& p, float reason_size,
+         float check_size)
+        : style_(style), brush_(brush), p_(p), reason_size_(reason_size), check_size_(check_size) {}
 
     ui::Element operator()(ui::ValueSlider slider, BrushControl control) {
         const std::optional<std::string> why = idle_brush_control(style_, control, brush_);
@@ -44,7 +45,7 @@ public:
 
     template <class M>
     ui::Element check(std::string label, bool on, BrushControl control) {
-        ui::Checkbox box = ui::checkbox(std::move(label), on).size(13.0f).spacing(8.0f);
+        ui::Checkbox box = ui::checkbox(std::move(label), on).size(13.0f).spacing(8.0f).text_size(check_size_);
         const std::optional<std::string> why = idle_brush_control(style_, control, brush_);
         if (!why) {
             last_.reset();
@@ -74,6 +75,7 @@ private:
     const brush_engine::BrushParams& brush_;
     const ThemePalette& p_;
     float reason_size_;
+    float check_size_;
     std::optional<std::string> last_;
 };
 
@@ -83,15 +85,15 @@ ui::Element brush_settings_section(const ToolState& t, const ToolSettings& s, co
                                    const UiMetrics& m) {
     const BrushStyle style = brush_engine::style_for_type(static_cast<std::uint32_t>(t.brush_type));
     // The reasons one size under the panel's small text: 11 at the default.
-    Gate gate(style, t.brush, p, std::max(11.0f, m.small_text_size - 1.0f));
+    Gate gate(style, t.brush, p, std::max(11.0f, m.small_text_size - 1.0f), check_text_size(m));
     using C = BrushControl;
     ui::Column column =
-        ui::column(settings_section_header("Brush Settings", p),
+        ui::column(settings_section_header("Brush Settings", p, m),
                    fine("Size", t.brush.size, controls::kSize.min, controls::kSize.max, p, m,
                         [](float v) { return msg::SetToolSize{v}; }),
                    fine("Stabilizer", static_cast<float>(s.brush_stabilizer_samples), 0.0f, 64.0f, p, m,
                         [](float v) { return msg::SetBrushStabilizerSamples{round_to_u8(v)}; }),
-                   check<msg::SetBrushVelocityPressure>("Speed Dynamics", s.brush_velocity_pressure),
+                   check<msg::SetBrushVelocityPressure>("Speed Dynamics", s.brush_velocity_pressure, m),
                    percent<msg::SetBrushVelocityAmount>("Dynamics Amount", s.brush_velocity_amount, p, m),
                    percent<msg::SetBrushOpacity>("Opacity", t.brush.opacity, p, m),
                    gate(percent<msg::SetBrushHardness>("Hardness", t.brush.hardness, p, m), C::Hardness),

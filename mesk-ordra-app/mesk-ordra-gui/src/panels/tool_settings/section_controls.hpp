@@ -9,6 +9,7 @@
 
 #include <mesk/ui/checkbox.hpp>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -29,9 +30,16 @@ ui::ValueSlider percent(std::string label, float value, const ThemePalette& p, c
     return fine(std::move(label), value * 100.0f, 0.0f, 100.0f, p, m, [](float v) { return M{v / 100.0f}; });
 }
 
+// The label at the toolkit's 16 px, or the panel text size when larger.
+inline float check_text_size(const UiMetrics& m) { return std::max(16.0f, m.panel_text_size); }
+
 template <class M>
-ui::Element check(std::string label, bool on) {
-    return ui::checkbox(std::move(label), on).size(13.0f).spacing(8.0f).on_toggle([](bool v) { return M{v}; });
+ui::Element check(std::string label, bool on, const UiMetrics& m) {
+    return ui::checkbox(std::move(label), on)
+        .size(13.0f)
+        .spacing(8.0f)
+        .text_size(check_text_size(m))
+        .on_toggle([](bool v) { return M{v}; });
 }
 
 }  // namespace mesk::ordra_gui::panels::tool_settings

@@ -36,8 +36,8 @@ ui::Element slider(std::string label, float value, float min, float max, float s
         .on_release(msg::SliderReleased{});
 }
 
-ui::Column section(std::string_view title, const ThemePalette& p) {
-    return std::move(ui::column(settings_section_header(title, p))).spacing(4.0f);
+ui::Column section(std::string_view title, const ThemePalette& p, const UiMetrics& m) {
+    return std::move(ui::column(settings_section_header(title, p, m))).spacing(4.0f);
 }
 
 }  // namespace
@@ -53,10 +53,12 @@ std::uint8_t truncate_to_u8(float v) {
     return static_cast<std::uint8_t>(std::min(v, 255.0f));
 }
 
-ui::Element no_settings_section() { return ui::column(ui::text("No settings").size(13.0f)).spacing(4.0f); }
+ui::Element no_settings_section(const UiMetrics& m) {
+    return ui::column(ui::text("No settings").size(m.panel_text_size).font(m.font)).spacing(4.0f);
+}
 
 ui::Element spray_section(const ToolState& t, const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
-    ui::Column c = section("Spray Settings", p);
+    ui::Column c = section("Spray Settings", p, m);
     c.push(fine("Size", s.spray_radius, controls::kSize.min, controls::kSize.max, p, m,
                 [](float v) { return msg::SetToolSize{v}; }));
     c.push(fine("Particle Size", s.spray_particle_size, controls::kSprayParticleSize.min,
@@ -65,16 +67,16 @@ ui::Element spray_section(const ToolState& t, const ToolSettings& s, const Theme
                 [](float v) { return msg::SetSprayDensity{truncate_to_u32(v)}; }));
     c.push(percent<msg::SetBrushOpacity>("Opacity", t.brush.opacity, p, m));
     c.push(percent<msg::SetBrushHardness>("Hardness", t.brush.hardness, p, m));
-    c.push(check<msg::SetBrushColorVariant>("Color Variant", t.brush.color_variant));
+    c.push(check<msg::SetBrushColorVariant>("Color Variant", t.brush.color_variant, m));
     c.push(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p, m));
-    c.push(check<msg::SetBrushCyclicColor>("Cyclic Color", t.brush_cyclic_color));
+    c.push(check<msg::SetBrushCyclicColor>("Cyclic Color", t.brush_cyclic_color, m));
     c.push(fine("Cyclic Speed", controls::kCyclicSpeed.clamp(t.brush_cyclic_speed), controls::kCyclicSpeed.min,
                 controls::kCyclicSpeed.max, p, m, [](float v) { return msg::SetBrushCyclicSpeed{v}; }));
     return c;
 }
 
 ui::Element red_eye_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
-    ui::Column c = section("Red Eye Removal", p);
+    ui::Column c = section("Red Eye Removal", p, m);
     // Sizes span 1..500 px as the size messages, the toolbar and the [ ] keys
     // keep them: a narrower slider pins a larger size at its end.
     c.push(slider("Size", s.red_eye_size, controls::kSize.min, controls::kSize.max, 1.0f, 0, "px", p, m,
@@ -87,7 +89,7 @@ ui::Element red_eye_section(const ToolSettings& s, const ThemePalette& p, const 
 }
 
 ui::Element spot_removal_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
-    ui::Column c = section("Spot Removal", p);
+    ui::Column c = section("Spot Removal", p, m);
     c.push(slider("Size", s.spot_size, controls::kSize.min, controls::kSize.max, 1.0f, 0, "px", p, m,
                   [](float v) { return msg::SetSpotSize{v}; }));
     c.push(slider("Opacity", s.spot_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p, m,
@@ -97,11 +99,11 @@ ui::Element spot_removal_section(const ToolSettings& s, const ThemePalette& p, c
 
 ui::Element vector_section(const protocol::Tool& tool, const ToolSettings& s, const ThemePalette& p,
                            const UiMetrics& m) {
-    ui::Column c = section("Vector Settings", p);
+    ui::Column c = section("Vector Settings", p, m);
     c.push(fine("Stroke Width", s.vector_stroke_width, controls::kStrokeWidth.min, controls::kStrokeWidth.max, p, m,
                 [](float v) { return msg::SetVectorStrokeWidth{v}; }));
     c.push(percent<msg::SetVectorOpacity>("Opacity", s.vector_opacity, p, m));
-    c.push(check<msg::SetVectorFill>("Fill", s.vector_fill));
+    c.push(check<msg::SetVectorFill>("Fill", s.vector_fill, m));
     switch (tool.kind) {
         case ToolKind::VectorRect:
             c.push(fine("Corner Radius", s.vector_radius, controls::kCornerRadius.min, controls::kCornerRadius.max, p,
@@ -126,7 +128,7 @@ ui::Element gradient_section(const ToolSettings& s, const ThemePalette& p, const
             .padding(ui::Padding(2.0f, 6.0f))
             .on_press(msg::SetGradientType{type});
     };
-    ui::Column c = section("Gradient Settings", p);
+    ui::Column c = section("Gradient Settings", p, m);
     c.push(ui::row(ui::text("Type:").size(11.0f).width(Length::fixed(40.0f)), type_button("Linear", 0),
                    type_button("Radial", 1))
                .spacing(3.0f));
@@ -136,33 +138,33 @@ ui::Element gradient_section(const ToolSettings& s, const ThemePalette& p, const
 }
 
 ui::Element selection_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
-    ui::Column c = section("Selection Settings", p);
+    ui::Column c = section("Selection Settings", p, m);
     c.push(fine("Feather", s.select_feather, controls::kSelectFeather.min, controls::kSelectFeather.max, p, m,
                 [](float v) { return msg::SetSelectFeather{v}; }));
-    c.push(check<msg::SetSelectionAntiAlias>("Anti-alias", s.selection_anti_alias));
+    c.push(check<msg::SetSelectionAntiAlias>("Anti-alias", s.selection_anti_alias, m));
     return c;
 }
 
 ui::Element magic_wand_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
-    ui::Column c = section("Magic Wand Settings", p);
+    ui::Column c = section("Magic Wand Settings", p, m);
     c.push(fine("Tolerance", s.magic_wand_tolerance, 0.0f, 255.0f, p, m,
                 [](float v) { return msg::SetMagicWandTolerance{truncate_to_u8(v)}; }));
-    c.push(check<msg::SetSelectionContiguous>("Contiguous", s.selection_contiguous));
-    c.push(check<msg::SetSelectionAntiAlias>("Anti-alias", s.selection_anti_alias));
+    c.push(check<msg::SetSelectionContiguous>("Contiguous", s.selection_contiguous, m));
+    c.push(check<msg::SetSelectionAntiAlias>("Anti-alias", s.selection_anti_alias, m));
     return c;
 }
 
 ui::Element flood_fill_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
-    ui::Column c = section("Flood Fill Settings", p);
+    ui::Column c = section("Flood Fill Settings", p, m);
     c.push(fine("Tolerance", s.flood_fill_tolerance, 0.0f, 255.0f, p, m,
                 [](float v) { return msg::SetFloodFillTolerance{truncate_to_u8(v)}; }));
-    c.push(check<msg::SetSelectionContiguous>("Contiguous", s.selection_contiguous));
+    c.push(check<msg::SetSelectionContiguous>("Contiguous", s.selection_contiguous, m));
     return c;
 }
 
-ui::Element move_section(const ToolSettings& s, const ThemePalette& p) {
-    ui::Column c = section("Move Settings", p);
-    c.push(check<msg::SetToolApplyToNewLayer>("Apply to New Layer", s.tool_apply_to_new_layer));
+ui::Element move_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
+    ui::Column c = section("Move Settings", p, m);
+    c.push(check<msg::SetToolApplyToNewLayer>("Apply to New Layer", s.tool_apply_to_new_layer, m));
     return c;
 }
 

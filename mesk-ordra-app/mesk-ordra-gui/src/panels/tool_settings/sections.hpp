@@ -19,7 +19,7 @@ struct ToolState;
 
 namespace mesk::ordra_gui::panels::tool_settings {
 
-ui::Element no_settings_section();
+ui::Element no_settings_section(const UiMetrics& metrics);
 ui::Element spray_section(const ToolState& state, const ToolSettings& settings, const ThemePalette& palette,
                           const UiMetrics& metrics = default_ui_metrics());
 ui::Element red_eye_section(const ToolSettings& settings, const ThemePalette& palette,
@@ -36,7 +36,7 @@ ui::Element magic_wand_section(const ToolSettings& settings, const ThemePalette&
                                const UiMetrics& metrics = default_ui_metrics());
 ui::Element flood_fill_section(const ToolSettings& settings, const ThemePalette& palette,
                                const UiMetrics& metrics = default_ui_metrics());
-ui::Element move_section(const ToolSettings& settings, const ThemePalette& palette);
+ui::Element move_section(const ToolSettings& settings, const ThemePalette& palette, const UiMetrics& metrics);
 
 // A slider value truncated into an unsigned integer: the fraction dropped,
 // negative and not-a-number values 0, values past the top the maximum.

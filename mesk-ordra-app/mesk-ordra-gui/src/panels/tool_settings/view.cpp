@@ -33,24 +33,25 @@ ui::Element section_for_tool(ToolSettingsPanelInput& in) {
         case ToolKind::Recolor: return recolor_settings_section(s, in.recolor_locked_source, p, in.metrics);
         case ToolKind::FloodFill: return flood_fill_section(s, p, in.metrics);
         case ToolKind::Text:
-            return text_section({s, in.primary_color, in.text_edit, in.size_entry, in.angle_entry, in.font_names}, p);
+            return text_section(
+                {s, in.primary_color, in.text_edit, in.size_entry, in.angle_entry, in.font_names, in.metrics}, p);
         case ToolKind::Select:
         case ToolKind::Lasso:
         case ToolKind::PolygonSelect: return selection_section(s, p, in.metrics);
         case ToolKind::MagicWand:
         case ToolKind::SmartSelect: return magic_wand_section(s, p, in.metrics);
         case ToolKind::Gradient: return gradient_section(s, p, in.metrics);
-        case ToolKind::Move: return move_section(s, p);
+        case ToolKind::Move: return move_section(s, p, in.metrics);
         case ToolKind::RedEyeRemoval: return red_eye_section(s, p, in.metrics);
         case ToolKind::SpotRemoval: return spot_removal_section(s, p, in.metrics);
         case ToolKind::CloneStamp: return clone_stamp_settings_section(std::move(in.clone_input), p, in.metrics);
-        default: return no_settings_section();
+        default: return no_settings_section(in.metrics);
     }
 }
 
 ui::Element view(ToolSettingsPanelInput in) {
     ui::Element section = section_for_tool(in);
-    ui::Element reset = ui::button(ui::text("Reset to Defaults").size(13.0f).font(in.ui_font))
+    ui::Element reset = ui::button(ui::text("Reset to Defaults").size(in.metrics.panel_text_size).font(in.ui_font))
                             .padding(ui::Padding(4.0f, 8.0f))
                             .style(panels::panel_button_style(in.palette))
                             .on_press(msg::ResetToolSettings{});

@@ -42,13 +42,15 @@ ui::Button::StyleFn segment(const ThemePalette& p, ui::Color text, bool selected
 
 }  // namespace
 
-ui::Element settings_section_header(std::string_view title, const ThemePalette& palette) {
+ui::Element settings_section_header(std::string_view title, const ThemePalette& palette, const UiMetrics& metrics) {
     const ui::BoxStyle style =
         bordered_box(lighten(palette.panel_bg, palette.is_light ? 0.035f : 0.075f), palette.divider, 1.0f, 2.0f);
-    return ui::container(ui::row(ui::text("■").size(8.0f).color(palette.accent),
-                                 ui::text(std::string(title)).size(13.0f).color(palette.text))
-                             .spacing(6.0f)
-                             .align_y(ui::Alignment::Center))
+    return ui::container(
+               ui::row(
+                   ui::text("■").size(8.0f).color(palette.accent),
+                   ui::text(std::string(title)).size(metrics.panel_text_size).font(metrics.font).color(palette.text))
+                   .spacing(6.0f)
+                   .align_y(ui::Alignment::Center))
         .width(Length::fill())
         .padding(ui::Padding(4.0f, 8.0f))
         .style(style);
@@ -100,22 +102,24 @@ ui::Element text_orientation_button(std::uint8_t current, std::string label, std
         .on_press(msg::SetTextOrientation{std::move(label)});
 }
 
-ui::Element recolor_sample_size_button(std::uint32_t n, std::uint32_t current, const ThemePalette& palette) {
-    return ui::button(small(fmt::format("{}x{}", n, n)))
+ui::Element recolor_sample_size_button(std::uint32_t n, std::uint32_t current, const ThemePalette& palette,
+                                       float text_size) {
+    return ui::button(ui::text(fmt::format("{}x{}", n, n)).size(text_size))
         .padding(ui::Padding(3.0f, 6.0f))
         .style(segment(palette, palette.text, n == current))
         .on_press(msg::SetRecolorSampleSize{n});
 }
 
 ui::Element recolor_mode_button(std::uint32_t mode, std::uint32_t current, std::string label,
-                                const ThemePalette& palette) {
-    return ui::button(small(std::move(label)))
+                                const ThemePalette& palette, float text_size) {
+    return ui::button(ui::text(std::move(label)).size(text_size))
         .padding(ui::Padding(3.0f, 8.0f))
         .style(segment(palette, palette.text, mode == current))
         .on_press(msg::SetRecolorMode{mode});
 }
 
-ui::Element transform_origin_picker(std::uint8_t current, const ThemePalette& palette) {
+ui::Element transform_origin_picker(std::uint8_t current, const ThemePalette& palette, float text_size) {
+    const auto small = [text_size](std::string text) { return ui::text(std::move(text)).size(text_size); };
     ui::Column column = ui::column(small("Transform origin")).spacing(2.0f);
     for (std::uint8_t r = 0; r < 3; ++r) {
         ui::Row row = ui::row().spacing(2.0f);

@@ -6,6 +6,7 @@
 // segment look. Pure functions of plain values.
 
 #include "messages/types.hpp"
+#include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/button.hpp>
@@ -18,8 +19,8 @@
 
 namespace mesk::ordra_gui::panels::tool_settings {
 
-// "■" and the title in a lightened surface box.
-ui::Element settings_section_header(std::string_view title, const ThemePalette& palette);
+// "■" and the title, at the panel text size, in a lightened surface box.
+ui::Element settings_section_header(std::string_view title, const ThemePalette& palette, const UiMetrics& metrics);
 
 // Label (50 wide), a whole-step slider over min..max and a 64-wide text field.
 ui::Element labeled_slider_row(std::string label, float value, float min, float max, std::string value_text,
@@ -37,12 +38,13 @@ ui::Element text_orientation_button(std::uint8_t current, std::string label, std
 // background (hover colour when hovered), with the divider as border.
 ui::Button::StyleFn segment_style(const ThemePalette& palette, bool selected);
 
-ui::Element recolor_sample_size_button(std::uint32_t n, std::uint32_t current, const ThemePalette& palette);
+ui::Element recolor_sample_size_button(std::uint32_t n, std::uint32_t current, const ThemePalette& palette,
+                                       float text_size);
 ui::Element recolor_mode_button(std::uint32_t mode, std::uint32_t current, std::string label,
-                                const ThemePalette& palette);
+                                const ThemePalette& palette, float text_size);
 
 // The 3 x 3 anchor grid under "Transform origin"; the current cell shows "●".
-ui::Element transform_origin_picker(std::uint8_t current, const ThemePalette& palette);
+ui::Element transform_origin_picker(std::uint8_t current, const ThemePalette& palette, float text_size);
 
 ui::ButtonStyle segment_button_style(ui::Color hover, ui::Color idle, ui::Color selected_bg, ui::Color border,
                                      ui::Color text, bool selected, ui::ButtonStatus status);

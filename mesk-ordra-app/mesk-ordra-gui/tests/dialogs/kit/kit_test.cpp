@@ -64,11 +64,13 @@ TEST(DialogKit, TheCardSitsAtTheWindowCentrePlusTheOffset) {
 }
 
 TEST(DialogKit, AnOpeningOffsetHidesLeastOfWhatMustStayInSight) {
-    const ui::Size window{1280, 800}, card{520, 540};
-    const float side = (1280 - 520) / 2.0f - 8;  // against an edge, 8 px inside the window
+    const ui::Rect window{0, 0, 1280, 800}, canvas_area{74, 58, 1206, 713};
+    const ui::Size card{520, 540};
+    const float side = (1280 - 520) / 2.0f - 8;  // against an edge, 8 px inside the room
+    const float area_side = (1206 - 520) / 2.0f - 8;
     struct Case {
         const char* what;
-        ui::Size window;
+        ui::Rect room;
         ui::Rect keep;
         float dx;
     };
@@ -77,8 +79,12 @@ TEST(DialogKit, AnOpeningOffsetHidesLeastOfWhatMustStayInSight) {
                          Case{"small picture in the middle", window, {600, 380, 80, 40}, side},
                          Case{"picture clear of the centred card", window, {0, 0, 100, 100}, 0},
                          Case{"picture under every place", window, {0, 0, 1280, 800}, 0},
-                         Case{"no room beside the card", {530, 800}, {0, 0, 200, 200}, 0}}) {
-        const auto [dx, dy] = dialogs::offset_clear_of(c.window, card, c.keep);
+                         Case{"no room beside the card", {0, 0, 530, 800}, {0, 0, 200, 200}, 0},
+                         // Centred in the canvas area the card covers 417..937 across (the
+                         // window's centre would give 380..900).
+                         Case{"picture by the centre of the canvas area", canvas_area, {400, 300, 100, 100}, area_side},
+                         Case{"picture right of the area's centre", canvas_area, {900, 300, 100, 100}, -area_side}}) {
+        const auto [dx, dy] = dialogs::offset_clear_of(c.room, card, c.keep);
         EXPECT_FLOAT_EQ(dx, c.dx) << c.what;
         EXPECT_FLOAT_EQ(dy, 0.0f) << c.what;
     }

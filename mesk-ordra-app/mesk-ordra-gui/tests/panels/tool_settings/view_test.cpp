@@ -283,7 +283,7 @@ TEST(OtherSections, ShowAndSendTheirValues) {
     EXPECT_EQ(ui::find_button(gradient, "Radial")->message()->as<msg::SetGradientType>()->value, 1u);
     EXPECT_FLOAT_EQ(sent<msg::SetGradientOpacity>(slider(gradient, "Opacity"), 40.0f).value, 0.4f);
 
-    EXPECT_TRUE(checkbox(move_section(settings, kPalette), "Apply to New Layer")->is_checked());
+    EXPECT_TRUE(checkbox(move_section(settings, kPalette, default_ui_metrics()), "Apply to New Layer")->is_checked());
 }
 
 TEST(SliderRules, LogarithmicRanges) {

@@ -23,12 +23,24 @@ const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
 
 ui::Text label(std::string text, float size) { return ui::text(std::move(text)).size(size).font(kSans); }
 
+// The sizes of the section's texts from the panel text size P: the title
+// P + 2, the how-to P + 1, the status, buttons and checkboxes P, the notes
+// the small size (15, 14, 13 and 12 at the default setting).
+struct Sizes {
+    float title, how_to, body, note;
+    explicit Sizes(const UiMetrics& m)
+        : title(m.panel_text_size + 2.0f),
+          how_to(m.panel_text_size + 1.0f),
+          body(m.panel_text_size),
+          note(m.small_text_size) {}
+};
+
 template <class M>
-ui::Element check(std::string text, bool on) {
+ui::Element check(std::string text, bool on, float text_size) {
     return ui::checkbox(std::move(text), on)
         .size(11.0f)
         .spacing(8.0f)
-        .text_size(13.0f)
+        .text_size(text_size)
         .font(kSans)
         .on_toggle([](bool v) { return M{v}; });
 }
@@ -55,30 +67,31 @@ std::string status_text(const CloneStampPanelState& s) {
 
 ui::Element clone_stamp_settings_section(CloneStampPanelState s, const ThemePalette& p, const UiMetrics& m) {
     const std::string status = status_text(s);
+    const Sizes z(m);
     ui::Column column = ui::column(
-        label("Object Removal", 15.0f), label("Ctrl+Alt+Click a clean area, then paint over the object.", 14.0f),
-        label(status, 13.0f),
-        ui::wrap(
-            ui::button(label(s.source ? "Reselect Source" : "Choose Source", 13.0f)).on_press(msg::ChooseCloneSource{}),
-            ui::button(label("Clear Source", 13.0f)).on_press(msg::ClearCloneSource{}))
+        label("Object Removal", z.title), label("Ctrl+Alt+Click a clean area, then paint over the object.", z.how_to),
+        label(status, z.body),
+        ui::wrap(ui::button(label(s.source ? "Reselect Source" : "Choose Source", z.body))
+                     .on_press(msg::ChooseCloneSource{}),
+                 ui::button(label("Clear Source", z.body)).on_press(msg::ClearCloneSource{}))
             .spacing(4.0f),
         slider("Size", "px", s.size, controls::kSize.min, controls::kSize.max, 1.0f, p, m,
                [](float v) { return msg::SetCloneSize{v}; }),
         slider("Opacity", "%", s.opacity, 0.0f, 1.0f, 0.01f, p, m, [](float v) { return msg::SetCloneOpacity{v}; }),
         slider("Smooth", "%", s.smooth, 0.0f, 1.0f, 0.01f, p, m, [](float v) { return msg::SetCloneSmooth{v}; }),
-        check<msg::SetCloneAligned>("Aligned", s.aligned),
+        check<msg::SetCloneAligned>("Aligned", s.aligned, z.body),
         label("Aligned keeps the source-to-target offset across strokes. Off restarts from the source anchor on each "
               "stroke.",
-              12.0f),
-        ui::wrap(check<msg::SetCloneMirrorX>("Mirror X", s.mirror_x),
-                 check<msg::SetCloneMirrorY>("Mirror Y", s.mirror_y))
+              z.note),
+        ui::wrap(check<msg::SetCloneMirrorX>("Mirror X", s.mirror_x, z.body),
+                 check<msg::SetCloneMirrorY>("Mirror Y", s.mirror_y, z.body))
             .spacing(8.0f),
-        check<msg::SetCloneColorMatch>("Color Match", s.color_match),
-        check<msg::SetCloneSnapshotOnCtrlAltOnly>("Snapshot only with Ctrl+Alt", s.snapshot_on_ctrl_alt_only),
+        check<msg::SetCloneColorMatch>("Color Match", s.color_match, z.body),
+        check<msg::SetCloneSnapshotOnCtrlAltOnly>("Snapshot only with Ctrl+Alt", s.snapshot_on_ctrl_alt_only, z.body),
         label(s.snapshot_on_ctrl_alt_only ? "The frozen source updates only when Ctrl+Alt is pressed."
                                           : "The merged source snapshot refreshes on every target click.",
-              12.0f),
-        check<msg::SetCloneColorVariation>("Color Variation", s.color_variation));
+              z.note),
+        check<msg::SetCloneColorVariation>("Color Variation", s.color_variation, z.body));
     if (s.color_variation)
         column.push(slider("Variation", "%", s.color_variation_amount, 0.0f, 1.0f, 0.01f, p, m,
                            [](float v) { return msg::SetCloneColorVariationAmount{v}; }));

@@ -52,7 +52,7 @@ ui::Element text_section(const TextSectionInput& in, const ThemePalette& p) {
     const std::uint8_t align = e ? e->alignment : 0;
     const std::uint8_t orient = e ? e->orientation : 0;
 
-    ui::Column c = std::move(ui::column(settings_section_header("Text Settings", p))).spacing(4.0f);
+    ui::Column c = std::move(ui::column(settings_section_header("Text Settings", p, in.metrics))).spacing(4.0f);
     c.push(ui::row(label("Font:"), font_list(font, in.font_names)).spacing(4.0f).align_y(ui::Alignment::Center));
     c.push(labeled_slider_row(
         "Size:", size, controls::kTextSize.min, controls::kTextSize.max, std::string(in.size_entry), [](float v) -> ui::Msg { return msg::SetTextSize{v}; },
@@ -61,7 +61,7 @@ ui::Element text_section(const TextSectionInput& in, const ThemePalette& p) {
         "Angle:", angle, controls::kAngleDegrees.min, controls::kAngleDegrees.max, std::string(in.angle_entry),
         [](float v) -> ui::Msg { return msg::SetTextAngle{v}; },
         [](std::string t) -> ui::Msg { return msg::TextAngleInput{std::move(t)}; }));
-    c.push(transform_origin_picker(static_cast<std::uint8_t>(s.text_origin), p));
+    c.push(transform_origin_picker(static_cast<std::uint8_t>(s.text_origin), p, in.metrics.small_text_size - 1.0f));
     c.push(color_row(color));
     c.push(ui::row(label("Content:"),
                    ui::text_input("Type text here...", e ? e->text : std::string())

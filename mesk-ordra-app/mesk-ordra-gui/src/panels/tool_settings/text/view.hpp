@@ -4,6 +4,7 @@
 // one, else from the settings for new text.
 
 #include "messages/types.hpp"
+#include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/widget.hpp>
@@ -37,6 +38,7 @@ struct TextSectionInput {
     std::string_view size_entry;
     std::string_view angle_entry;
     std::span<const std::string> font_names;
+    UiMetrics metrics = default_ui_metrics();
 };
 
 ui::Element text_section(const TextSectionInput& input, const ThemePalette& palette);
