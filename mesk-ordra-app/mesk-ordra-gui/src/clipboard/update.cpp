@@ -226,7 +226,11 @@ void say_nothing_pasted(App& app, const PasteAnswer& answer) {
     else show_status(app, "Nothing to paste: the clipboard holds no picture", std::chrono::seconds(6), true);
 }
 
+// A paste floats over the active layer and is written into it: a locked
+// layer, a group, or a layer drawn from text or shapes would refuse or lose
+// the picture, so the paste says so (Paste as New Layer still works).
 ui::Task clip(App& app, msg::Paste&) {
+    if (!menus::active_raster_is_paintable(app.active_tab())) return menus::refuse_unpaintable(app, "Paste");
     if (!accept_paste_request(app)) return app.finish_update();
     return io::clipboard::get_image_task(
         [](std::optional<RgbaPicture> picture) { return ui::Msg(msg::PasteResult{std::move(picture)}); });
@@ -240,6 +244,7 @@ ui::Task clip(App& app, msg::PasteAsNewLayer&) {
 
 ui::Task clip(App& app, msg::PasteResult& m) {
     if (!m.result) log::error(kAppLogTarget, "Failed to paste image: {}", m.result.error());
+    if (!menus::active_raster_is_paintable(app.active_tab())) return menus::refuse_unpaintable(app, "Paste");
     if (!m.result || !*m.result) {
         // The document's own copy pastes when the clipboard has none.
         if (app.active_tab().copied_region) return app.begin_paste_transform();

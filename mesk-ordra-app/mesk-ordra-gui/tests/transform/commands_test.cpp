@@ -575,6 +575,41 @@ TEST(Clipboard, CopyFromAGroupOrAnAdjustmentLayerSaysThereIsNothingToCopy) {
     }
 }
 
+TEST(Clipboard, PasteOnALayerThatCannotTakeThePictureSaysSo) {
+    // Applied, the picture would go into a locked layer, into a group that
+    // shows no pixels of its own, or be lost on a text layer.
+    const std::pair<const char*, std::function<void(App&)>> layers[] = {
+        {"locked", [](App& app) { app.active_tab().engine.document.layers[0].locked = true; }},
+        {"group",
+         [](App& app) {
+             auto& engine = app.active_tab().engine;
+             engine.set_active_layer(*engine.group_layer(engine.document.layers[0].id, "G"));
+         }},
+        {"text", [](App& app) { type_text_layer(app, 5, 5); }},
+    };
+    for (const auto& [name, make] : layers) {
+        SCOPED_TRACE(name);
+        App app = app_with_canvas(W, H);
+        make(app);
+        const auto& doc = app.active_tab().engine.document;
+        const std::size_t entries = history_size(app);
+        const Pixels before = doc.layers[doc.active_layer].pixels;
+        ui::MemoryClipboard clipboard;
+        EXPECT_FALSE(ready_message<msg::PasteResult>(run_clipboard_step(app.update(msg::Paste{}), clipboard)));
+        RgbaPicture picture;
+        picture.width = picture.height = 8;
+        picture.pixels.assign(8 * 8 * 4, 200);
+        app.update(msg::PasteResult{std::optional<RgbaPicture>(picture)});
+        EXPECT_FALSE(app.active_tab().transform);
+        app.update(msg::TransformApply{});
+        EXPECT_EQ(doc.layers[doc.active_layer].pixels, before);
+        EXPECT_EQ(history_size(app), entries);
+        ASSERT_TRUE(app.status_message);
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_EQ(app.status_message->text, "Paste needs an unlocked raster layer");
+    }
+}
+
 TEST(Clipboard, AFeatheredCutTakesEachPixelByItsStrengthAndLeavesTheRest) {
     App app = app_with_canvas(W, H);
     auto& engine = app.active_tab().engine;
