@@ -19,17 +19,16 @@
 #include <mesk/support/numeric.hpp>
 #include <mesk/ui/clipboard.hpp>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fmt/format.h>
 #include <optional>
 #include <utility>
 
 namespace mesk::ordra_gui {
 
 namespace {
-
 
 // The copy of a region a paste of the document's own picture starts from:
 // 10 pixels right of and below the region, but never past the canvas's right

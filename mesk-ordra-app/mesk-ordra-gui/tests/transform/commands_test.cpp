@@ -376,9 +376,9 @@ TEST(Clipboard, APastedCopyFromNearTheEdgeStaysOnTheCanvas) {
     // canvas cropped since, is not pasted where it cannot be seen or grabbed.
     const struct {
         const char* what;
-        float x0, y0, x1, y1;  // the copied rectangle, corners included
+        float x0, y0, x1, y1;          // the copied rectangle, corners included
         std::uint32_t crop_w, crop_h;  // the canvas cropped to this size before the paste (0: not cropped)
-        float x, y;  // where the pasted copy floats
+        float x, y;                    // where the pasted copy floats
     } cases[] = {
         {"inside", 10, 10, 19, 19, 0, 0, 20, 20},
         {"bottom right corner", 50, 40, 63, 47, 0, 0, 50, 40},
