@@ -19,9 +19,10 @@
 #include <mesk/support/numeric.hpp>
 #include <mesk/ui/clipboard.hpp>
 
+#include <fmt/format.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fmt/format.h>
 #include <optional>
 #include <utility>
 
@@ -29,12 +30,18 @@ namespace mesk::ordra_gui {
 
 namespace {
 
-
-// The copy of a region a paste of the document's own picture starts from.
-TransformBox offset_pasted_image(const TransformBox& box) {
+// The copy of a region a paste of the document's own picture starts from:
+// 10 pixels right of and below the region, but never past the canvas's right
+// or bottom edge, so a copy taken near a corner (or a canvas cropped since)
+// still floats where it can be seen and grabbed.
+TransformBox offset_pasted_image(const TransformBox& box, std::uint32_t canvas_width, std::uint32_t canvas_height) {
     TransformBox moved = box;
-    moved.x += 10.0f;
-    moved.y += 10.0f;
+    const auto keep_on_canvas = [](float at, float size, std::uint32_t canvas) {
+        const float last = float(canvas) - size;
+        return std::max(0.0f, std::min(at, last));
+    };
+    moved.x = keep_on_canvas(box.x + 10.0f, box.width, canvas_width);
+    moved.y = keep_on_canvas(box.y + 10.0f, box.height, canvas_height);
     return moved;
 }
 
@@ -114,7 +121,8 @@ ui::Task put_image_task(std::vector<std::uint8_t> pixels, std::uint32_t w, std::
 
 ui::Task App::begin_paste_transform() {
     if (documents.empty() || !active_tab().copied_region) return ui::Task::none();
-    float_box(*this, offset_pasted_image(*active_tab().copied_region), true);
+    const auto& doc = active_tab().engine.document;
+    float_box(*this, offset_pasted_image(*active_tab().copied_region, doc.width, doc.height), true);
     return handlers::render_now(*this);
 }
 
@@ -148,8 +156,24 @@ namespace handlers {
 
 namespace {
 
+// Why the active layer has no pixels of its own to copy: a group or an
+// adjustment layer would give a transparent picture.
+std::optional<std::string> nothing_to_copy(const DocumentTab& tab) {
+    const auto& doc = tab.engine.document;
+    if (doc.active_layer >= doc.layers.size()) return std::nullopt;
+    const protocol::Layer& layer = doc.layers[doc.active_layer];
+    if (layer.layer_type == protocol::LayerType::Group)
+        return fmt::format("Nothing to copy: \"{}\" is a group; choose a layer in it", layer.name);
+    if (layer.adjustment) return fmt::format("Nothing to copy: \"{}\" is an adjustment layer", layer.name);
+    return std::nullopt;
+}
+
 ui::Task clip(App& app, msg::Copy&) {
     DocumentTab& tab = app.active_tab();
+    if (const auto why = nothing_to_copy(tab)) {
+        show_status(app, *why, std::chrono::seconds(6), true);
+        return app.finish_update();
+    }
     const std::uint32_t w = tab.engine.document.width, h = tab.engine.document.height;
     std::vector<std::uint8_t> source = copy_source(tab);
     if (const auto& mask = tab.engine.document.selection_mask) {
@@ -201,7 +225,11 @@ void say_nothing_pasted(App& app, const PasteAnswer& answer) {
     else show_status(app, "Nothing to paste: the clipboard holds no picture", std::chrono::seconds(6), true);
 }
 
+// A paste floats over the active layer and is written into it: a locked
+// layer, a group, or a layer drawn from text or shapes would refuse or lose
+// the picture, so the paste says so (Paste as New Layer still works).
 ui::Task clip(App& app, msg::Paste&) {
+    if (!menus::active_raster_is_paintable(app.active_tab())) return menus::refuse_unpaintable(app, "Paste");
     if (!accept_paste_request(app)) return app.finish_update();
     return io::clipboard::get_image_task(
         [](std::optional<RgbaPicture> picture) { return ui::Msg(msg::PasteResult{std::move(picture)}); });
@@ -215,6 +243,7 @@ ui::Task clip(App& app, msg::PasteAsNewLayer&) {
 
 ui::Task clip(App& app, msg::PasteResult& m) {
     if (!m.result) log::error(kAppLogTarget, "Failed to paste image: {}", m.result.error());
+    if (!menus::active_raster_is_paintable(app.active_tab())) return menus::refuse_unpaintable(app, "Paste");
     if (!m.result || !*m.result) {
         // The document's own copy pastes when the clipboard has none.
         if (app.active_tab().copied_region) return app.begin_paste_transform();
@@ -227,7 +256,8 @@ ui::Task clip(App& app, msg::PasteResult& m) {
     if (hold_oversized(app, picture, false)) return app.finish_update();
     DocumentTab& tab = app.active_tab();
     if (same_size(tab.copied_region, picture.width, picture.height)) {
-        float_box(app, offset_pasted_image(*tab.copied_region), true);
+        float_box(app, offset_pasted_image(*tab.copied_region, tab.engine.document.width, tab.engine.document.height),
+                  true);
     } else if (auto box = TransformBox::centered(std::move(picture.pixels), picture.width, picture.height,
                                                  tab.engine.document.width, tab.engine.document.height)) {
         float_box(app, std::move(*box), false);

@@ -216,7 +216,8 @@ ui::Task free_transform(App& app) {
     const bool whole_layer = !mask;
     if (whole_layer) mask = content_rectangle(tab.engine.document, *layer);
     if (!lift_selection(app, tab, std::move(*mask))) {
-        if (whole_layer) show_failure(app, "Free Transform found nothing to transform: the layer is empty");
+        show_failure(app, whole_layer ? "Free Transform found nothing to transform: the layer is empty"
+                                      : "Free Transform found nothing to transform: the selection is empty");
         return app.finish_update();
     }
     if (whole_layer) {

@@ -596,8 +596,11 @@ ui::Task release_vision_select(App& app, DocumentTab& tab) {
         const std::uint32_t x0 = saturate_u32(std::fmin(sx, cx)), y0 = saturate_u32(std::fmin(sy, cy));
         const std::uint32_t x1 = saturate_u32(std::fmax(sx, cx)), y1 = saturate_u32(std::fmax(sy, cy));
         if (x1 > x0 && y1 > y0) {
+            // The selection there was goes to the history, so Undo gives it
+            // back, and the held keys combine with it as for the other tools.
+            auto previous = selection_copy(tab);
             tab.engine.select_rect(x0, y0, x1, y1);
-            app.commit_selection_mask(std::nullopt);
+            app.commit_selection_mask(std::move(previous));
             app.invalidate_composite();
             app.invalidate_panels();
         }

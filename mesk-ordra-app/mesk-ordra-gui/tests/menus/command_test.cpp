@@ -636,6 +636,18 @@ TEST(MenuCommand, FreeTransformWithNothingSelectedTakesTheLayersContent) {
     EXPECT_FALSE(app.active_tab().transform);
     ASSERT_TRUE(app.status_message);
     EXPECT_EQ(app.status_message->text, "Free Transform found nothing to transform: the layer is empty");
+
+    // A selection with nothing in it (everything selected, then inverted)
+    // has nothing to lift either.
+    engine.set_active_layer(engine.document.layers[1].id);
+    app.update(msg::SelectAll{});
+    app.update(msg::InvertSelection{});
+    app.status_message.reset();
+    run(app, K::FreeTransform);
+    EXPECT_FALSE(app.active_tab().transform);
+    EXPECT_EQ(layer_pixels(app, 1), block);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "Free Transform found nothing to transform: the selection is empty");
 }
 
 TEST(MenuCommand, DuplicateDocumentOpensACopyAsTheActiveTab) {

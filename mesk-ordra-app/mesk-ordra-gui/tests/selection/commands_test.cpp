@@ -451,6 +451,43 @@ TEST(OutlineTools, AClickWithoutAreaDropsTheSelectionUnlessItAddsOrTakesAway) {
     }
 }
 
+// Each selection tool, Shift held, adds its area to the selection there was,
+// and one Undo gives back exactly that selection.
+TEST(SelectionTools, ShiftAddsToTheSelectionAndUndoGivesItBack) {
+    const std::pair<const char*, std::function<void(App&)>> gestures[] = {
+        {"rectangle", [](App& app) { drag_rect(app, 30, 20, 39, 29); }},
+        {"lasso",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::Lasso}});
+             press(app, 30, 20, kModShift);
+             for (auto [x, y] : {std::pair{40.0f, 20.0f}, {40.0f, 30.0f}}) app.update(msg::LassoPoint{x, y});
+             app.update(msg::LassoFinish{});
+         }},
+        {"region",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::VisionSelect}});
+             press(app, 30, 20, kModShift);
+             app.update(msg::GradientDrag{39, 29});
+             app.update(msg::CanvasReleased{});
+         }},
+    };
+    for (const auto& [name, gesture] : gestures) {
+        SCOPED_TRACE(name);
+        App app = app_with_canvas(W, H);
+        drag_rect(app, 2, 2, 5, 5);
+        const auto before = *app.active_tab().engine.document.selection_mask;
+        app.modifiers = kModShift;
+        gesture(app);
+        app.modifiers = 0;
+        const auto& mask = *app.active_tab().engine.document.selection_mask;
+        EXPECT_EQ(mask[3 * W + 3], 255);    // the selection there was
+        EXPECT_EQ(mask[22 * W + 38], 255);  // and the added area
+        app.update(msg::Undo{});
+        ASSERT_TRUE(app.active_tab().engine.document.selection_mask);
+        EXPECT_EQ(*app.active_tab().engine.document.selection_mask, before);
+    }
+}
+
 TEST(Gradient, TheFillIsOneUndoableEntry) {
     App app = app_with_canvas(W, H);
     const std::size_t entries = history_size(app);

@@ -539,6 +539,38 @@ TEST(Clipboard, CopyThenPasteFloatsTheCopyTenPixelsRightAndDown) {
     EXPECT_EQ(last_entry(app), "Move Selection");
 }
 
+TEST(Clipboard, APastedCopyFromNearTheEdgeStaysOnTheCanvas) {
+    // The copy floats 10 pixels right of and below its place, but is held
+    // inside the right and bottom edges: a copy taken at a corner, or from a
+    // canvas cropped since, is not pasted where it cannot be seen or grabbed.
+    const struct {
+        const char* what;
+        float x0, y0, x1, y1;          // the copied rectangle, corners included
+        std::uint32_t crop_w, crop_h;  // the canvas cropped to this size before the paste (0: not cropped)
+        float x, y;                    // where the pasted copy floats
+    } cases[] = {
+        {"inside", 10, 10, 19, 19, 0, 0, 20, 20},
+        {"bottom right corner", 50, 40, 63, 47, 0, 0, 50, 40},
+        {"right edge", 58, 5, 63, 9, 0, 0, 58, 15},
+        {"whole canvas", 0, 0, W - 1, H - 1, 0, 0, 0, 0},
+        {"canvas cropped since", 30, 20, 39, 29, 32, 24, 22, 14},
+    };
+    for (const auto& c : cases) {
+        App app = app_with_canvas(W, H);
+        app.update(msg::SelectRectStart{c.x0, c.y0});
+        app.update(msg::SelectRectDrag{c.x1, c.y1});
+        app.update(msg::SelectRectEnd{});
+        app.update(msg::Copy{});
+        if (c.crop_w) app.active_tab().engine.crop(0, 0, c.crop_w, c.crop_h);
+        app.update(msg::PasteResult{std::optional<RgbaPicture>()});
+        const DocumentTab& tab = app.active_tab();
+        ASSERT_TRUE(tab.transform) << c.what;
+        EXPECT_EQ(tab.transform->x, c.x) << c.what;
+        EXPECT_EQ(tab.transform->y, c.y) << c.what;
+        EXPECT_EQ(tab.transform->width, c.x1 - c.x0 + 1) << c.what;
+    }
+}
+
 TEST(Clipboard, ASecondPasteWithinASecondIsIgnored) {
     App app = app_with_canvas(W, H);
     const auto first = std::chrono::steady_clock::now();
@@ -677,6 +709,74 @@ TEST(Clipboard, CutClearsTheSelectionAndPasteFallsBackOnTheCut) {
     app.update(msg::PasteResult{std::optional<RgbaPicture>()});
     ASSERT_TRUE(app.active_tab().transform);
     EXPECT_EQ(app.active_tab().transform->x, 10.0f);
+}
+
+TEST(Clipboard, CopyFromAGroupOrAnAdjustmentLayerSaysThereIsNothingToCopy) {
+    // Neither holds pixels of its own: a copy would be a transparent picture.
+    const struct {
+        const char* what;
+        std::function<std::uint64_t(mesk::engine_api::Engine&)> make;
+        const char* text;
+    } cases[] = {
+        {"group", [](auto& engine) { return *engine.group_layer(engine.document.layers[0].id, "G"); },
+         "Nothing to copy: \"G\" is a group; choose a layer in it"},
+        {"adjustment",
+         [](auto& engine) {
+             return *engine.try_add_adjustment_layer("Hue", mesk::protocol::adjustment::HueSaturation{10, 0, 0});
+         },
+         "Nothing to copy: \"Hue\" is an adjustment layer"},
+    };
+    for (const auto& c : cases) {
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (selected ? ", with a selection" : ""));
+            App app = app_with_canvas(W, H);
+            auto& engine = app.active_tab().engine;
+            engine.set_active_layer(c.make(engine));
+            if (selected) select_square(app);
+            ui::MemoryClipboard clipboard;
+            (void)run_clipboard_step(app.update(msg::Copy{}), clipboard);
+            EXPECT_FALSE(clipboard.read_image());
+            EXPECT_FALSE(app.active_tab().copied_region);
+            ASSERT_TRUE(app.status_message);
+            EXPECT_TRUE(app.status_message->warning);
+            EXPECT_EQ(app.status_message->text, c.text);
+        }
+    }
+}
+
+TEST(Clipboard, PasteOnALayerThatCannotTakeThePictureSaysSo) {
+    // Applied, the picture would go into a locked layer, into a group that
+    // shows no pixels of its own, or be lost on a text layer.
+    const std::pair<const char*, std::function<void(App&)>> layers[] = {
+        {"locked", [](App& app) { app.active_tab().engine.document.layers[0].locked = true; }},
+        {"group",
+         [](App& app) {
+             auto& engine = app.active_tab().engine;
+             engine.set_active_layer(*engine.group_layer(engine.document.layers[0].id, "G"));
+         }},
+        {"text", [](App& app) { type_text_layer(app, 5, 5); }},
+    };
+    for (const auto& [name, make] : layers) {
+        SCOPED_TRACE(name);
+        App app = app_with_canvas(W, H);
+        make(app);
+        const auto& doc = app.active_tab().engine.document;
+        const std::size_t entries = history_size(app);
+        const Pixels before = doc.layers[doc.active_layer].pixels;
+        ui::MemoryClipboard clipboard;
+        EXPECT_FALSE(ready_message<msg::PasteResult>(run_clipboard_step(app.update(msg::Paste{}), clipboard)));
+        RgbaPicture picture;
+        picture.width = picture.height = 8;
+        picture.pixels.assign(8 * 8 * 4, 200);
+        app.update(msg::PasteResult{std::optional<RgbaPicture>(picture)});
+        EXPECT_FALSE(app.active_tab().transform);
+        app.update(msg::TransformApply{});
+        EXPECT_EQ(doc.layers[doc.active_layer].pixels, before);
+        EXPECT_EQ(history_size(app), entries);
+        ASSERT_TRUE(app.status_message);
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_EQ(app.status_message->text, "Paste needs an unlocked raster layer");
+    }
 }
 
 TEST(Clipboard, AFeatheredCutTakesEachPixelByItsStrengthAndLeavesTheRest) {
