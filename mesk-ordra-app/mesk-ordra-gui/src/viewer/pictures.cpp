@@ -141,17 +141,24 @@ void ViewerState::load_full_preview() {
     preview_error.reset();
 }
 
+std::optional<ui::ImageHandle> decode_thumbnail(const fs::path& path) {
+    auto decoded = io::decode_picture_file(path);
+    if (!decoded || decoded->width == 0 || decoded->height == 0) return std::nullopt;
+    const auto [w, h] = thumbnail_size(decoded->width, decoded->height);
+    auto pixels = resample_rgba(decoded->pixels, decoded->width, decoded->height, w, h);
+    return handle_of(w, h, std::move(pixels));
+}
+
 void ViewerState::load_thumbnail(const fs::path& path) {
     if (thumbnails.contains(path) || failed_thumbnails.contains(path)) return;
     log::debug(kViewerLogTarget, "Lazy loading thumbnail for: {}", display_path(path));
-    auto decoded = io::decode_picture_file(path);
-    if (!decoded || decoded->width == 0 || decoded->height == 0) {
-        failed_thumbnails.insert(path);
-        return;
-    }
-    const auto [w, h] = thumbnail_size(decoded->width, decoded->height);
-    auto pixels = resample_rgba(decoded->pixels, decoded->width, decoded->height, w, h);
-    thumbnails.emplace(path, handle_of(w, h, std::move(pixels)));
+    store_thumbnail(path, decode_thumbnail(path));
+}
+
+void ViewerState::store_thumbnail(const fs::path& path, std::optional<ui::ImageHandle> thumbnail) {
+    loading_thumbnails.erase(path);
+    if (thumbnail) thumbnails.emplace(path, std::move(*thumbnail));
+    else failed_thumbnails.insert(path);
 }
 
 }  // namespace mesk::ordra_gui::viewer

@@ -29,7 +29,7 @@ namespace mesk::ordra_gui::viewer {
 inline constexpr std::string_view kViewerLogTarget = "mesk_ordra_gui::viewer";
 // Thumbnails fit a square of this many pixels.
 inline constexpr std::uint32_t kThumbnailBox = 120;
-// Thumbnails decoded after each message handled without a task.
+// Thumbnails decoded by one piece of work on the worker pool.
 inline constexpr std::size_t kThumbnailsPerMessage = 3;
 
 // Path equality of the viewer: component by component, "/" the only
@@ -58,6 +58,12 @@ struct ViewerState {
     PathSet expanded_folders;
     ThumbnailMap thumbnails;
     PathSet failed_thumbnails;
+    // Handed to the worker pool and not back yet.
+    PathSet loading_thumbnails;
+    // Counts the times the thumbnails were forgotten: work handed out before
+    // the latest belongs to an earlier folder visit, and its results are
+    // dropped.
+    std::uint64_t thumbnail_visit = 0;
     ViewerMode mode = ViewerMode::Browse;
     bool fullscreen = false;
 
@@ -84,13 +90,23 @@ struct ViewerState {
     void load_full_preview();
     // Decodes one picture's thumbnail, once per folder visit.
     void load_thumbnail(const std::filesystem::path& path);
+    // Keeps a thumbnail the worker pool decoded (nothing: it failed).
+    void store_thumbnail(const std::filesystem::path& path, std::optional<ui::ImageHandle> thumbnail);
     // Up to kThumbnailsPerMessage listed pictures whose thumbnail is neither
-    // decoded nor failed, in list order.
+    // decoded, failed nor being decoded, in list order.
     std::vector<std::filesystem::path> pending_thumbnails() const;
 
     // The entry of images at current_index, when there is one.
     const std::filesystem::path* selected_path() const;
+
+private:
+    // Empties the three thumbnail collections and starts a new visit.
+    void forget_thumbnails();
 };
+
+// One picture's thumbnail, decoded and fitted to kThumbnailBox; nothing when
+// it cannot be decoded. Touches no state, so it runs on any thread.
+std::optional<ui::ImageHandle> decode_thumbnail(const std::filesystem::path& path);
 
 // The first index whose entry equals `path`.
 std::optional<std::size_t> position_of_viewer_file(const std::vector<std::filesystem::path>& images,
