@@ -98,9 +98,9 @@ ui::Subscription App::subscription() const {
     // Running work shows its progress (from half a second on) as it goes.
     if (!running_tasks.empty()) entries.push_back(ui::Subscription::every(100ms, msg::TaskTick{}, "tasks"));
     // The viewer's grid asks the worker pool for the next few thumbnails
-    // once the last few are in, so that a folder fills with the pointer at
+    // once the last work is back, so that a folder fills with the pointer at
     // rest; nothing ticks while they are decoded or once all are in.
-    if (viewer_open && viewer.loading_thumbnails.empty() && !viewer.pending_thumbnails().empty())
+    if (viewer_open && !viewer.thumbnail_work && !viewer.pending_thumbnails().empty())
         entries.push_back(ui::Subscription::every(16ms, msg::ViewerLoadThumbnails{}, "viewer_thumbnails"));
     // A pen driver's samples are polled while its channel is attached.
     if (pen_samples) entries.push_back(ui::Subscription::every(8ms, msg::TabletPoll{}, "pen"));

@@ -16,6 +16,8 @@
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>
 
+#include <atomic>
+#include <memory>
 #include <system_error>
 
 namespace mesk::ordra_gui {
@@ -150,21 +152,28 @@ ui::Task viewer_message(App& app, msg::ViewerToggleFolder& m) {
 }
 
 ui::Task viewer_message(App& app, msg::ViewerLoadThumbnails&) {
-    if (!app.viewer_open || !app.viewer.loading_thumbnails.empty()) return app.finish_update();
+    if (!app.viewer_open || app.viewer.thumbnail_work) return app.finish_update();
     std::vector<fs::path> paths = app.viewer.pending_thumbnails();
     if (paths.empty()) return app.finish_update();
     for (const fs::path& path : paths) {
         log::debug(viewer::kViewerLogTarget, "Lazy loading thumbnail for: {}", viewer::display_path(path));
         app.viewer.loading_thumbnails.insert(path);
     }
-    return ui::Task::perform([visit = app.viewer.thumbnail_visit, paths = std::move(paths)] {
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    app.viewer.thumbnail_work = stop;
+    // The work always answers, stopped or not, so that the next can start.
+    return ui::Task::perform([visit = app.viewer.thumbnail_visit, paths = std::move(paths), stop = std::move(stop)] {
         msg::ViewerThumbnailsLoaded loaded{.visit = visit, .thumbnails = {}};
-        for (const fs::path& path : paths) loaded.thumbnails.emplace_back(path, viewer::decode_thumbnail(path));
+        for (const fs::path& path : paths) {
+            if (stop->load()) break;
+            loaded.thumbnails.emplace_back(path, viewer::decode_thumbnail(path));
+        }
         return loaded;
     });
 }
 
 ui::Task viewer_message(App& app, msg::ViewerThumbnailsLoaded& m) {
+    app.viewer.thumbnail_work.reset();
     // Pictures of a folder left, or of a list refreshed, since.
     if (m.visit != app.viewer.thumbnail_visit) return app.finish_update();
     for (auto& [path, thumbnail] : m.thumbnails) app.viewer.store_thumbnail(path, std::move(thumbnail));

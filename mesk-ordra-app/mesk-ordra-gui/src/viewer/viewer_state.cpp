@@ -177,6 +177,7 @@ void ViewerState::forget_thumbnails() {
     thumbnails.clear();
     failed_thumbnails.clear();
     loading_thumbnails.clear();
+    if (thumbnail_work) thumbnail_work->store(true);
     ++thumbnail_visit;
 }
 

@@ -12,9 +12,11 @@
 
 #include <mesk/ui/image_handle.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +62,11 @@ struct ViewerState {
     PathSet failed_thumbnails;
     // Handed to the worker pool and not back yet.
     PathSet loading_thumbnails;
+    // The thumbnail work on the worker pool, while it runs; setting the flag
+    // stops it before its next picture. There is one at a time, whatever
+    // folder it was for, so that leaving folders quickly never piles up
+    // decodes of full pictures.
+    std::shared_ptr<std::atomic<bool>> thumbnail_work;
     // Counts the times the thumbnails were forgotten: work handed out before
     // the latest belongs to an earlier folder visit, and its results are
     // dropped.
@@ -73,7 +80,7 @@ struct ViewerState {
     // The default value showing `start`, listed.
     static ViewerState create(std::filesystem::path start);
 
-    // Shows another folder: empties both thumbnail collections and lists it.
+    // Shows another folder: forgets its thumbnails and lists it.
     void set_directory(std::filesystem::path folder);
     // Lists current_dir again, keeping the selected picture when it is still
     // there.
@@ -100,7 +107,8 @@ struct ViewerState {
     const std::filesystem::path* selected_path() const;
 
 private:
-    // Empties the three thumbnail collections and starts a new visit.
+    // Empties the three thumbnail collections, stops the running work after
+    // its current picture and starts a new visit.
     void forget_thumbnails();
 };
 

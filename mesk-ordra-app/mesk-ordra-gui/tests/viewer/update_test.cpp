@@ -219,16 +219,40 @@ TEST_F(ViewerUpdate, ThumbnailsAreDecodedOnTheWorkerPoolThreeAtATime) {
     EXPECT_EQ(app.viewer.thumbnails.size(), 9u);
     EXPECT_FALSE(ticks());
 
-    // Work handed out before a refresh belongs to the list as it was: its
-    // results are dropped and the new list is decoded afresh.
-    app.update(msg::ViewerRefresh{});
-    work = app.update(msg::ViewerLoadThumbnails{});
-    app.update(msg::ViewerRefresh{});
-    test::finish_work(app, std::move(work));
-    EXPECT_EQ(thumbnails_done(), 0u);
-    EXPECT_TRUE(ticks());
+    // Work handed out before the folder is left or its list refreshed
+    // belongs to the list as it was: it stops before its next picture and its
+    // answer is dropped. Only then is the new list handed out, so that going
+    // through folders quickly never piles up decodes.
+    const fs::path sub = dir / "sub";
+    fs::create_directories(sub);
+    test::write_png(sub / "s.png", 3, 3);
+    const auto run_work = [](ui::Task& task) {
+        for (auto& entry : task.entries())
+            if (auto* w = std::get_if<ui::Task::Work>(&entry.action)) return w->run();
+        return ui::Msg();
+    };
+    for (const bool refresh : {true, false}) {
+        SCOPED_TRACE(refresh ? "refreshed" : "folder left");
+        app.update(msg::ViewerSetDirectory{dir});
+        work = app.update(msg::ViewerLoadThumbnails{});
+        ASSERT_TRUE(test::holds_work(work));
+        if (refresh) app.update(msg::ViewerRefresh{});
+        else app.update(msg::ViewerSetDirectory{sub});
+        EXPECT_FALSE(ticks());
+        EXPECT_TRUE(app.update(msg::ViewerLoadThumbnails{}).is_none());
+        ui::Msg stale = run_work(work);
+        ASSERT_NE(stale.as<msg::ViewerThumbnailsLoaded>(), nullptr);
+        EXPECT_TRUE(stale.as<msg::ViewerThumbnailsLoaded>()->thumbnails.empty());
+        app.update(std::move(stale));
+        EXPECT_EQ(thumbnails_done(), 0u);
+        EXPECT_TRUE(ticks());
+        test::finish_work(app, app.update(msg::ViewerLoadThumbnails{}));
+        EXPECT_EQ(thumbnails_done(), refresh ? 3u : 1u);
+        EXPECT_EQ(app.viewer.thumbnails.contains(sub / "s.png"), !refresh);
+    }
 
     // Closed, the viewer decodes nothing.
+    app.update(msg::ViewerSetDirectory{dir});
     app.update(msg::OpenViewer{});
     EXPECT_FALSE(app.viewer_open);
     EXPECT_FALSE(ticks());
