@@ -1,10 +1,10 @@
 // What the run loop listens to in the current state.
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
-#include "tools/tool_traits.hpp"
-#include "messages/ticks.hpp"
 #include "messages/tasks.hpp"
+#include "messages/ticks.hpp"
 #include "messages/viewer.hpp"
+#include "tools/tool_traits.hpp"
 
 #include <mesk/ui/subscription.hpp>
 #include "app/listeners.hpp"

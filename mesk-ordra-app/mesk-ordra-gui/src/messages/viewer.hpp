@@ -49,7 +49,9 @@ struct ViewerToggleFolder {
 struct ToggleSidebar { MESK_MESSAGE(487, ToggleSidebar); };
 // The viewer's timer while thumbnails are missing and none is being decoded:
 // hands the next few to the worker pool.
-struct ViewerLoadThumbnails { MESK_MESSAGE(494, ViewerLoadThumbnails); };
+struct ViewerLoadThumbnails {
+    MESK_MESSAGE(494, ViewerLoadThumbnails);
+};
 // What the worker pool decoded for the folder visit `visit`; a picture
 // without a thumbnail failed.
 struct ViewerThumbnailsLoaded {
@@ -61,7 +63,11 @@ struct ViewerThumbnailsLoaded {
 }  // namespace msg
 
 namespace group {
-using Viewer = std::variant<msg::EnterPressed, msg::OpenViewer, msg::ViewerSetSingleView, msg::ViewerSetDirectory, msg::ViewerSelectFile, msg::ViewerOpenInEditor, msg::ViewerRefresh, msg::ViewerSetFullscreen, msg::ViewerPreviousImage, msg::ViewerNextImage, msg::ViewerEditCurrent, msg::ViewerToggleFolder, msg::ToggleSidebar, msg::ViewerLoadThumbnails, msg::ViewerThumbnailsLoaded>;
+using Viewer =
+    std::variant<msg::EnterPressed, msg::OpenViewer, msg::ViewerSetSingleView, msg::ViewerSetDirectory,
+                 msg::ViewerSelectFile, msg::ViewerOpenInEditor, msg::ViewerRefresh, msg::ViewerSetFullscreen,
+                 msg::ViewerPreviousImage, msg::ViewerNextImage, msg::ViewerEditCurrent, msg::ViewerToggleFolder,
+                 msg::ToggleSidebar, msg::ViewerLoadThumbnails, msg::ViewerThumbnailsLoaded>;
 }  // namespace group
 
 namespace handlers {

@@ -118,11 +118,10 @@ std::vector<std::uint8_t> resample_rgba(std::span<const std::uint8_t> pixels, st
     // would take four times the picture's own bytes.
     const bool columns_first = std::uint64_t(width) * new_height < std::uint64_t(new_width) * height;
     const std::vector<float> work =
-        columns_first
-            ? resample_axis<float>(resample_axis<std::uint8_t>(pixels, width, height, new_height, false), width,
-                                   new_height, new_width, true)
-            : resample_axis<float>(resample_axis<std::uint8_t>(pixels, width, height, new_width, true), new_width,
-                                   height, new_height, false);
+        columns_first ? resample_axis<float>(resample_axis<std::uint8_t>(pixels, width, height, new_height, false),
+                                             width, new_height, new_width, true)
+                      : resample_axis<float>(resample_axis<std::uint8_t>(pixels, width, height, new_width, true),
+                                             new_width, height, new_height, false);
     std::vector<std::uint8_t> out(work.size());
     const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0l, 255l)); };
     for (std::size_t i = 0; i < work.size(); i += 4) {

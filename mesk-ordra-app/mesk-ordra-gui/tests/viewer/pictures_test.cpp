@@ -1,8 +1,8 @@
 // The viewer's decoded pictures: thumbnail sizes and sampling, previews,
 // failures and the order in which thumbnails are made.
+#include "resident_memory.hpp"
 #include "test_support.hpp"
 #include "viewer/viewer_state.hpp"
-#include "resident_memory.hpp"
 
 #include <mesk/support/log.hpp>
 
@@ -63,7 +63,8 @@ TEST(ViewerThumbnails, ATallStripIsFittedWithoutARowsWorthOfFloats) {
     const auto fitted = viewer::resample_rgba(strip, 1, kHeight, w, h);
     EXPECT_LT(mesk::resident_memory::peak_growth(), std::int64_t{8} << 20);
     ASSERT_EQ(fitted.size(), 120u * 4);
-    EXPECT_EQ(std::vector<std::uint8_t>(fitted.begin(), fitted.begin() + 4), (std::vector<std::uint8_t>{200, 0, 10, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(fitted.begin(), fitted.begin() + 4),
+              (std::vector<std::uint8_t>{200, 0, 10, 255}));
     EXPECT_EQ(std::vector<std::uint8_t>(fitted.end() - 4, fitted.end()), (std::vector<std::uint8_t>{10, 0, 200, 255}));
 }
 

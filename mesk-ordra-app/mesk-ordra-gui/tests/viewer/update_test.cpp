@@ -193,7 +193,8 @@ TEST_F(ViewerUpdate, ThumbnailsAreDecodedOnTheWorkerPoolThreeAtATime) {
     std::ofstream(dir / "broken.png") << "not a picture";
     const auto ticks = [&] {
         const ui::Subscription sub = app.subscription();
-        return std::ranges::any_of(sub.recipes(), [](const auto& r) { return r.identity.ends_with(":viewer_thumbnails"); });
+        return std::ranges::any_of(sub.recipes(),
+                                   [](const auto& r) { return r.identity.ends_with(":viewer_thumbnails"); });
     };
     app.update(msg::OpenViewer{});
     ASSERT_EQ(app.viewer.images.size(), 10u);
