@@ -48,10 +48,6 @@ ui::Task App::finish_update() {
         save_persisted_colors(primary_color, secondary_color, recent_colors);
         colors_dirty = false;
     }
-    // While the viewer is open, each message handled without a task decodes
-    // the next few thumbnails of its grid.
-    if (viewer_open)
-        for (const std::filesystem::path& path : viewer.pending_thumbnails()) viewer.load_thumbnail(path);
     return ui::Task::none();
 }
 

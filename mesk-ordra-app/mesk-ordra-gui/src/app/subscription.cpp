@@ -1,10 +1,10 @@
 // What the run loop listens to in the current state.
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
-#include "tools/tool_traits.hpp"
-#include "messages/ticks.hpp"
-#include "messages/preferences.hpp"
 #include "messages/tasks.hpp"
+#include "messages/ticks.hpp"
+#include "messages/viewer.hpp"
+#include "tools/tool_traits.hpp"
 
 #include <mesk/ui/subscription.hpp>
 #include "app/listeners.hpp"
@@ -97,12 +97,11 @@ ui::Subscription App::subscription() const {
         entries.push_back(ui::Subscription::every(16ms, msg::RenderTick{}, "stroke"));
     // Running work shows its progress (from half a second on) as it goes.
     if (!running_tasks.empty()) entries.push_back(ui::Subscription::every(100ms, msg::TaskTick{}, "tasks"));
-    // The viewer decodes its grid's thumbnails a few at a time between
-    // messages: while some are missing, the grid asks for the next few, so
-    // that a folder fills with the pointer at rest; nothing ticks once all
-    // are in.
-    if (viewer_open && !viewer.pending_thumbnails().empty())
-        entries.push_back(ui::Subscription::every(16ms, msg::Ignored{}, "viewer_thumbnails"));
+    // The viewer's grid asks the worker pool for the next few thumbnails
+    // once the last work is back, so that a folder fills with the pointer at
+    // rest; nothing ticks while they are decoded or once all are in.
+    if (viewer_open && !viewer.thumbnail_work && !viewer.pending_thumbnails().empty())
+        entries.push_back(ui::Subscription::every(16ms, msg::ViewerLoadThumbnails{}, "viewer_thumbnails"));
     // A pen driver's samples are polled while its channel is attached.
     if (pen_samples) entries.push_back(ui::Subscription::every(8ms, msg::TabletPoll{}, "pen"));
     return ui::Subscription::batch(std::move(entries));

@@ -3,7 +3,13 @@
 
 #include "messages/common.hpp"
 #include "viewer/viewer_mode.hpp"
+
+#include <mesk/ui/image_handle.hpp>
+
 #include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace mesk::ordra_gui {
 
@@ -41,11 +47,27 @@ struct ViewerToggleFolder {
     std::filesystem::path folder;
 };
 struct ToggleSidebar { MESK_MESSAGE(487, ToggleSidebar); };
+// The viewer's timer while thumbnails are missing and none is being decoded:
+// hands the next few to the worker pool.
+struct ViewerLoadThumbnails {
+    MESK_MESSAGE(494, ViewerLoadThumbnails);
+};
+// What the worker pool decoded for the folder visit `visit`; a picture
+// without a thumbnail failed.
+struct ViewerThumbnailsLoaded {
+    MESK_MESSAGE(495, ViewerThumbnailsLoaded);
+    std::uint64_t visit = 0;
+    std::vector<std::pair<std::filesystem::path, std::optional<ui::ImageHandle>>> thumbnails;
+};
 
 }  // namespace msg
 
 namespace group {
-using Viewer = std::variant<msg::EnterPressed, msg::OpenViewer, msg::ViewerSetSingleView, msg::ViewerSetDirectory, msg::ViewerSelectFile, msg::ViewerOpenInEditor, msg::ViewerRefresh, msg::ViewerSetFullscreen, msg::ViewerPreviousImage, msg::ViewerNextImage, msg::ViewerEditCurrent, msg::ViewerToggleFolder, msg::ToggleSidebar>;
+using Viewer =
+    std::variant<msg::EnterPressed, msg::OpenViewer, msg::ViewerSetSingleView, msg::ViewerSetDirectory,
+                 msg::ViewerSelectFile, msg::ViewerOpenInEditor, msg::ViewerRefresh, msg::ViewerSetFullscreen,
+                 msg::ViewerPreviousImage, msg::ViewerNextImage, msg::ViewerEditCurrent, msg::ViewerToggleFolder,
+                 msg::ToggleSidebar, msg::ViewerLoadThumbnails, msg::ViewerThumbnailsLoaded>;
 }  // namespace group
 
 namespace handlers {

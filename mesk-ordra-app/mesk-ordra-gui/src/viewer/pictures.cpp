@@ -112,10 +112,16 @@ std::pair<std::uint32_t, std::uint32_t> thumbnail_size(std::uint32_t width, std:
 
 std::vector<std::uint8_t> resample_rgba(std::span<const std::uint8_t> pixels, std::uint32_t width,
                                         std::uint32_t height, std::uint32_t new_width, std::uint32_t new_height) {
-    // Rows first, straight from the bytes: the wide intermediate is only as
-    // wide as the result.
-    const std::vector<float> rows = resample_axis<std::uint8_t>(pixels, width, height, new_width, true);
-    const std::vector<float> work = resample_axis<float>(rows, new_width, height, new_height, false);
+    // The first pass reads the bytes and leaves floats for the second. It
+    // runs along the axis that leaves fewer of them: rows first for most
+    // pictures, columns first for a tall strip, whose rows-first floats
+    // would take four times the picture's own bytes.
+    const bool columns_first = std::uint64_t(width) * new_height < std::uint64_t(new_width) * height;
+    const std::vector<float> work =
+        columns_first ? resample_axis<float>(resample_axis<std::uint8_t>(pixels, width, height, new_height, false),
+                                             width, new_height, new_width, true)
+                      : resample_axis<float>(resample_axis<std::uint8_t>(pixels, width, height, new_width, true),
+                                             new_width, height, new_height, false);
     std::vector<std::uint8_t> out(work.size());
     const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0l, 255l)); };
     for (std::size_t i = 0; i < work.size(); i += 4) {
@@ -141,17 +147,24 @@ void ViewerState::load_full_preview() {
     preview_error.reset();
 }
 
+std::optional<ui::ImageHandle> decode_thumbnail(const fs::path& path) {
+    auto decoded = io::decode_picture_file(path);
+    if (!decoded || decoded->width == 0 || decoded->height == 0) return std::nullopt;
+    const auto [w, h] = thumbnail_size(decoded->width, decoded->height);
+    auto pixels = resample_rgba(decoded->pixels, decoded->width, decoded->height, w, h);
+    return handle_of(w, h, std::move(pixels));
+}
+
 void ViewerState::load_thumbnail(const fs::path& path) {
     if (thumbnails.contains(path) || failed_thumbnails.contains(path)) return;
     log::debug(kViewerLogTarget, "Lazy loading thumbnail for: {}", display_path(path));
-    auto decoded = io::decode_picture_file(path);
-    if (!decoded || decoded->width == 0 || decoded->height == 0) {
-        failed_thumbnails.insert(path);
-        return;
-    }
-    const auto [w, h] = thumbnail_size(decoded->width, decoded->height);
-    auto pixels = resample_rgba(decoded->pixels, decoded->width, decoded->height, w, h);
-    thumbnails.emplace(path, handle_of(w, h, std::move(pixels)));
+    store_thumbnail(path, decode_thumbnail(path));
+}
+
+void ViewerState::store_thumbnail(const fs::path& path, std::optional<ui::ImageHandle> thumbnail) {
+    loading_thumbnails.erase(path);
+    if (thumbnail) thumbnails.emplace(path, std::move(*thumbnail));
+    else failed_thumbnails.insert(path);
 }
 
 }  // namespace mesk::ordra_gui::viewer

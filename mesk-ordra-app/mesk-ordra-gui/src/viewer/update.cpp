@@ -1,6 +1,7 @@
-// Messages of the image viewer and the Enter key. Every folder listing and
-// decode runs here, on the main thread; the closing step of the update then
-// decodes a few pending thumbnails while the viewer is open.
+// Messages of the image viewer and the Enter key. Folder listings and the
+// selected picture's decode run here, on the main thread; the grid's
+// thumbnails are decoded a few at a time on the worker pool, so a folder of
+// large pictures never holds up the window.
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_task.hpp"
@@ -15,6 +16,8 @@
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>
 
+#include <atomic>
+#include <memory>
 #include <system_error>
 
 namespace mesk::ordra_gui {
@@ -145,6 +148,35 @@ ui::Task viewer_message(App& app, msg::ViewerEditCurrent&) { return edit_current
 
 ui::Task viewer_message(App& app, msg::ViewerToggleFolder& m) {
     app.viewer.toggle_folder_expanded(m.folder);
+    return app.finish_update();
+}
+
+ui::Task viewer_message(App& app, msg::ViewerLoadThumbnails&) {
+    if (!app.viewer_open || app.viewer.thumbnail_work) return app.finish_update();
+    std::vector<fs::path> paths = app.viewer.pending_thumbnails();
+    if (paths.empty()) return app.finish_update();
+    for (const fs::path& path : paths) {
+        log::debug(viewer::kViewerLogTarget, "Lazy loading thumbnail for: {}", viewer::display_path(path));
+        app.viewer.loading_thumbnails.insert(path);
+    }
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    app.viewer.thumbnail_work = stop;
+    // The work always answers, stopped or not, so that the next can start.
+    return ui::Task::perform([visit = app.viewer.thumbnail_visit, paths = std::move(paths), stop = std::move(stop)] {
+        msg::ViewerThumbnailsLoaded loaded{.visit = visit, .thumbnails = {}};
+        for (const fs::path& path : paths) {
+            if (stop->load()) break;
+            loaded.thumbnails.emplace_back(path, viewer::decode_thumbnail(path));
+        }
+        return loaded;
+    });
+}
+
+ui::Task viewer_message(App& app, msg::ViewerThumbnailsLoaded& m) {
+    app.viewer.thumbnail_work.reset();
+    // Pictures of a folder left, or of a list refreshed, since.
+    if (m.visit != app.viewer.thumbnail_visit) return app.finish_update();
+    for (auto& [path, thumbnail] : m.thumbnails) app.viewer.store_thumbnail(path, std::move(thumbnail));
     return app.finish_update();
 }
 

@@ -98,15 +98,13 @@ ViewerState ViewerState::create(fs::path start) {
 void ViewerState::set_directory(fs::path folder) {
     log::debug(kViewerLogTarget, "Setting current directory to: {}", display_path(folder));
     current_dir = std::move(folder);
-    thumbnails.clear();
-    failed_thumbnails.clear();
+    forget_thumbnails();
     refresh_image_list();
 }
 
 void ViewerState::clear_caches() {
     log::debug(kViewerLogTarget, "Clearing directory and thumbnail caches");
-    thumbnails.clear();
-    failed_thumbnails.clear();
+    forget_thumbnails();
     refresh_image_list();
 }
 
@@ -175,11 +173,20 @@ const fs::path* ViewerState::selected_path() const {
     return current_index < images.size() ? &images[current_index] : nullptr;
 }
 
+void ViewerState::forget_thumbnails() {
+    thumbnails.clear();
+    failed_thumbnails.clear();
+    loading_thumbnails.clear();
+    if (thumbnail_work) thumbnail_work->store(true);
+    ++thumbnail_visit;
+}
+
 std::vector<fs::path> ViewerState::pending_thumbnails() const {
     std::vector<fs::path> pending;
     for (const fs::path& path : images) {
         if (pending.size() == kThumbnailsPerMessage) break;
-        if (thumbnails.contains(path) || failed_thumbnails.contains(path)) continue;
+        if (thumbnails.contains(path) || failed_thumbnails.contains(path) || loading_thumbnails.contains(path))
+            continue;
         pending.push_back(path);
     }
     return pending;

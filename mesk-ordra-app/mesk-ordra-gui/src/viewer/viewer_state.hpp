@@ -12,9 +12,11 @@
 
 #include <mesk/ui/image_handle.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,7 +31,7 @@ namespace mesk::ordra_gui::viewer {
 inline constexpr std::string_view kViewerLogTarget = "mesk_ordra_gui::viewer";
 // Thumbnails fit a square of this many pixels.
 inline constexpr std::uint32_t kThumbnailBox = 120;
-// Thumbnails decoded after each message handled without a task.
+// Thumbnails decoded by one piece of work on the worker pool.
 inline constexpr std::size_t kThumbnailsPerMessage = 3;
 
 // Path equality of the viewer: component by component, "/" the only
@@ -58,6 +60,17 @@ struct ViewerState {
     PathSet expanded_folders;
     ThumbnailMap thumbnails;
     PathSet failed_thumbnails;
+    // Handed to the worker pool and not back yet.
+    PathSet loading_thumbnails;
+    // The thumbnail work on the worker pool, while it runs; setting the flag
+    // stops it before its next picture. There is one at a time, whatever
+    // folder it was for, so that leaving folders quickly never piles up
+    // decodes of full pictures.
+    std::shared_ptr<std::atomic<bool>> thumbnail_work;
+    // Counts the times the thumbnails were forgotten: work handed out before
+    // the latest belongs to an earlier folder visit, and its results are
+    // dropped.
+    std::uint64_t thumbnail_visit = 0;
     ViewerMode mode = ViewerMode::Browse;
     bool fullscreen = false;
 
@@ -67,7 +80,7 @@ struct ViewerState {
     // The default value showing `start`, listed.
     static ViewerState create(std::filesystem::path start);
 
-    // Shows another folder: empties both thumbnail collections and lists it.
+    // Shows another folder: forgets its thumbnails and lists it.
     void set_directory(std::filesystem::path folder);
     // Lists current_dir again, keeping the selected picture when it is still
     // there.
@@ -84,13 +97,24 @@ struct ViewerState {
     void load_full_preview();
     // Decodes one picture's thumbnail, once per folder visit.
     void load_thumbnail(const std::filesystem::path& path);
+    // Keeps a thumbnail the worker pool decoded (nothing: it failed).
+    void store_thumbnail(const std::filesystem::path& path, std::optional<ui::ImageHandle> thumbnail);
     // Up to kThumbnailsPerMessage listed pictures whose thumbnail is neither
-    // decoded nor failed, in list order.
+    // decoded, failed nor being decoded, in list order.
     std::vector<std::filesystem::path> pending_thumbnails() const;
 
     // The entry of images at current_index, when there is one.
     const std::filesystem::path* selected_path() const;
+
+private:
+    // Empties the three thumbnail collections, stops the running work after
+    // its current picture and starts a new visit.
+    void forget_thumbnails();
 };
+
+// One picture's thumbnail, decoded and fitted to kThumbnailBox; nothing when
+// it cannot be decoded. Touches no state, so it runs on any thread.
+std::optional<ui::ImageHandle> decode_thumbnail(const std::filesystem::path& path);
 
 // The first index whose entry equals `path`.
 std::optional<std::size_t> position_of_viewer_file(const std::vector<std::filesystem::path>& images,

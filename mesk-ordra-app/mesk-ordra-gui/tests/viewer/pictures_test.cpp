@@ -1,5 +1,6 @@
 // The viewer's decoded pictures: thumbnail sizes and sampling, previews,
 // failures and the order in which thumbnails are made.
+#include "resident_memory.hpp"
 #include "test_support.hpp"
 #include "viewer/viewer_state.hpp"
 
@@ -42,6 +43,29 @@ TEST(ViewerThumbnails, ShrinkingAveragesAndEnlargingMixesNeighbours) {
     const std::vector<std::uint8_t> tall = {0, 0, 0, 255, 100, 100, 100, 255, 20, 20, 20, 255, 60, 60, 60, 255};
     const auto mixed = viewer::resample_rgba(tall, 2, 2, 1, 4);
     EXPECT_EQ(mixed, (std::vector<std::uint8_t>{50, 50, 50, 255, 48, 48, 48, 255, 43, 43, 43, 255, 40, 40, 40, 255}));
+}
+
+// A tall strip is fitted without floats for each of its rows: what the
+// work touches beyond the picture stays small however long the strip is,
+// and each thumbnail row is still the mean of its run of source rows.
+TEST(ViewerThumbnails, ATallStripIsFittedWithoutARowsWorthOfFloats) {
+    constexpr std::uint32_t kHeight = 4u << 20;
+    std::vector<std::uint8_t> strip(std::size_t{kHeight} * 4);
+    for (std::size_t y = 0; y < kHeight; ++y) {
+        const bool top = y < kHeight / 2;
+        strip[y * 4] = top ? 200 : 10;
+        strip[y * 4 + 2] = top ? 10 : 200;
+        strip[y * 4 + 3] = 255;
+    }
+    const auto [w, h] = viewer::thumbnail_size(1, kHeight);
+    ASSERT_EQ(std::make_pair(w, h), std::make_pair(1u, 120u));
+    ASSERT_TRUE(mesk::resident_memory::start());
+    const auto fitted = viewer::resample_rgba(strip, 1, kHeight, w, h);
+    EXPECT_LT(mesk::resident_memory::peak_growth(), std::int64_t{8} << 20);
+    ASSERT_EQ(fitted.size(), 120u * 4);
+    EXPECT_EQ(std::vector<std::uint8_t>(fitted.begin(), fitted.begin() + 4),
+              (std::vector<std::uint8_t>{200, 0, 10, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(fitted.end() - 4, fitted.end()), (std::vector<std::uint8_t>{10, 0, 200, 255}));
 }
 
 // The colour under a transparent pixel is not seen: opaque red beside

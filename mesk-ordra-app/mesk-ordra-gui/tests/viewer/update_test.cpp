@@ -7,6 +7,9 @@
 
 #include <mesk/support/log.hpp>
 
+#include <mesk/ui/subscription.hpp>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -182,28 +185,80 @@ TEST_F(ViewerUpdate, AnEmptyFolderSendsNothingOnEnter) {
     EXPECT_EQ(app.viewer.current_index, 0u);
 }
 
-TEST_F(ViewerUpdate, ThumbnailsFillThreePerMessageWhileTheViewerIsOpen) {
-    for (int i = 0; i < 7; ++i) test::write_png(dir / ("t" + std::to_string(i) + ".png"), 3, 3);
+// The grid's thumbnails are decoded on the worker pool, three at a time, so
+// a folder of large pictures never holds up the window; a timer asks for the
+// next three once the last are in, and only while the viewer is open.
+TEST_F(ViewerUpdate, ThumbnailsAreDecodedOnTheWorkerPoolThreeAtATime) {
+    for (int i = 0; i < 6; ++i) test::write_png(dir / ("t" + std::to_string(i) + ".png"), 3, 3);
+    std::ofstream(dir / "broken.png") << "not a picture";
+    const auto ticks = [&] {
+        const ui::Subscription sub = app.subscription();
+        return std::ranges::any_of(sub.recipes(),
+                                   [](const auto& r) { return r.identity.ends_with(":viewer_thumbnails"); });
+    };
     app.update(msg::OpenViewer{});
     ASSERT_EQ(app.viewer.images.size(), 10u);
+    EXPECT_EQ(thumbnails_done(), 0u);
+    EXPECT_TRUE(ticks());
+
+    ui::Task work = app.update(msg::ViewerLoadThumbnails{});
+    ASSERT_TRUE(test::holds_work(work));
+    EXPECT_EQ(app.viewer.loading_thumbnails.size(), 3u);
+    EXPECT_EQ(thumbnails_done(), 0u);
+    // While they are decoded nothing ticks, and a late tick hands out no more.
+    EXPECT_FALSE(ticks());
+    EXPECT_TRUE(app.update(msg::ViewerLoadThumbnails{}).is_none());
+    test::finish_work(app, std::move(work));
+    EXPECT_TRUE(app.viewer.loading_thumbnails.empty());
     EXPECT_EQ(thumbnails_done(), 3u);
     EXPECT_TRUE(app.viewer.thumbnails.contains(dir / "a.png"));
-    EXPECT_TRUE(app.viewer.thumbnails.contains(dir / "c.png"));
-    app.update(msg::Ignored{});
-    EXPECT_EQ(thumbnails_done(), 6u);
-    EXPECT_TRUE(app.viewer.thumbnails.contains(dir / "t2.png"));
-    // A message that returns a task loads none.
-    app.update(msg::ViewerEditCurrent{});
-    EXPECT_EQ(thumbnails_done(), 6u);
-    app.update(msg::ViewerToggleFolder{dir});
-    app.update(msg::Ignored{});
+    EXPECT_TRUE(app.viewer.thumbnails.contains(dir / "b.png"));
+    EXPECT_TRUE(app.viewer.failed_thumbnails.contains(dir / "broken.png"));
+
+    for (int round = 0; round < 10 && ticks(); ++round) test::finish_work(app, app.update(msg::ViewerLoadThumbnails{}));
     EXPECT_EQ(thumbnails_done(), 10u);
-    // Closed, the viewer loads nothing.
-    app.update(msg::ViewerRefresh{});
+    EXPECT_EQ(app.viewer.thumbnails.size(), 9u);
+    EXPECT_FALSE(ticks());
+
+    // Work handed out before the folder is left or its list refreshed
+    // belongs to the list as it was: it stops before its next picture and its
+    // answer is dropped. Only then is the new list handed out, so that going
+    // through folders quickly never piles up decodes.
+    const fs::path sub = dir / "sub";
+    fs::create_directories(sub);
+    test::write_png(sub / "s.png", 3, 3);
+    const auto run_work = [](ui::Task& task) {
+        for (auto& entry : task.entries())
+            if (auto* w = std::get_if<ui::Task::Work>(&entry.action)) return w->run();
+        return ui::Msg();
+    };
+    for (const bool refresh : {true, false}) {
+        SCOPED_TRACE(refresh ? "refreshed" : "folder left");
+        app.update(msg::ViewerSetDirectory{dir});
+        work = app.update(msg::ViewerLoadThumbnails{});
+        ASSERT_TRUE(test::holds_work(work));
+        if (refresh) app.update(msg::ViewerRefresh{});
+        else app.update(msg::ViewerSetDirectory{sub});
+        EXPECT_FALSE(ticks());
+        EXPECT_TRUE(app.update(msg::ViewerLoadThumbnails{}).is_none());
+        ui::Msg stale = run_work(work);
+        ASSERT_NE(stale.as<msg::ViewerThumbnailsLoaded>(), nullptr);
+        EXPECT_TRUE(stale.as<msg::ViewerThumbnailsLoaded>()->thumbnails.empty());
+        app.update(std::move(stale));
+        EXPECT_EQ(thumbnails_done(), 0u);
+        EXPECT_TRUE(ticks());
+        test::finish_work(app, app.update(msg::ViewerLoadThumbnails{}));
+        EXPECT_EQ(thumbnails_done(), refresh ? 3u : 1u);
+        EXPECT_EQ(app.viewer.thumbnails.contains(sub / "s.png"), !refresh);
+    }
+
+    // Closed, the viewer decodes nothing.
+    app.update(msg::ViewerSetDirectory{dir});
     app.update(msg::OpenViewer{});
-    const std::size_t after_close = thumbnails_done();
-    app.update(msg::Ignored{});
-    EXPECT_EQ(thumbnails_done(), after_close);
+    EXPECT_FALSE(app.viewer_open);
+    EXPECT_FALSE(ticks());
+    EXPECT_TRUE(app.update(msg::ViewerLoadThumbnails{}).is_none());
+    EXPECT_EQ(thumbnails_done(), 0u);
 }
 
 TEST_F(ViewerUpdate, FullscreenIsRememberedWithoutAWindow) {
