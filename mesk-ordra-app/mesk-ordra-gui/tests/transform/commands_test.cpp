@@ -4,6 +4,7 @@
 #include "dispatch_fixture.hpp"
 #include "menus/menu_action.hpp"
 #include "messages/menus.hpp"
+#include "messages/viewer.hpp"
 
 #include "panels/canvas/view.hpp"
 #include "panels/canvas/input.hpp"
@@ -319,6 +320,54 @@ TEST(TransformCancel, UndoWhileABoxFloatsCancelsItAndUndoesNothingElse) {
     EXPECT_EQ(layer_pixels(app), shown);
     EXPECT_EQ(app.active_tab().engine.document.history.cursor(), cursor);
     EXPECT_EQ(selected_count(app), 100u);
+}
+
+// A box put down deselects as part of its step: undo gives back the pixels
+// and the selection the step began with, redo the moved pixels and none.
+TEST(TransformApply, UndoGivesBackTheSelectionTheStepBeganWith) {
+    const std::pair<const char*, std::function<void(App&)>> roads[] = {
+        {"Move tool",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::Move}});
+             press(app, 12, 12);
+             drag(app, 32, 14);
+             app.update(msg::CanvasReleased{});
+         }},
+        {"Free Transform",
+         [](App& app) {
+             app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::FreeTransform)});
+             press(app, 14, 14);
+             drag(app, 34, 16);
+             app.update(msg::CanvasReleased{});
+         }},
+    };
+    for (const auto& [name, move] : roads) {
+        SCOPED_TRACE(name);
+        App app = app_with_canvas(W, H);
+        app.update(msg::SelectRectStart{10, 10});
+        app.update(msg::SelectRectDrag{19, 19});
+        app.update(msg::SelectRectEnd{});
+        const auto& doc = app.active_tab().engine.document;
+        ASSERT_TRUE(doc.selection_mask);
+        const auto selection = *doc.selection_mask;
+        const Pixels original = layer_pixels(app);
+        move(app);
+        app.update(msg::EnterPressed{});
+        ASSERT_FALSE(app.active_tab().transform);
+        const Pixels moved = layer_pixels(app);
+        ASSERT_NE(moved, original);
+        EXPECT_FALSE(doc.selection_mask);
+        for (int round = 0; round < 2; ++round) {
+            app.update(msg::Undo{});
+            EXPECT_EQ(layer_pixels(app), original);
+            ASSERT_TRUE(doc.selection_mask);
+            EXPECT_TRUE(*doc.selection_mask == selection);
+            EXPECT_EQ(selected_count(app), 100u);
+            app.update(msg::Redo{});
+            EXPECT_EQ(layer_pixels(app), moved);
+            EXPECT_FALSE(doc.selection_mask);
+        }
+    }
 }
 
 // --- a layer's mask goes with the whole layer ----------------------------------------
