@@ -795,20 +795,45 @@ TEST(Clipboard, CopyFromAGroupOrAnAdjustmentLayerSaysThereIsNothingToCopy) {
 
 TEST(Clipboard, PasteOnALayerThatCannotTakeThePictureSaysSo) {
     // Applied, the picture would go into a locked layer, into a group that
-    // shows no pixels of its own, or be lost on a text layer.
-    const std::pair<const char*, std::function<void(App&)>> layers[] = {
-        {"locked", [](App& app) { app.active_tab().engine.document.layers[0].locked = true; }},
+    // shows no pixels of its own, be lost on a text layer, or vanish into a
+    // layer that is not seen.
+    constexpr const char* unlocked = "Paste needs an unlocked raster layer";
+    struct Case {
+        const char* name;
+        std::function<void(App&)> make;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"locked", [](App& app) { app.active_tab().engine.document.layers[0].locked = true; }, unlocked},
         {"group",
          [](App& app) {
              auto& engine = app.active_tab().engine;
              engine.set_active_layer(*engine.group_layer(engine.document.layers[0].id, "G"));
-         }},
-        {"text", [](App& app) { type_text_layer(app, 5, 5); }},
+         },
+         unlocked},
+        {"text", [](App& app) { type_text_layer(app, 5, 5); }, unlocked},
+        {"hidden",
+         [](App& app) {
+             auto& layer = app.active_tab().engine.document.layers[0];
+             layer.name = "Sky";
+             layer.visible = false;
+         },
+         "Paste needs a visible layer: \"Sky\" is hidden"},
+        {"in a hidden group",
+         [](App& app) {
+             auto& engine = app.active_tab().engine;
+             const std::uint64_t layer = engine.document.layers[0].id;
+             const std::uint64_t group = *engine.group_layer(layer, "G");
+             for (auto& l : engine.document.layers)
+                 if (l.id == group) l.visible = false;
+             engine.set_active_layer(layer);
+         },
+         "Paste needs a visible layer: its group \"G\" is hidden"},
     };
-    for (const auto& [name, make] : layers) {
-        SCOPED_TRACE(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         App app = app_with_canvas(W, H);
-        make(app);
+        c.make(app);
         const auto& doc = app.active_tab().engine.document;
         const std::size_t entries = history_size(app);
         const Pixels before = doc.layers[doc.active_layer].pixels;
@@ -824,7 +849,7 @@ TEST(Clipboard, PasteOnALayerThatCannotTakeThePictureSaysSo) {
         EXPECT_EQ(history_size(app), entries);
         ASSERT_TRUE(app.status_message);
         EXPECT_TRUE(app.status_message->warning);
-        EXPECT_EQ(app.status_message->text, "Paste needs an unlocked raster layer");
+        EXPECT_EQ(app.status_message->text, c.text);
     }
 }
 
