@@ -225,11 +225,30 @@ void say_nothing_pasted(App& app, const PasteAnswer& answer) {
     else show_status(app, "Nothing to paste: the clipboard holds no picture", std::chrono::seconds(6), true);
 }
 
-// A paste floats over the active layer and is written into it: a locked
-// layer, a group, or a layer drawn from text or shapes would refuse or lose
-// the picture, so the paste says so (Paste as New Layer still works).
+// Why the active layer cannot take a paste, when it cannot: a paste floats
+// over the active layer and is written into it, so a locked layer, a group,
+// or a layer drawn from text or shapes would refuse or lose the picture, and
+// a hidden one (or one in a hidden group) would swallow it out of sight.
+// Paste as New Layer still works.
+std::optional<std::string> paste_refusal(const DocumentTab& tab) {
+    if (!menus::active_raster_is_paintable(tab)) return "Paste needs an unlocked raster layer";
+    const auto& doc = tab.engine.document;
+    const protocol::Layer& layer = doc.layers[doc.active_layer];
+    if (!layer.visible) return fmt::format("Paste needs a visible layer: \"{}\" is hidden", layer.name);
+    if (const protocol::Layer* group = handlers::closing_group(doc, doc.active_layer))
+        return fmt::format("Paste needs a visible layer: its group \"{}\" is {}", group->name,
+                           group->locked ? "locked" : "hidden");
+    return std::nullopt;
+}
+
+ui::Task refuse_paste(App& app, const std::string& why) {
+    log::warn(kAppLogTarget, "Paste blocked: {}", why);
+    show_status(app, why, std::chrono::seconds(6), true);
+    return app.finish_update();
+}
+
 ui::Task clip(App& app, msg::Paste&) {
-    if (!menus::active_raster_is_paintable(app.active_tab())) return menus::refuse_unpaintable(app, "Paste");
+    if (const auto why = paste_refusal(app.active_tab())) return refuse_paste(app, *why);
     if (!accept_paste_request(app)) return app.finish_update();
     return io::clipboard::get_image_task(
         [](std::optional<RgbaPicture> picture) { return ui::Msg(msg::PasteResult{std::move(picture)}); });
@@ -243,7 +262,7 @@ ui::Task clip(App& app, msg::PasteAsNewLayer&) {
 
 ui::Task clip(App& app, msg::PasteResult& m) {
     if (!m.result) log::error(kAppLogTarget, "Failed to paste image: {}", m.result.error());
-    if (!menus::active_raster_is_paintable(app.active_tab())) return menus::refuse_unpaintable(app, "Paste");
+    if (const auto why = paste_refusal(app.active_tab())) return refuse_paste(app, *why);
     if (!m.result || !*m.result) {
         // The document's own copy pastes when the clipboard has none.
         if (app.active_tab().copied_region) return app.begin_paste_transform();

@@ -156,6 +156,19 @@ struct DocumentTab {
     // selection_history_cursor.
     std::vector<std::optional<std::vector<std::uint8_t>>> selection_history;
     std::int32_t selection_history_cursor = -1;
+    // Selections undone there, the next to restore last, which redo brings
+    // back once the engine's history stands at selection_redo_cursor again;
+    // valid while no entry was pushed since (selection_redo_pushes).
+    std::vector<std::optional<std::vector<std::uint8_t>>> selection_redo;
+    std::int32_t selection_redo_cursor = -1;
+    std::uint64_t selection_redo_pushes = 0;
+    // The selections before and after history entries that also changed the
+    // selection (a transform put down deselects), by entry: undo and redo
+    // of such an entry set them again.
+    struct EntrySelection {
+        std::optional<std::vector<std::uint8_t>> before, after;
+    };
+    std::unordered_map<const void*, EntrySelection> entry_selections;
     // How a new selection combines with the one before, unless modifier
     // keys say otherwise.
     SelectionCombineMode selection_mode = SelectionCombineMode::Replace;

@@ -35,6 +35,10 @@ const protocol::Layer* closing_group(const document::Document& doc, std::size_t 
 // Undo gives it back. The list only holds masks of the present history
 // position: a moved history cursor empties it first.
 void remember_selection(DocumentTab& tab);
+// Keeps the selections before and after the history entry at the cursor,
+// for a step that changed both the layers and the selection: undo and redo
+// of that entry set them again.
+void remember_entry_selection(DocumentTab& tab, std::optional<std::vector<std::uint8_t>> before);
 // Remembers the pointer of the running stroke.
 void record_point(ToolState& ts, std::pair<float, float> point, InputInstant at);
 

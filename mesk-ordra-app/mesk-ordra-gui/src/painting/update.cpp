@@ -35,6 +35,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 
 namespace mesk::ordra_gui::handlers {
 
@@ -58,6 +59,20 @@ void remember_selection(DocumentTab& tab) {
         tab.selection_history_cursor = cursor;
     }
     tab.selection_history.push_back(selection_copy(tab));
+    // A new step drops the selections Undo took back.
+    tab.selection_redo.clear();
+}
+
+void remember_entry_selection(DocumentTab& tab, std::optional<std::vector<std::uint8_t>> before) {
+    const auto& history = tab.engine.document.history;
+    std::unordered_set<const void*> live;
+    for (std::size_t i = 0; i < history.size(); ++i) live.insert(&history.entry(i));
+    std::erase_if(tab.entry_selections, [&](const auto& kept) { return !live.contains(kept.first); });
+    const std::int32_t cursor = history.cursor();
+    if (cursor < 0 || std::size_t(cursor) >= history.size()) return;
+    auto after = selection_copy(tab);
+    if (before == after) return;
+    tab.entry_selections[&history.entry(std::size_t(cursor))] = {std::move(before), std::move(after)};
 }
 
 void record_point(ToolState& ts, std::pair<float, float> point, InputInstant at) {

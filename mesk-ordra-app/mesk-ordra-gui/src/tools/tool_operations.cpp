@@ -127,6 +127,7 @@ void App::commit_selection_mask(std::optional<std::vector<std::uint8_t>> previou
         tab.selection_history_cursor = cursor;
     }
     tab.selection_history.push_back(previous);
+    tab.selection_redo.clear();
     if (!engine.document.selection_mask) {
         tab.set_selection(std::nullopt);
         return;

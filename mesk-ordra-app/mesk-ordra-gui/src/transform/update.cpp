@@ -77,6 +77,9 @@ bool apply_transform(DocumentTab& tab) {
             if (l.id == *layer)
                 mask = carried_mask(l, *tab.floating_paste, box, engine.document.width, engine.document.height);
     }
+    // The selection the step began with, which its undo gives back.
+    auto selection_before =
+        tab.selection_before_transform ? std::move(tab.selection_before_transform) : handlers::selection_copy(tab);
     close_transform(tab);
     if (!before) return true;
     // A box put down where it was lifted changes nothing: no entry, no mark.
@@ -84,7 +87,10 @@ bool apply_transform(DocumentTab& tab) {
                                          label, layer, std::move(mask));
     engine.deselect();
     tab.set_selection(std::nullopt);
-    if (changed) tab.note_change();
+    if (changed) {
+        handlers::remember_entry_selection(tab, std::move(selection_before));
+        tab.note_change();
+    }
     return true;
 }
 

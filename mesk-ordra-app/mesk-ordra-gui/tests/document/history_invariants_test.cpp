@@ -23,10 +23,12 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
@@ -704,6 +706,28 @@ const std::vector<Step>& edits() {
 //   layer until OK records one entry or Cancel puts the layer back; a step
 //   ends each preview it starts.
 
+// What undo and redo must give back: the document, its history position
+// and the selection.
+struct Seen {
+    DocumentState document;
+    std::int32_t cursor;
+    std::optional<std::vector<std::uint8_t>> selection;
+    bool operator==(const Seen&) const = default;
+    std::string difference(const Seen& other) const {
+        std::string out = ::difference(document, other.document);
+        if (cursor != other.cursor) out += fmt::format("position {} / {}; ", cursor, other.cursor);
+        if (selection != other.selection) out += "selection; ";
+        return out;
+    }
+};
+
+Seen seen(App& app) {
+    const auto& doc = app.active_tab().engine.document;
+    std::optional<std::vector<std::uint8_t>> selection;
+    if (doc.selection_mask) selection.emplace(doc.selection_mask->begin(), doc.selection_mask->end());
+    return {capture(app), doc.history.cursor(), std::move(selection)};
+}
+
 struct Checker {
     App& app;
     std::map<std::int32_t, std::optional<DocumentState>> at_position;
@@ -826,15 +850,29 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
             check.expect_mark(after, trail);
         }
 
-        // Everything undone gives the start, everything redone the newest state.
-        while (app.active_tab().engine.document.history.can_undo()) {
+        // Everything undone gives the start, everything redone the newest
+        // state, passing back through each state undo passed through: the
+        // selection changes are undone and redone in their places among the
+        // entries.
+        std::vector<Seen> undone{seen(app)};
+        for (int guard = 0; guard < 1000; ++guard) {
+            const bool entries_left = app.active_tab().engine.document.history.can_undo();
             app.update(msg::Undo{});
             check.expect_history_state(trail + " / undo all");
+            if (!entries_left && seen(app) == undone.back()) break;
+            undone.push_back(seen(app));
         }
         EXPECT_TRUE(capture(app) == check.at_position[-1]) << trail;
-        while (app.active_tab().engine.document.history.can_redo()) {
+        for (std::size_t back = undone.size() - 1; back-- > 0;) {
             app.update(msg::Redo{});
             check.expect_history_state(trail + " / redo all");
+            Seen now = seen(app);
+            // Entries that also change the selection (crop, a mask made from
+            // it) are held to their layers here; a selection step to its mask.
+            if (undone[back].cursor != undone[back + 1].cursor) now.selection = undone[back].selection;
+            EXPECT_TRUE(now == undone[back]) << "redo " << undone.size() - 1 - back << " of " << undone.size() - 1
+                                             << " did not give back what undo took: " << trail << "\n"
+                                             << now.difference(undone[back]);
         }
         if (HasFailure() && !std::getenv("MESK_KEEP_GOING")) return;
     }

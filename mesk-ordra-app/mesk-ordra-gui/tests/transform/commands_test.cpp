@@ -4,6 +4,7 @@
 #include "dispatch_fixture.hpp"
 #include "menus/menu_action.hpp"
 #include "messages/menus.hpp"
+#include "messages/viewer.hpp"
 
 #include "panels/canvas/view.hpp"
 #include "panels/canvas/input.hpp"
@@ -319,6 +320,54 @@ TEST(TransformCancel, UndoWhileABoxFloatsCancelsItAndUndoesNothingElse) {
     EXPECT_EQ(layer_pixels(app), shown);
     EXPECT_EQ(app.active_tab().engine.document.history.cursor(), cursor);
     EXPECT_EQ(selected_count(app), 100u);
+}
+
+// A box put down deselects as part of its step: undo gives back the pixels
+// and the selection the step began with, redo the moved pixels and none.
+TEST(TransformApply, UndoGivesBackTheSelectionTheStepBeganWith) {
+    const std::pair<const char*, std::function<void(App&)>> roads[] = {
+        {"Move tool",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::Move}});
+             press(app, 12, 12);
+             drag(app, 32, 14);
+             app.update(msg::CanvasReleased{});
+         }},
+        {"Free Transform",
+         [](App& app) {
+             app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::FreeTransform)});
+             press(app, 14, 14);
+             drag(app, 34, 16);
+             app.update(msg::CanvasReleased{});
+         }},
+    };
+    for (const auto& [name, move] : roads) {
+        SCOPED_TRACE(name);
+        App app = app_with_canvas(W, H);
+        app.update(msg::SelectRectStart{10, 10});
+        app.update(msg::SelectRectDrag{19, 19});
+        app.update(msg::SelectRectEnd{});
+        const auto& doc = app.active_tab().engine.document;
+        ASSERT_TRUE(doc.selection_mask);
+        const auto selection = *doc.selection_mask;
+        const Pixels original = layer_pixels(app);
+        move(app);
+        app.update(msg::EnterPressed{});
+        ASSERT_FALSE(app.active_tab().transform);
+        const Pixels moved = layer_pixels(app);
+        ASSERT_NE(moved, original);
+        EXPECT_FALSE(doc.selection_mask);
+        for (int round = 0; round < 2; ++round) {
+            app.update(msg::Undo{});
+            EXPECT_EQ(layer_pixels(app), original);
+            ASSERT_TRUE(doc.selection_mask);
+            EXPECT_TRUE(*doc.selection_mask == selection);
+            EXPECT_EQ(selected_count(app), 100u);
+            app.update(msg::Redo{});
+            EXPECT_EQ(layer_pixels(app), moved);
+            EXPECT_FALSE(doc.selection_mask);
+        }
+    }
 }
 
 // --- a layer's mask goes with the whole layer ----------------------------------------
@@ -746,20 +795,45 @@ TEST(Clipboard, CopyFromAGroupOrAnAdjustmentLayerSaysThereIsNothingToCopy) {
 
 TEST(Clipboard, PasteOnALayerThatCannotTakeThePictureSaysSo) {
     // Applied, the picture would go into a locked layer, into a group that
-    // shows no pixels of its own, or be lost on a text layer.
-    const std::pair<const char*, std::function<void(App&)>> layers[] = {
-        {"locked", [](App& app) { app.active_tab().engine.document.layers[0].locked = true; }},
+    // shows no pixels of its own, be lost on a text layer, or vanish into a
+    // layer that is not seen.
+    constexpr const char* unlocked = "Paste needs an unlocked raster layer";
+    struct Case {
+        const char* name;
+        std::function<void(App&)> make;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"locked", [](App& app) { app.active_tab().engine.document.layers[0].locked = true; }, unlocked},
         {"group",
          [](App& app) {
              auto& engine = app.active_tab().engine;
              engine.set_active_layer(*engine.group_layer(engine.document.layers[0].id, "G"));
-         }},
-        {"text", [](App& app) { type_text_layer(app, 5, 5); }},
+         },
+         unlocked},
+        {"text", [](App& app) { type_text_layer(app, 5, 5); }, unlocked},
+        {"hidden",
+         [](App& app) {
+             auto& layer = app.active_tab().engine.document.layers[0];
+             layer.name = "Sky";
+             layer.visible = false;
+         },
+         "Paste needs a visible layer: \"Sky\" is hidden"},
+        {"in a hidden group",
+         [](App& app) {
+             auto& engine = app.active_tab().engine;
+             const std::uint64_t layer = engine.document.layers[0].id;
+             const std::uint64_t group = *engine.group_layer(layer, "G");
+             for (auto& l : engine.document.layers)
+                 if (l.id == group) l.visible = false;
+             engine.set_active_layer(layer);
+         },
+         "Paste needs a visible layer: its group \"G\" is hidden"},
     };
-    for (const auto& [name, make] : layers) {
-        SCOPED_TRACE(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         App app = app_with_canvas(W, H);
-        make(app);
+        c.make(app);
         const auto& doc = app.active_tab().engine.document;
         const std::size_t entries = history_size(app);
         const Pixels before = doc.layers[doc.active_layer].pixels;
@@ -775,7 +849,7 @@ TEST(Clipboard, PasteOnALayerThatCannotTakeThePictureSaysSo) {
         EXPECT_EQ(history_size(app), entries);
         ASSERT_TRUE(app.status_message);
         EXPECT_TRUE(app.status_message->warning);
-        EXPECT_EQ(app.status_message->text, "Paste needs an unlocked raster layer");
+        EXPECT_EQ(app.status_message->text, c.text);
     }
 }
 

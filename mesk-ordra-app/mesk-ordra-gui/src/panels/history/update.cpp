@@ -1,10 +1,11 @@
 // Undo, redo, the History panel's steps and the selection of a layer by its id.
 #include "app/handlers.hpp"
+#include "document/document_tab.hpp"
 #include "messages/history.hpp"
 #include "messages/layers.hpp"
 #include "messages/ticks.hpp"
 #include "messages/transform.hpp"
-#include "document/document_tab.hpp"
+#include "painting/press.hpp"
 
 #include <mesk/ui/message.hpp>
 
@@ -69,23 +70,61 @@ ui::Task step(App& app, bool undo) {
             s = cursor();
         }
     }
+    auto& history = engine.document.history;
+    // Undone selections are for the position and history they were undone at.
+    const bool redo_holds = tab.selection_redo_cursor == cursor() && tab.selection_redo_pushes == history.pushes();
+    if (!redo_holds && !tab.selection_redo.empty() && tab.selection_redo_pushes != history.pushes())
+        tab.selection_redo.clear();
+    const auto set_selection = [&](std::optional<std::vector<std::uint8_t>> mask) {
+        if (mask) engine.set_selection_mask(std::move(*mask));
+        else engine.deselect();
+        tab.selection_sync_pending = true;
+    };
+    const auto entry_selection = [&]() -> const DocumentTab::EntrySelection* {
+        const std::int32_t at = cursor();
+        if (at < 0 || std::size_t(at) >= history.size()) return nullptr;
+        const auto found = tab.entry_selections.find(&history.entry(std::size_t(at)));
+        return found == tab.entry_selections.end() ? nullptr : &found->second;
+    };
+    if (undo && cursor() == tab.selection_history_cursor) {
+        // A recorded change that left the selection as it was is no step:
+        // an undo that showed nothing would seem lost.
+        const auto now = handlers::selection_copy(tab);
+        while (!tab.selection_history.empty() && tab.selection_history.back() == now) tab.selection_history.pop_back();
+    }
     if (undo) {
         if (cursor() == tab.selection_history_cursor && !tab.selection_history.empty()) {
             // Selection changes are undone first, without touching the layers.
+            if (!redo_holds) tab.selection_redo.clear();
+            tab.selection_redo.push_back(handlers::selection_copy(tab));
+            tab.selection_redo_cursor = cursor();
+            tab.selection_redo_pushes = history.pushes();
             auto previous = std::move(tab.selection_history.back());
             tab.selection_history.pop_back();
-            if (previous) engine.set_selection_mask(std::move(*previous));
-            else engine.deselect();
-            tab.selection_sync_pending = true;
+            set_selection(std::move(previous));
         } else {
+            const auto* around = entry_selection();
+            auto before = around ? std::optional{around->before} : std::nullopt;
             engine.undo();
+            if (before) set_selection(std::move(*before));
             if (cursor() < tab.selection_history_cursor) {
                 tab.selection_history.clear();
                 tab.selection_history_cursor = cursor();
             }
         }
-    } else {
-        engine.redo();
+    } else if (redo_holds && !tab.selection_redo.empty()) {
+        // Selection changes undone at this position come back before the
+        // entries above it.
+        if (tab.selection_history_cursor != cursor()) {
+            tab.selection_history.clear();
+            tab.selection_history_cursor = cursor();
+        }
+        tab.selection_history.push_back(handlers::selection_copy(tab));
+        auto next = std::move(tab.selection_redo.back());
+        tab.selection_redo.pop_back();
+        set_selection(std::move(next));
+    } else if (engine.redo()) {
+        if (const auto* around = entry_selection()) set_selection(around->after);
     }
     take_preview_again(app, previewed);
     if (!shows_engine_selection(tab)) tab.selection_sync_pending = true;
