@@ -32,6 +32,7 @@ std::expected<void, std::string> Engine::import_psd(const std::string& path) {
     doc.width = width;
     doc.height = height;
     doc.color_mode = imported->color_mode;
+    doc.palette = document::palette_after_conversion(doc.color_mode, imported->palette);
     doc.resolution_ppi = imported->resolution_ppi.value_or(72.0f);
     doc.patterns = std::move(imported->patterns);
 

@@ -148,10 +148,10 @@ std::vector<protocol::Pattern> document_patterns(std::span<const std::uint8_t> f
 
 // The merged image as the one layer of a file without layer records, when
 // the file holds it in a form the layers' decoder reads (raw or PackBits) and
-// in a colour mode it converts (RGB, Grayscale, Duotone).
+// in a colour mode it converts (RGB, Grayscale, Duotone, Indexed).
 std::optional<PsdLayer> merged_image_layer(const PsdSections& s) {
     const PsdImageData& d = s.image_data;
-    const bool rgb = s.color_mode == 3, grey = s.color_mode == 1 || s.color_mode == 8;
+    const bool rgb = s.color_mode == 3, grey = s.color_mode == 1 || s.color_mode == 8 || s.color_mode == 2;
     if (!d.red || (rgb && (!d.green || !d.blue)) || (!rgb && !grey)) return std::nullopt;
     PsdLayer whole;
     whole.name = "Background";
@@ -168,6 +168,25 @@ std::optional<PsdLayer> merged_image_layer(const PsdSections& s) {
     }
     if (d.alpha) whole.channel_data[PsdChannelKind::TransparencyMask] = *d.alpha;
     return whole;
+}
+
+// An Indexed file's pixels come decoded as greys of their palette index:
+// each one shown is painted in its palette colour, and the index the file
+// names transparent is cleared.
+void paint_indices(PixelBytes& pixels, const PsdSections& s) {
+    if (s.palette.size() < 768) return;
+    parallel::parallel_for_each(0, s.height, [&](std::size_t y) {
+        std::uint8_t* row = pixels.data() + y * std::size_t{s.width} * 4;
+        for (std::size_t x = 0; x < s.width; ++x) {
+            std::uint8_t* px = row + x * 4;
+            if (px[3] == 0) continue;  // off the layer, or clear: left as it is
+            const std::uint8_t index = px[0];
+            px[0] = s.palette[index];
+            px[1] = s.palette[256 + std::size_t{index}];
+            px[2] = s.palette[512 + std::size_t{index}];
+            if (s.transparent_index && index == *s.transparent_index) px[3] = 0;
+        }
+    });
 }
 
 // `done_with` is told each part of `data` the import no longer reads.
@@ -360,6 +379,7 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
             auto rgba = decode_layer_rgba(layer);
             if (!rgba) return std::unexpected(PsdError{PsdError::Kind::LayerParse, std::move(rgba.error())}.message());
             decoded[i] = std::move(*rgba);
+            if (s.color_mode == 2) paint_indices(decoded[i], s);
         }
         layer.channel_data.clear();
         if (!stored.empty()) done_with(stored);
@@ -444,7 +464,10 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     }
     emit_groups(s.layers.size());
     std::reverse(work.begin(), work.end());
-    return PsdImport{std::move(work), seq.color_mode, document_patterns(data), file_resolution(data)};
+    PsdImport out{std::move(work), seq.color_mode, document_patterns(data), file_resolution(data), {}};
+    if (s.palette.size() >= 768)
+        for (std::size_t k = 0; k < 256; ++k) out.palette.push_back({s.palette[k], s.palette[256 + k], s.palette[512 + k]});
+    return out;
 }
 
 std::expected<PsdImport, std::string> import_guarded(std::span<const std::uint8_t> data, const ImportLimits& limits,

@@ -316,9 +316,10 @@ std::expected<void, PsdError> read_image_data(std::span<const std::uint8_t> sec,
     }
     if (code >= 2) return {};
     const std::uint32_t n = s.channel_count;
-    // The planes in file order: grey (Grayscale, Duotone) or red, green and
-    // blue, then the first extra plane as alpha; further planes are not kept.
-    const bool grey = s.color_mode == 1 || s.color_mode == 8;
+    // The planes in file order: grey (Grayscale, Duotone), the palette
+    // indices (Indexed) or red, green and blue, then the first extra plane as
+    // alpha; further planes are not kept.
+    const bool grey = s.color_mode == 1 || s.color_mode == 8 || s.color_mode == 2;
     std::optional<ChannelBytes>* planes[4] = {&out.red, &out.green, &out.blue, &out.alpha};
     if (grey) planes[1] = &out.alpha;
     auto kept = [&](std::uint32_t k) { return grey ? k < 2 && k < n : (k < 3 ? k < n : n == 4); };
@@ -430,6 +431,7 @@ std::expected<void, PsdError> read_resources(std::span<const std::uint8_t> sec, 
         const std::uint64_t padded = *size + (*size & 1u);
         auto data = r.read_bytes(padded);
         if (!data) return fail("Image resource block runs past the end of its section");
+        if (*id == 1047 && data->size() >= 2) s.transparent_index = be16(data->data());
         if (*id == 1050) {
             auto slices = read_slices(*data);
             if (!slices) return fail(slices.error());
@@ -485,6 +487,7 @@ std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uin
     // differently (a CMYK record lists channel 3, a 32-bit one holds floats).
     if (auto why = unsupported_kind_text(s.color_mode, s.depth))
         return std::unexpected(PsdError{PsdError::Kind::Unsupported, std::move(*why)});
+    if (s.color_mode == 2 && *mode_len >= 768) s.palette.assign(file.begin() + 30, file.begin() + 30 + 768);
 
     // Layer records and their channel data, read within the section.
     std::vector<Record> records;

@@ -471,6 +471,8 @@ std::expected<SequentialPsd, std::string> parse_psd_sequential(std::span<const s
     out.image_resources.assign(res.begin(), res.end());
     const std::uint64_t section = r.position();
     TRY(layer_len, r.read_u32());
+    // A flat file: no layer records, and the merged image follows at once.
+    if (layer_len < 4) return out;
     TRY(info_len, r.read_u32());
     // 16- and 32-bit files keep their layers in a block further on.
     if (info_len == 0)

@@ -125,6 +125,30 @@ TEST_F(EngineImportPsd, ColourModeComesFromTheFile) {
     EXPECT_FALSE(EngineInternals::layer_effects_present(engine));
 }
 
+// An Indexed file's document keeps the file's palette, which its colour
+// mode conversions then work from.
+TEST_F(EngineImportPsd, AnIndexedFileKeepsItsPalette) {
+    psd::test::BFile f;
+    f.mode = 2;
+    f.channels = 1;
+    f.width = 2;
+    f.height = 1;
+    f.no_layer_section = true;
+    f.mode_data.assign(768, 0);
+    for (std::size_t k = 0; k < 256; ++k) f.mode_data[512 + k] = static_cast<std::uint8_t>(k);
+    f.image_data = psd::test::Bytes{0, 0, 4, 6};
+    const auto path = home_ / "indexed.psd";
+    ASSERT_TRUE(files::atomic_write(path, psd::test::build_psd(f)));
+    auto made = Engine::create("doc", 4, 4, true);
+    ASSERT_TRUE(made);
+    Engine engine = std::move(*made);
+    ASSERT_TRUE(engine.import_psd(path.string()));
+    EXPECT_EQ(engine.document.color_mode, document::ColorMode::Indexed);
+    ASSERT_EQ(engine.document.palette.size(), 256u);
+    EXPECT_EQ(engine.document.palette[6], (std::array<std::uint8_t, 3>{0, 0, 6}));
+    EXPECT_EQ(engine.document.layers.at(0).get_pixel(1, 0), 0xFF060000u);
+}
+
 TEST_F(EngineImportPsd, TheResolutionTravelsThroughTheFile) {
     auto made = Engine::create("doc", 6, 4, false);
     ASSERT_TRUE(made);

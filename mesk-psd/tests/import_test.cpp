@@ -173,20 +173,34 @@ TEST(Import, AFlatFileOpensAsOneLayerOfItsMergedImage) {
     };
     // Planes of a 2 x 1 picture; PackBits rows as one literal packet each.
     const Bytes row_counts{0, 3, 0, 3, 0, 3};
+    // A palette whose entry k is (k, 100 + k, 200 - k).
+    Bytes palette(768);
+    for (std::size_t k = 0; k < 256; ++k) {
+        palette[k] = static_cast<std::uint8_t>(k);
+        palette[256 + k] = static_cast<std::uint8_t>(100 + k);
+        palette[512 + k] = static_cast<std::uint8_t>(200 - k);
+    }
+    using document::ColorMode;
     struct Case {
         const char* name;
         std::uint16_t mode, depth;
         std::uint8_t channels;
         Bytes data;
         std::array<std::uint8_t, 8> pixels;  // two RGBA pixels
+        ColorMode color_mode;
     };
     const Case cases[] = {
-        {"RGB raw", 3, 8, 3, image(0, {{10, 20}, {30, 40}, {50, 60}}), {10, 30, 50, 255, 20, 40, 60, 255}},
+        {"RGB raw", 3, 8, 3, image(0, {{10, 20}, {30, 40}, {50, 60}}), {10, 30, 50, 255, 20, 40, 60, 255}, ColorMode::Rgb},
         {"RGB PackBits", 3, 8, 3, image(1, {row_counts, {1, 10, 20}, {1, 30, 40}, {1, 50, 60}}),
-         {10, 30, 50, 255, 20, 40, 60, 255}},
-        {"RGB with alpha", 3, 8, 4, image(0, {{10, 20}, {30, 40}, {50, 60}, {255, 0}}), {10, 30, 50, 255, 20, 40, 60, 0}},
-        {"16-bit RGB", 3, 16, 3, image(0, {{0xC0, 1, 0x30, 1}, {1, 0, 2, 0}, {3, 0, 4, 0}}), {0xC0, 1, 3, 255, 0x30, 2, 4, 255}},
-        {"grey with alpha", 1, 8, 2, image(0, {{90, 200}, {255, 128}}), {90, 90, 90, 255, 200, 200, 200, 128}},
+         {10, 30, 50, 255, 20, 40, 60, 255}, ColorMode::Rgb},
+        {"RGB with alpha", 3, 8, 4, image(0, {{10, 20}, {30, 40}, {50, 60}, {255, 0}}), {10, 30, 50, 255, 20, 40, 60, 0},
+         ColorMode::Rgb},
+        {"16-bit RGB", 3, 16, 3, image(0, {{0xC0, 1, 0x30, 1}, {1, 0, 2, 0}, {3, 0, 4, 0}}),
+         {0xC0, 1, 3, 255, 0x30, 2, 4, 255}, ColorMode::Rgb},
+        {"grey with alpha", 1, 8, 2, image(0, {{90, 200}, {255, 128}}), {90, 90, 90, 255, 200, 200, 200, 128},
+         ColorMode::Grayscale},
+        // Indexed files are always flat: their pixels are palette indices.
+        {"indexed", 2, 8, 1, image(1, {{0, 3}, {1, 5, 40}}), {5, 105, 195, 255, 40, 140, 160, 255}, ColorMode::Indexed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,10 +210,13 @@ TEST(Import, AFlatFileOpensAsOneLayerOfItsMergedImage) {
         f.mode = c.mode;
         f.depth = c.depth;
         f.channels = c.channels;
+        if (c.mode == 2) f.mode_data = palette;
         f.no_layer_section = true;
         f.image_data = c.data;
         auto r = import_psd(build_psd(f));
         ASSERT_TRUE(r) << r.error();
+        EXPECT_EQ(r->color_mode, c.color_mode);
+        EXPECT_EQ(r->palette.size(), c.mode == 2 ? 256u : 0u);
         ASSERT_EQ(r->layers.size(), 1u);
         const Layer& l = r->layers[0];
         EXPECT_EQ(l.name, "Background");
@@ -213,6 +230,39 @@ TEST(Import, AFlatFileOpensAsOneLayerOfItsMergedImage) {
     zipped.no_layer_section = true;
     zipped.image_data = Bytes{0, 2, 0x78, 0x9c};
     EXPECT_EQ(import_psd(build_psd(zipped)).error(), "No layers found in PSD");
+}
+
+// Layers of an Indexed file hold palette indices: each shown pixel takes
+// its palette colour, and the index the resources name transparent is clear.
+TEST(Import, AnIndexedFilePaintsItsLayersInItsPalette) {
+    BFile f;
+    f.mode = 2;
+    f.channels = 1;
+    f.width = 3;
+    f.height = 1;
+    f.mode_data.resize(768);
+    for (std::size_t k = 0; k < 256; ++k) {
+        f.mode_data[k] = static_cast<std::uint8_t>(255 - k);
+        f.mode_data[256 + k] = static_cast<std::uint8_t>(k);
+        f.mode_data[512 + k] = 9;
+    }
+    f.resources = {'8', 'B', 'I', 'M', 0x04, 0x17, 0, 0, 0, 0, 0, 2, 0, 7};  // transparency index 7
+    BLayer l;
+    l.name = "Index";
+    l.bottom = 1;
+    l.right = 2;  // the first two pixels
+    l.channels = {raw_channel(0, {3, 7}), raw_channel(-1, {255, 255})};
+    f.layers = {l};
+    auto r = import_psd(build_psd(f));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->color_mode, document::ColorMode::Indexed);
+    ASSERT_EQ(r->layers.size(), 1u);
+    const Layer& layer = r->layers[0];
+    EXPECT_EQ(layer.get_pixel(0, 0), 0xFF0903FCu);  // index 3: (252, 3, 9)
+    EXPECT_EQ(layer.get_pixel(1, 0) >> 24, 0u);     // index 7, the transparent one
+    EXPECT_EQ(layer.get_pixel(2, 0), 0u);           // off the layer
+    ASSERT_EQ(r->palette.size(), 256u);
+    EXPECT_EQ(r->palette[3], (std::array<std::uint8_t, 3>{252, 3, 9}));
 }
 
 TEST(Import, Refusals) {

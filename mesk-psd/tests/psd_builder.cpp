@@ -58,7 +58,8 @@ Bytes build_psd(const BFile& f) {
     put32(out, f.width);
     put16(out, f.depth);
     put16(out, f.mode);
-    put32(out, 0);  // colour mode data
+    put32(out, static_cast<std::uint32_t>(f.mode_data.size()));
+    out.insert(out.end(), f.mode_data.begin(), f.mode_data.end());
     put32(out, static_cast<std::uint32_t>(f.resources.size()));
     out.insert(out.end(), f.resources.begin(), f.resources.end());
 

@@ -38,6 +38,7 @@ struct BFile {
     std::uint32_t width = 4, height = 4;
     std::uint16_t depth = 8;
     std::uint16_t mode = 3;
+    Bytes mode_data;  // an Indexed file's palette
     Bytes resources;
     std::vector<BLayer> layers;  // bottom first
     std::optional<std::int16_t> layer_count;

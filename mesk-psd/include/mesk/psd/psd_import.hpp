@@ -2,6 +2,7 @@
 // PSD import: a PSD file (version 1) as the editor's layer records, bottom
 // first in postorder, with the file's colour mode.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -27,6 +28,9 @@ struct PsdImport {
     document::ColorMode color_mode = document::ColorMode::Rgb;
     std::vector<protocol::Pattern> patterns;  // the document's pattern blocks
     std::optional<float> resolution_ppi;      // from the resolution resource, 1 and above
+    // An Indexed file's colours, the layers already painted in them; empty
+    // in every other mode.
+    std::vector<std::array<std::uint8_t, 3>> palette;
 };
 
 struct ImportLimits {

@@ -58,6 +58,10 @@ struct PsdSections {
     std::map<std::uint32_t, PsdGroup> groups;
     std::vector<std::uint32_t> group_order;  // in the order the groups close, top-down
     std::vector<SlicesResource> slices;
+    // An Indexed file's colours: 256 reds, then 256 greens, then 256 blues;
+    // empty in every other mode or when the file holds fewer.
+    std::vector<std::uint8_t> palette;
+    std::optional<std::uint16_t> transparent_index;  // of an Indexed file, from its resources
     PsdImageData image_data;
     std::uint64_t inflated_bytes = 0;  // of ZIP channels, booked in the budget given
 };
