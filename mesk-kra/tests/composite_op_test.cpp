@@ -18,7 +18,7 @@ TEST(KraCompositeOp, LenientReading) {
         {"burn", BlendMode::ColorBurn}, {"dodge", BlendMode::ColorDodge}, {"diff", BlendMode::Difference},
         {"linear light", BlendMode::LinearLight}, {"hard mix", BlendMode::HardMix},
         {"hard_mix_photoshop", BlendMode::HardMix}, {"darker color", BlendMode::DarkerColor},
-        {"lighter color", BlendMode::LighterColor},
+        {"lighter color", BlendMode::LighterColor}, {"add", BlendMode::LinearDodge},
     };
     for (const auto& c : cases) EXPECT_EQ(kra_import::blend_mode_from_composite_op(c.name), c.mode) << c.name;
 }

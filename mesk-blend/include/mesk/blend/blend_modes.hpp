@@ -57,7 +57,7 @@ inline constexpr std::array<BlendModeRow, kBlendModeCount> kBlendModes = [] {
         {ColorDodge, "Color Dodge", "div ", "", "CDdg", "", "", "colordodge", true,
          "dodge", "colordodge|color_dodge|color-dodge|svg:color-dodge", "colordodge|color_dodge"},
         {LinearDodge, "Linear Dodge", "lddg", "", "linearDodge", "", "LDdg", "lineardodge", true,
-         "linear_dodge", "lineardodge|linear-dodge|svg:linear-dodge", "lineardodge|linear_dodge"},
+         "linear_dodge", "lineardodge|linear-dodge|svg:linear-dodge|add", "lineardodge|linear_dodge"},
         {LighterColor, "Lighter Color", "lgCl", "", "lighterColor", "", "LtCl", "lightercolor", true,
          "lighter color", "lightercolor|lighter_color|lighter-color", "lightercolor|lighter"},
         {Overlay, "Overlay", "over", "", "Ovrl", "", "", "overlay", true,
