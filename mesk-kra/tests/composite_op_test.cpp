@@ -8,17 +8,34 @@ using mesk::blend::BlendMode;
 TEST(KraCompositeOp, LenientReading) {
     struct Case { const char* name; BlendMode mode; };
     const Case cases[] = {
-        {"Multiply", BlendMode::Multiply}, {"MULTIPLY", BlendMode::Multiply}, {"Svg:Multiply", BlendMode::Multiply},
-        {"COMPOSITE-MULTIPLY", BlendMode::Multiply}, {"multiply ", BlendMode::Normal}, {" normal", BlendMode::Normal},
-        {"", BlendMode::Normal}, {"svg:pin-light", BlendMode::Normal}, {"svg:dissolve", BlendMode::Normal},
-        {"pass-through", BlendMode::Normal}, {"lum", BlendMode::Luminosity}, {"luminize", BlendMode::Luminosity},
-        {"svg:hue", BlendMode::Hue}, {"passthrough", BlendMode::PassThrough}, {"pass_through", BlendMode::PassThrough},
-        {"DAR\xE2\x84\xAA" "EN", BlendMode::Darken},  // Kelvin sign lower-cases to k
+        {"Multiply", BlendMode::Multiply},
+        {"MULTIPLY", BlendMode::Multiply},
+        {"Svg:Multiply", BlendMode::Multiply},
+        {"COMPOSITE-MULTIPLY", BlendMode::Multiply},
+        {"multiply ", BlendMode::Normal},
+        {" normal", BlendMode::Normal},
+        {"", BlendMode::Normal},
+        {"svg:pin-light", BlendMode::Normal},
+        {"svg:dissolve", BlendMode::Normal},
+        {"pass-through", BlendMode::Normal},
+        {"lum", BlendMode::Luminosity},
+        {"luminize", BlendMode::Luminosity},
+        {"svg:hue", BlendMode::Hue},
+        {"passthrough", BlendMode::PassThrough},
+        {"pass_through", BlendMode::PassThrough},
+        {"DAR\xE2\x84\xAA"
+         "EN",
+         BlendMode::Darken},  // Kelvin sign lower-cases to k
         // The format's own ids.
-        {"burn", BlendMode::ColorBurn}, {"dodge", BlendMode::ColorDodge}, {"diff", BlendMode::Difference},
-        {"linear light", BlendMode::LinearLight}, {"hard mix", BlendMode::HardMix},
-        {"hard_mix_photoshop", BlendMode::HardMix}, {"darker color", BlendMode::DarkerColor},
-        {"lighter color", BlendMode::LighterColor}, {"add", BlendMode::LinearDodge},
+        {"burn", BlendMode::ColorBurn},
+        {"dodge", BlendMode::ColorDodge},
+        {"diff", BlendMode::Difference},
+        {"linear light", BlendMode::LinearLight},
+        {"hard mix", BlendMode::HardMix},
+        {"hard_mix_photoshop", BlendMode::HardMix},
+        {"darker color", BlendMode::DarkerColor},
+        {"lighter color", BlendMode::LighterColor},
+        {"add", BlendMode::LinearDodge},
     };
     for (const auto& c : cases) EXPECT_EQ(kra_import::blend_mode_from_composite_op(c.name), c.mode) << c.name;
 }

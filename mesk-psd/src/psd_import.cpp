@@ -466,7 +466,8 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     std::reverse(work.begin(), work.end());
     PsdImport out{std::move(work), seq.color_mode, document_patterns(data), file_resolution(data), {}};
     if (s.palette.size() >= 768)
-        for (std::size_t k = 0; k < 256; ++k) out.palette.push_back({s.palette[k], s.palette[256 + k], s.palette[512 + k]});
+        for (std::size_t k = 0; k < 256; ++k)
+            out.palette.push_back({s.palette[k], s.palette[256 + k], s.palette[512 + k]});
     return out;
 }
 

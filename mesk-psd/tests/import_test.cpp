@@ -180,27 +180,47 @@ TEST(Import, AFlatFileOpensAsOneLayerOfItsMergedImage) {
         palette[256 + k] = static_cast<std::uint8_t>(100 + k);
         palette[512 + k] = static_cast<std::uint8_t>(200 - k);
     }
-    using document::ColorMode;
+    using enum document::ColorMode;
     struct Case {
         const char* name;
         std::uint16_t mode, depth;
         std::uint8_t channels;
         Bytes data;
         std::array<std::uint8_t, 8> pixels;  // two RGBA pixels
-        ColorMode color_mode;
+        document::ColorMode color_mode;
     };
     const Case cases[] = {
-        {"RGB raw", 3, 8, 3, image(0, {{10, 20}, {30, 40}, {50, 60}}), {10, 30, 50, 255, 20, 40, 60, 255}, ColorMode::Rgb},
-        {"RGB PackBits", 3, 8, 3, image(1, {row_counts, {1, 10, 20}, {1, 30, 40}, {1, 50, 60}}),
-         {10, 30, 50, 255, 20, 40, 60, 255}, ColorMode::Rgb},
-        {"RGB with alpha", 3, 8, 4, image(0, {{10, 20}, {30, 40}, {50, 60}, {255, 0}}), {10, 30, 50, 255, 20, 40, 60, 0},
-         ColorMode::Rgb},
-        {"16-bit RGB", 3, 16, 3, image(0, {{0xC0, 1, 0x30, 1}, {1, 0, 2, 0}, {3, 0, 4, 0}}),
-         {0xC0, 1, 3, 255, 0x30, 2, 4, 255}, ColorMode::Rgb},
-        {"grey with alpha", 1, 8, 2, image(0, {{90, 200}, {255, 128}}), {90, 90, 90, 255, 200, 200, 200, 128},
-         ColorMode::Grayscale},
+        {"RGB raw", 3, 8, 3, image(0, {{10, 20}, {30, 40}, {50, 60}}), {10, 30, 50, 255, 20, 40, 60, 255}, Rgb},
+        {"RGB PackBits",
+         3,
+         8,
+         3,
+         image(1, {row_counts, {1, 10, 20}, {1, 30, 40}, {1, 50, 60}}),
+         {10, 30, 50, 255, 20, 40, 60, 255},
+         Rgb},
+        {"RGB with alpha",
+         3,
+         8,
+         4,
+         image(0, {{10, 20}, {30, 40}, {50, 60}, {255, 0}}),
+         {10, 30, 50, 255, 20, 40, 60, 0},
+         Rgb},
+        {"16-bit RGB",
+         3,
+         16,
+         3,
+         image(0, {{0xC0, 1, 0x30, 1}, {1, 0, 2, 0}, {3, 0, 4, 0}}),
+         {0xC0, 1, 3, 255, 0x30, 2, 4, 255},
+         Rgb},
+        {"grey with alpha",
+         1,
+         8,
+         2,
+         image(0, {{90, 200}, {255, 128}}),
+         {90, 90, 90, 255, 200, 200, 200, 128},
+         Grayscale},
         // Indexed files are always flat: their pixels are palette indices.
-        {"indexed", 2, 8, 1, image(1, {{0, 3}, {1, 5, 40}}), {5, 105, 195, 255, 40, 140, 160, 255}, ColorMode::Indexed},
+        {"indexed", 2, 8, 1, image(1, {{0, 3}, {1, 5, 40}}), {5, 105, 195, 255, 40, 140, 160, 255}, Indexed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,6 +35,7 @@ struct BlendModeRow {
 // In BlendMode order.
 inline constexpr std::array<BlendModeRow, kBlendModeCount> kBlendModes = [] {
     using enum BlendMode;
+    // clang-format off: two lines a mode
     return std::array<BlendModeRow, kBlendModeCount>{{
         {Normal, "Normal", "norm", "", "Nrml", "", "", "normal", true,
          "normal", "src-over|svg:src-over|composite-over", "normal"},
@@ -96,6 +97,7 @@ inline constexpr std::array<BlendModeRow, kBlendModeCount> kBlendModes = [] {
         {PassThrough, "Pass Through", "pass", "", "passThrough", "", "", "passthrough", false,
          "", "passthrough|pass_through", ""},
     }};
+    // clang-format on
 }();
 
 static_assert([] {
