@@ -78,8 +78,8 @@ void write_dragged_shape(DocumentTab& tab, const state::ShapeDrag& drag, const V
     auto& doc = tab.engine.document;
     const auto index = vector_layer_index(tab, drag.layer_id);
     const protocol::Layer* layer = index ? &doc.layers[*index] : nullptr;
-    const bool whole_layer = layer && drag.drag.handle == TransformHandle::Inside && layer->data.shapes()->size() == 1 &&
-                             layer->mask && layer->mask_bounds;
+    const bool whole_layer = layer && drag.drag.handle == TransformHandle::Inside &&
+                             layer->data.shapes()->size() == 1 && layer->mask && layer->mask_bounds;
     if (!whole_layer) {
         write_box_and_angle(tab.engine, drag.layer_id, drag.shape_index, live);
         return;
@@ -90,8 +90,7 @@ void write_dragged_shape(DocumentTab& tab, const state::ShapeDrag& drag, const V
     document::MaskState mask_before = document::MaskState::of(*layer);
     const std::uint64_t pushes = doc.history.pushes();
     write_box_and_angle(tab.engine, drag.layer_id, drag.shape_index, live);
-    if (doc.history.pushes() != pushes + 1 || !std::isfinite(fx) || !std::isfinite(fy) || (fx == 0 && fy == 0))
-        return;
+    if (doc.history.pushes() != pushes + 1 || !std::isfinite(fx) || !std::isfinite(fy) || (fx == 0 && fy == 0)) return;
     // The shape's entry becomes one with the mask's.
     const std::string label = doc.history.entry(doc.history.size() - 1).name();
     doc.history.drop_newest();
@@ -229,10 +228,8 @@ ui::Task shapes_message(App& app, msg::ApplyShapeEdit&) {
     if (std::optional<VectorShape> live = std::exchange(tab.floating_shape, std::nullopt)) {
         // Apply in the middle of a drag writes what the drag placed, as its
         // release would.
-        if (app.shape_drag && app.shape_drag->document == tab.serial)
-            write_dragged_shape(tab, *app.shape_drag, *live);
-        else if (tab.selected_shape)
-            write_box_and_angle(tab.engine, active_layer_id(tab), *tab.selected_shape, *live);
+        if (app.shape_drag && app.shape_drag->document == tab.serial) write_dragged_shape(tab, *app.shape_drag, *live);
+        else if (tab.selected_shape) write_box_and_angle(tab.engine, active_layer_id(tab), *tab.selected_shape, *live);
         refresh(app);
     }
     shapes::reset_shape_edit(app, tab);

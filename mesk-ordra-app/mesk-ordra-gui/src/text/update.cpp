@@ -230,8 +230,7 @@ ui::Task text_edit(App& app, msg::CommitInlineText&) {
             document::record_text_with_mask(engine.document, *index, edit.before->pixels,
                                             protocol::LayerData{edit.before->data}, std::move(mask_before->mask),
                                             "Edit Text");
-        else
-            engine.push_text_edit_snapshot(*layer, edit.before->pixels, edit.before->data, "Edit Text");
+        else engine.push_text_edit_snapshot(*layer, edit.before->pixels, edit.before->data, "Edit Text");
     }
     resolve_text_font(edit, engine);
     // The new text's entry adds its layer: undo takes the layer away whole.

@@ -1,9 +1,9 @@
 // Tool choice: the tool palette, its groups and the single-letter keys.
-#include "app/handlers.hpp"
-#include "messages/tool_choice.hpp"
-#include "document/document_tab.hpp"
-#include "sidebar/tool_groups.hpp"
 #include "sidebar/update.hpp"
+#include "app/handlers.hpp"
+#include "document/document_tab.hpp"
+#include "messages/tool_choice.hpp"
+#include "sidebar/tool_groups.hpp"
 #include "text/text_move.hpp"
 #include "tools/tool_traits.hpp"
 

@@ -3,9 +3,9 @@
 // that open a transform; and the Canvas panel drawing a floating box.
 #include "dispatch_fixture.hpp"
 #include "menus/menu_action.hpp"
-#include "panels/layer_styles/effect_kinds.hpp"
 #include "messages/menus.hpp"
 #include "messages/viewer.hpp"
+#include "panels/layer_styles/effect_kinds.hpp"
 
 #include "panels/canvas/view.hpp"
 #include "panels/canvas/input.hpp"
@@ -524,7 +524,8 @@ TEST(TransformPreview, AStyledLayerShowsThroughItsMaskAsApplyWill) {
     const std::vector<std::uint8_t> applied = tab.composite();
     ASSERT_EQ(floating.size(), applied.size());
     int worst = 0;
-    for (std::size_t i = 0; i < applied.size(); ++i) worst = std::max(worst, std::abs(int(floating[i]) - int(applied[i])));
+    for (std::size_t i = 0; i < applied.size(); ++i)
+        worst = std::max(worst, std::abs(int(floating[i]) - int(applied[i])));
     EXPECT_LE(worst, 2);
     // The mask went along by (4, 3): the square shows left of column 34 and
     // neither it nor its shadow right of it.

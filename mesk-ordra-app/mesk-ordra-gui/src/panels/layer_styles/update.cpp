@@ -7,10 +7,10 @@
 #include "app/handlers.hpp"
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
-#include "panels/layer_styles/effect_kinds.hpp"
-#include "panels/layer_styles/style_edits.hpp"
 #include "messages/layer_styles.hpp"
 #include "messages/ticks.hpp"
+#include "panels/layer_styles/effect_kinds.hpp"
+#include "panels/layer_styles/style_edits.hpp"
 
 #include <fmt/format.h>
 
@@ -35,7 +35,8 @@ constexpr const char* kLayerStyleEntry = "Layer Style";
 std::optional<std::string> styles_refused(const protocol::Layer& layer) {
     if (layer.layer_type == protocol::LayerType::Group)
         return "A group does not draw layer styles: add them to the layers inside it";
-    if (layer.adjustment) return "An adjustment layer does not draw layer styles: add them to a pixel, text or shape layer";
+    if (layer.adjustment)
+        return "An adjustment layer does not draw layer styles: add them to a pixel, text or shape layer";
     return std::nullopt;
 }
 

@@ -215,13 +215,13 @@ TEST(LayerStyleMessages, AGroupOrAnAdjustmentLayerRefusesStylesAndSaysWhy) {
         std::string said;
     };
     const Case cases[] = {
-        {"group",
-         [](App& app) { app.update(msg::GroupLayer{active_id(app)}); },
+        {"group", [](App& app) { app.update(msg::GroupLayer{active_id(app)}); },
          "A group does not draw layer styles: add them to the layers inside it"},
         {"adjustment layer",
          [](App& app) {
              auto& engine = app.active_tab().engine;
-             const auto id = engine.try_add_adjustment_layer("Hue", mesk::protocol::adjustment::HueSaturation{10, 0, 0});
+             const auto id =
+                 engine.try_add_adjustment_layer("Hue", mesk::protocol::adjustment::HueSaturation{10, 0, 0});
              ASSERT_TRUE(id);
              engine.set_active_layer(*id);
          },
