@@ -301,7 +301,7 @@ mesk::protocol::MaskBounds moved_by(mesk::protocol::MaskBounds b, std::int32_t d
 }  // namespace
 
 // A drag of a text by the Move tool that ends without a release (another
-// tool, an edit of the text, another document, Undo) is the one step the
+// tool, an edit of the text, another or a new document, Undo) is the one step the
 // release would have recorded: text and mask stay where the drag left them
 // and one Undo puts both back. (The text and its mask stayed moved with no
 // entry to take them back.)
@@ -314,6 +314,7 @@ TEST(TextMove, ADragCutShortIsOneStepWithItsMask) {
         {"another tool", [](App& app, std::uint64_t) { app.update(msg::SelectTool{Tool{ToolKind::Brush}}); }},
         {"an edit of the text", [](App& app, std::uint64_t id) { app.update(msg::EditTextLayer{id}); }},
         {"another document", [](App& app, std::uint64_t) { app.update(msg::SwitchDocument{1}); }},
+        {"a new document", [](App& app, std::uint64_t) { app.update(msg::NewDocument{32, 32}); }},
     };
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.name);
@@ -322,8 +323,9 @@ TEST(TextMove, ADragCutShortIsOneStepWithItsMask) {
         app.update(msg::SwitchDocument{0});
         ASSERT_EQ(app.active_document, 0u);
         const auto id = masked_text(app);
-        auto& engine = app.documents[0].engine;
-        const auto text_before = *engine.text_layer_data(id);
+        // The first document's text data (a new document moves the tabs).
+        const auto text = [&] { return *app.documents[0].engine.text_layer_data(id); };
+        const auto text_before = text();
         const auto mask_before = mesk::document::MaskState::of(layer_of(app, 0, id));
         const std::size_t steps = history_size(app);
         app.update(msg::SelectTool{Tool{ToolKind::Move}});
@@ -336,13 +338,13 @@ TEST(TextMove, ADragCutShortIsOneStepWithItsMask) {
         app.update(msg::CanvasReleased{});
         app.update(msg::SwitchDocument{0});
         app.update(msg::SelectTool{Tool{ToolKind::Move}});
-        EXPECT_EQ(engine.text_layer_data(id)->x, 130.0f);
+        EXPECT_EQ(text().x, 130.0f);
         EXPECT_EQ(layer_of(app, 0, id).mask_bounds, moved_by(*mask_before.bounds, 30, 20));
         ASSERT_EQ(history_size(app), steps + 1);
         EXPECT_EQ(last_entry(app), "Move Text");
         EXPECT_TRUE(app.active_tab().unsaved());
         app.update(msg::Undo{});
-        EXPECT_EQ(*engine.text_layer_data(id), text_before);
+        EXPECT_EQ(text(), text_before);
         EXPECT_EQ(mesk::document::MaskState::of(layer_of(app, 0, id)), mask_before);
     }
 
