@@ -12,12 +12,12 @@
 #include "document/open_task.hpp"
 #include "files/brush_import.hpp"
 #include "files/dialogs.hpp"
+#include "files/export_job.hpp"
 #include "files/imports.hpp"
 #include "files/save_checks.hpp"
-#include "files/export_job.hpp"
 #include "files/save_task.hpp"
-#include "tasks/run.hpp"
 #include "menus/command_rows.hpp"
+#include "tasks/run.hpp"
 #include "text/text_move.hpp"
 
 #include <mesk/io/layer_io.hpp>

@@ -12,10 +12,10 @@
 #include "messages/tool_choice.hpp"
 #include "selection/outline.hpp"
 #include "tasks/filter.hpp"
+#include "text/text_move.hpp"
 #include "transform/lift.hpp"
 #include "transform/preview.hpp"
 #include "transform/selection_box.hpp"
-#include "text/text_move.hpp"
 
 #include <mesk/support/log.hpp>
 

@@ -1,8 +1,8 @@
 #include "dialogs/new_image/update.hpp"
 
 #include "app/app.hpp"
-#include "app/status.hpp"
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "text/text_move.hpp"
 
