@@ -1,4 +1,5 @@
 #include "mesk/document/document.hpp"
+#include "mesk/document/joint_step.hpp"
 
 #include "layer_tree_internal.hpp"
 #include "mesk/document/layer_tree.hpp"
@@ -393,6 +394,8 @@ std::optional<Shapes> shapes_of(const Layer& layer) {
     return std::nullopt;
 }
 
+}  // namespace
+
 // A vector layer is drawn from its shapes again whenever it is marked dirty,
 // so a step that changes only its shapes keeps the two lists and no copy of
 // its pixels (two copies of a canvas-sized buffer per shape otherwise).
@@ -402,9 +405,6 @@ void put_layer_shapes(LayerList& layers, std::size_t index, const Shapes& shapes
     layer.data = protocol::layer_data::Vector{shapes};
     layer.dirty = true;
 }
-using ShapeEditCommand = history::SwapCommand<LayerList, std::size_t, Shapes, &put_layer_shapes>;
-
-}  // namespace
 
 void Document::set_layer_visible(std::size_t index, bool visible) {
     if (index >= layers.size() || layers[index].visible == visible) return;

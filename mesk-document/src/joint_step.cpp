@@ -59,6 +59,19 @@ void record_text_with_mask(Document& doc, std::size_t index, Bytes before_pixels
     push_joint(doc, std::move(parts), std::move(label));
 }
 
+void record_shapes_with_mask(Document& doc, std::size_t index, Shapes before_shapes, MaskState mask_before,
+                             std::string label) {
+    if (index >= doc.layers.size()) return;
+    const Layer& layer = doc.layers[index];
+    const Shapes* after = layer.data.shapes();
+    if (!after) return;
+    std::vector<std::unique_ptr<HistoryCommand>> parts;
+    if (before_shapes != *after)
+        parts.push_back(std::make_unique<ShapeEditCommand>(index, std::move(before_shapes), *after, label));
+    add_mask_part(parts, layer, index, std::move(mask_before), label);
+    push_joint(doc, std::move(parts), std::move(label));
+}
+
 MaskState shifted_mask(const MaskState& mask, std::int64_t dx, std::int64_t dy, std::uint32_t width,
                        std::uint32_t height) {
     if (!mask.mask || !mask.bounds) return mask;

@@ -30,6 +30,11 @@ private:
     std::string label_;
 };
 
+// A step that changes only a vector layer's shapes; the layer is drawn from
+// them again.
+void put_layer_shapes(LayerList& layers, std::size_t index, const Shapes& shapes);
+using ShapeEditCommand = history::SwapCommand<LayerList, std::size_t, Shapes, &put_layer_shapes>;
+
 // Records, as one entry labelled `label`, the layer at `index` going from
 // `before_pixels` and `mask_before` to the pixels and mask it holds now.
 // Nothing is recorded when neither changed.
@@ -39,6 +44,10 @@ void record_pixels_with_mask(Document& doc, std::size_t index, Bytes before_pixe
 // The same for a text layer: its pixels, its text content and its mask.
 void record_text_with_mask(Document& doc, std::size_t index, Bytes before_pixels, protocol::LayerData before_content,
                            MaskState mask_before, std::string label);
+
+// The same for a vector layer: its shapes and its mask.
+void record_shapes_with_mask(Document& doc, std::size_t index, Shapes before_shapes, MaskState mask_before,
+                             std::string label);
 
 // `mask` moved by (dx, dy) canvas pixels on a canvas of `width` x `height`:
 // the bytes that land on the canvas keep their values, cropped to it, and

@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
+#include "text/text_move.hpp"
 
 #include <mesk/engine_api/save_source.hpp>
 #include <mesk/io/picture_format.hpp>
@@ -112,7 +113,11 @@ std::optional<std::size_t> tab_of_file(const App& app, const std::filesystem::pa
 
 void activate_document(App& app, std::size_t index) {
     if (index >= app.documents.size()) return;
-    if (app.active_document < app.documents.size()) app.active_tab().engine.cancel_clone_stroke();
+    if (app.active_document < app.documents.size()) {
+        app.active_tab().engine.cancel_clone_stroke();
+        // The release of a text drag would reach the other document.
+        end_text_move(app);
+    }
     app.tool_state.stroke_active = false;
     app.active_document = index;
     app.apply_clone_settings_to_document();

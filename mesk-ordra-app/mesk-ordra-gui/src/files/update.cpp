@@ -12,12 +12,13 @@
 #include "document/open_task.hpp"
 #include "files/brush_import.hpp"
 #include "files/dialogs.hpp"
+#include "files/export_job.hpp"
 #include "files/imports.hpp"
 #include "files/save_checks.hpp"
-#include "files/export_job.hpp"
 #include "files/save_task.hpp"
-#include "tasks/run.hpp"
 #include "menus/command_rows.hpp"
+#include "tasks/run.hpp"
+#include "text/text_move.hpp"
 
 #include <mesk/io/layer_io.hpp>
 #include <mesk/io/svg_import.hpp>
@@ -367,6 +368,8 @@ ui::Task handle(App& app, msg::NewDocument& m) {
         show_status(app, fmt::format("Could not create the document: {}", engine.error()), 10s, true);
         return app.finish_update();
     }
+    // A text drag on the document left behind ends as its step.
+    end_text_move(app);
     app.documents.push_back(DocumentTab::from_document(std::move(*engine), "Untitled", std::nullopt, false));
     app.active_document = app.documents.size() - 1;
     app.apply_clone_settings_to_document();

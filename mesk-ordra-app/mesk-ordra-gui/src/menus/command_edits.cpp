@@ -12,6 +12,7 @@
 #include "messages/tool_choice.hpp"
 #include "selection/outline.hpp"
 #include "tasks/filter.hpp"
+#include "text/text_move.hpp"
 #include "transform/lift.hpp"
 #include "transform/preview.hpp"
 #include "transform/selection_box.hpp"
@@ -247,6 +248,8 @@ ui::Task transform_selection(App& app) {
 
 ui::Task duplicate_document(App& app) {
     const std::string name = app.active_tab().name;
+    // A text drag ends as its step first: the copy holds the text where it is.
+    end_text_move(app);
     auto copy = engine_api::Engine::duplicate_document(app.active_tab().engine);
     if (!copy) {
         log::error(kAppLogTarget, "Duplicate document failed: {}", copy.error());

@@ -15,12 +15,14 @@
 #include "shapes/shape_sync.hpp"
 #include "transform/shape_drag.hpp"
 
+#include <mesk/document/joint_step.hpp>
 #include <mesk/protocol/shape_mirror.hpp>
 #include <mesk/support/angles.hpp>
 #include <mesk/vector/path_boolean.hpp>
 #include <mesk/vector/rasterize.hpp>
 
 #include <cmath>
+#include <string>
 #include <type_traits>
 
 namespace mesk::ordra_gui::handlers {
@@ -67,6 +69,37 @@ void write_box_and_angle(engine_api::Engine& engine, std::uint64_t layer, std::s
     const protocol::ShapeBox c = s.coords();
     engine.resize_vector_shape(layer, index, c.x1, c.y1, c.x2, c.y2);
     engine.rotate_vector_shape(layer, index, s.angle());
+}
+
+// Writes the shape a drag placed. A move of the layer's only shape moves the
+// whole layer, and its mask goes along by the nearest whole pixels, in the
+// same entry; with other shapes staying, the mask stays where it is for them.
+void write_dragged_shape(DocumentTab& tab, const state::ShapeDrag& drag, const VectorShape& live) {
+    auto& doc = tab.engine.document;
+    const auto index = vector_layer_index(tab, drag.layer_id);
+    const protocol::Layer* layer = index ? &doc.layers[*index] : nullptr;
+    const bool whole_layer = layer && drag.drag.handle == TransformHandle::Inside &&
+                             layer->data.shapes()->size() == 1 && layer->mask && layer->mask_bounds;
+    if (!whole_layer) {
+        write_box_and_angle(tab.engine, drag.layer_id, drag.shape_index, live);
+        return;
+    }
+    const protocol::ShapeBox from = drag.drag.start_shape.normalized_bounds(), to = live.normalized_bounds();
+    const float fx = std::round(to.x1 - from.x1), fy = std::round(to.y1 - from.y1);
+    document::Shapes shapes_before = *layer->data.shapes();
+    document::MaskState mask_before = document::MaskState::of(*layer);
+    const std::uint64_t pushes = doc.history.pushes();
+    write_box_and_angle(tab.engine, drag.layer_id, drag.shape_index, live);
+    if (doc.history.pushes() != pushes + 1 || !std::isfinite(fx) || !std::isfinite(fy) || (fx == 0 && fy == 0)) return;
+    // The shape's entry becomes one with the mask's.
+    const std::string label = doc.history.entry(doc.history.size() - 1).name();
+    doc.history.drop_newest();
+    document::MaskState moved =
+        document::shifted_mask(mask_before, std::int64_t(fx), std::int64_t(fy), doc.width, doc.height);
+    const std::uint8_t default_color = moved.default_color;
+    tab.engine.set_layer_mask(drag.layer_id, std::move(moved.mask).value_or(PixelBytes{}), moved.bounds);
+    doc.layers[*index].mask_default_color = default_color;
+    document::record_shapes_with_mask(doc, *index, std::move(shapes_before), std::move(mask_before), label);
 }
 
 // --- selection and handle drags ----------------------------------------------
@@ -161,7 +194,7 @@ ui::Task shapes_message(App& app, msg::VectorSelectRelease&) {
     DocumentTab& tab = app.active_tab();
     std::optional<VectorShape> live = std::exchange(tab.floating_shape, std::nullopt);
     if (app.shape_drag && live && app.shape_drag->document == tab.serial)
-        write_box_and_angle(tab.engine, app.shape_drag->layer_id, app.shape_drag->shape_index, *live);
+        write_dragged_shape(tab, *app.shape_drag, *live);
     app.vector_select_drag.reset();
     app.shape_live_bounds.reset();
     app.shape_live_angle.reset();
@@ -193,7 +226,10 @@ ui::Task shapes_message(App& app, msg::SelectShape& m) {
 ui::Task shapes_message(App& app, msg::ApplyShapeEdit&) {
     DocumentTab& tab = app.active_tab();
     if (std::optional<VectorShape> live = std::exchange(tab.floating_shape, std::nullopt)) {
-        if (tab.selected_shape) write_box_and_angle(tab.engine, active_layer_id(tab), *tab.selected_shape, *live);
+        // Apply in the middle of a drag writes what the drag placed, as its
+        // release would.
+        if (app.shape_drag && app.shape_drag->document == tab.serial) write_dragged_shape(tab, *app.shape_drag, *live);
+        else if (tab.selected_shape) write_box_and_angle(tab.engine, active_layer_id(tab), *tab.selected_shape, *live);
         refresh(app);
     }
     shapes::reset_shape_edit(app, tab);

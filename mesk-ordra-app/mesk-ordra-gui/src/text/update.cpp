@@ -11,6 +11,7 @@
 #include "painting/inline_text_editor.hpp"
 #include "text/inline_edit.hpp"
 #include "text/text_box.hpp"
+#include "text/text_move.hpp"
 
 #include <mesk/document/joint_step.hpp>
 #include <mesk/document/layer_tree.hpp>
@@ -32,7 +33,8 @@ bool App::finish_inline_text_edit() {
     if (documents.empty()) return false;
     DocumentTab& tab = active_tab();
     if (!tab.text_edit) {
-        tab.text_box_drag.reset();
+        // The Move tool's drag of a text layer ends as the step it made.
+        end_text_move(*this);
         return false;
     }
     const InlineTextEdit& edit = *tab.text_edit;
@@ -42,6 +44,24 @@ bool App::finish_inline_text_edit() {
     (void)handlers::handle(*this, end);
     active_tab().text_box_drag.reset();
     return true;
+}
+
+std::optional<DocumentTab::TextMaskAtPress> text_mask_of(const engine_api::Engine& engine, std::uint64_t layer_id) {
+    const auto& layers = engine.document.layers;
+    const auto index = document::find_layer_index(layers, layer_id);
+    const auto data = engine.text_layer_data(layer_id);
+    if (!index || !data || !layers[*index].mask || !layers[*index].mask_bounds) return std::nullopt;
+    return DocumentTab::TextMaskAtPress{document::MaskState::of(layers[*index]),
+                                        saturating_cast<std::int32_t>(data->offset_x),
+                                        saturating_cast<std::int32_t>(data->offset_y)};
+}
+
+void end_text_move(App& app) {
+    if (app.documents.empty()) return;
+    const DocumentTab& tab = app.active_tab();
+    if (!tab.text_box_drag || tab.text_edit) return;
+    group::TextBox end = msg::TextBoxReleased{};
+    (void)handlers::handle(app, end);
 }
 
 }  // namespace mesk::ordra_gui
@@ -71,6 +91,16 @@ std::optional<ui::Task> apply_transform_first(App& app) {
     if (!app.active_tab().transform) return std::nullopt;
     group::Transform apply = msg::TransformApply{};
     return handle(app, apply);
+}
+
+// Gives the layer back the mask it had, when a drag moved it.
+void put_back_mask(engine_api::Engine& engine, std::uint64_t layer_id, document::MaskState mask) {
+    auto& doc = engine.document;
+    const auto index = document::find_layer_index(doc.layers, layer_id);
+    if (!index || document::MaskState::of(doc.layers[*index]) == mask) return;
+    const std::uint8_t default_color = mask.default_color;
+    engine.set_layer_mask(layer_id, std::move(mask.mask).value_or(PixelBytes{}), mask.bounds);
+    doc.layers[*index].mask_default_color = default_color;
 }
 
 bool is_text_layer(const engine_api::Engine& engine, std::uint64_t id) {
@@ -110,6 +140,7 @@ ui::Task text_edit(App& app, msg::EditTextLayer& m) {
     const float size = edit.size, angle = edit.angle;
     tab.text_edit = std::move(edit);
     tab.text_box_drag.reset();
+    tab.text_mask_at_press.reset();
     app.tool_state.tool = protocol::Tool{protocol::ToolKind::Text};
     app.text_size_input = format_trimmed_number(size);
     app.text_angle_input = format_trimmed_number(angle);
@@ -177,8 +208,10 @@ ui::Task text_edit(App& app, msg::CommitInlineText&) {
     if (app.documents.empty()) return ui::Task::none();
     DocumentTab& tab = app.active_tab();
     auto taken = std::exchange(tab.text_edit, std::nullopt);
-    tab.text_box_drag.reset();
     if (!taken) return app.finish_update();
+    tab.text_box_drag.reset();
+    // The mask as the edit's first drag of the box found it.
+    auto mask_before = std::exchange(tab.text_mask_at_press, std::nullopt);
     InlineTextEdit& edit = *taken;
     const auto layer = edit.layer();
     if (!layer) return ui::Task::none();
@@ -190,7 +223,14 @@ ui::Task text_edit(App& app, msg::CommitInlineText&) {
         return refresh_tail(app);
     }
     if (edit.before) {
-        engine.push_text_edit_snapshot(*layer, edit.before->pixels, edit.before->data, "Edit Text");
+        // A box dragged during the edit took the mask along: one entry
+        // takes back both.
+        const auto index = document::find_layer_index(engine.document.layers, *layer);
+        if (mask_before && index)
+            document::record_text_with_mask(engine.document, *index, edit.before->pixels,
+                                            protocol::LayerData{edit.before->data}, std::move(mask_before->mask),
+                                            "Edit Text");
+        else engine.push_text_edit_snapshot(*layer, edit.before->pixels, edit.before->data, "Edit Text");
     }
     resolve_text_font(edit, engine);
     // The new text's entry adds its layer: undo takes the layer away whole.
@@ -208,12 +248,14 @@ ui::Task text_edit(App& app, msg::CancelTextEdit&) {
     if (app.documents.empty()) return ui::Task::none();
     DocumentTab& tab = app.active_tab();
     auto taken = std::exchange(tab.text_edit, std::nullopt);
-    tab.text_box_drag.reset();
     if (taken) {
+        tab.text_box_drag.reset();
+        auto mask_before = std::exchange(tab.text_mask_at_press, std::nullopt);
         if (taken->new_layer_id) {
             tab.engine.discard_layer(*taken->new_layer_id);
         } else if (taken->before && taken->editing_layer_id) {
             DocumentTab::commit_text_layer(*taken->before, tab.engine, *taken->editing_layer_id);
+            if (mask_before) put_back_mask(tab.engine, *taken->editing_layer_id, std::move(mask_before->mask));
         }
         // The document is as it was before the edit.
         tab.change_noted = false;
@@ -273,6 +315,8 @@ ui::Task text_box(App& app, msg::TextBoxHandlePressed& m) {
     if (!layer) return ui::Task::none();
     auto data = tab.engine.text_layer_data(*layer);
     if (!data) return ui::Task::none();
+    const std::int32_t offset_x = saturating_cast<std::int32_t>(data->offset_x);
+    const std::int32_t offset_y = saturating_cast<std::int32_t>(data->offset_y);
     TextBoxDrag drag;
     drag.text_x = data->x;
     drag.text_y = data->y;
@@ -288,6 +332,19 @@ ui::Task text_box(App& app, msg::TextBoxHandlePressed& m) {
     drag.press_y = m.y;
     drag.zoom = tab.zoom;
     tab.text_box_drag = drag;
+    // The mask follows a move of the box, as it does the Move tool's. It
+    // keeps the mask of the edit's first drag, which the edit's entry (or
+    // its cancel) goes back to; between drags its place holds how far the
+    // drags moved the text, negated, since typing and scaling move the
+    // text's pixels too and must not move the mask.
+    if (!tab.text_mask_at_press) {
+        tab.text_mask_at_press = text_mask_of(tab.engine, *layer);
+        if (tab.text_mask_at_press) tab.text_mask_at_press->x = tab.text_mask_at_press->y = 0;
+    }
+    if (tab.text_mask_at_press && drag.handle == BoxHandle::Move) {
+        tab.text_mask_at_press->x += offset_x;
+        tab.text_mask_at_press->y += offset_y;
+    }
     return ui::Task::none();
 }
 
@@ -368,9 +425,9 @@ ui::Task text_box(App& app, msg::TextBoxReleased&) {
     if (app.documents.empty()) return ui::Task::none();
     DocumentTab& tab = app.active_tab();
     const auto drag = std::exchange(tab.text_box_drag, std::nullopt);
-    auto mask_at_press = std::exchange(tab.text_mask_at_press, std::nullopt);
     if (!drag) return canvas::focus_inline_text_editor();
     if (!tab.text_edit) {
+        auto mask_at_press = std::exchange(tab.text_mask_at_press, std::nullopt);
         // The Move tool's drag of a text layer outside an edit: one step,
         // whose undo puts the text (and the mask that followed it) back where
         // the press found it.
@@ -402,6 +459,12 @@ ui::Task text_box(App& app, msg::TextBoxReleased&) {
         keep_pivot(app, drag->layer_id, drag->box.pivot_x, drag->box.pivot_y);
         refresh(app);
     }
+    // Back to how far the edit's drags moved the text, for the next one.
+    if (auto& at_press = tab.text_mask_at_press; at_press && drag->handle == BoxHandle::Move)
+        if (const auto data = tab.engine.text_layer_data(drag->layer_id)) {
+            at_press->x -= saturating_cast<std::int32_t>(data->offset_x);
+            at_press->y -= saturating_cast<std::int32_t>(data->offset_y);
+        }
     app.save_settings();
     return canvas::focus_inline_text_editor();
 }

@@ -1,9 +1,10 @@
 // Tool choice: the tool palette, its groups and the single-letter keys.
-#include "app/handlers.hpp"
-#include "messages/tool_choice.hpp"
-#include "document/document_tab.hpp"
-#include "sidebar/tool_groups.hpp"
 #include "sidebar/update.hpp"
+#include "app/handlers.hpp"
+#include "document/document_tab.hpp"
+#include "messages/tool_choice.hpp"
+#include "sidebar/tool_groups.hpp"
+#include "text/text_move.hpp"
 #include "tools/tool_traits.hpp"
 
 #include <mesk/ui/message.hpp>
@@ -26,6 +27,9 @@ void leave_tool(App& app, const Tool& next, bool clone_first) {
     const ToolKind current = app.tool_state.tool.kind;
     // Leaving Text ends its running edit: accepted, or removed when left blank.
     if (current == ToolKind::Text && next.kind != ToolKind::Text) app.finish_inline_text_edit();
+    // A text layer the Move tool was dragging stays where the drag left it,
+    // recorded as its step.
+    end_text_move(app);
     const auto finish_recolor = [&] {
         if (current == ToolKind::Recolor && next.kind != ToolKind::Recolor) app.finish_recolor_session();
     };

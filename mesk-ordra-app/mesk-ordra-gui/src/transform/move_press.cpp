@@ -9,6 +9,7 @@
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "text/text_box.hpp"
+#include "text/text_move.hpp"
 #include "transform/lift.hpp"
 
 #include <mesk/support/log.hpp>
@@ -58,11 +59,7 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
             drag.text_angle = data->angle;
             drag.zoom = tab.zoom;
             tab.text_box_drag = drag;
-            tab.text_mask_at_press.reset();
-            if (layer.mask && layer.mask_bounds)
-                tab.text_mask_at_press = DocumentTab::TextMaskAtPress{document::MaskState::of(layer),
-                                                                      saturating_cast<std::int32_t>(data->offset_x),
-                                                                      saturating_cast<std::int32_t>(data->offset_y)};
+            tab.text_mask_at_press = text_mask_of(engine, layer.id);
         }
         return app.finish_update();
     }

@@ -263,14 +263,14 @@ void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous
             covered = TransformBox::render_into(composite, w, h, *tab.transform);
             return;
         }
-        if (const auto styled = styled_box(*layer, *tab.transform, w, h, tab.engine.document.patterns)) {
+        // The mask covers the styles too, as the compositor draws them: a
+        // shadow or a glow shows only where the mask lets the layer show.
+        const TransformBox* lifted = tab.transform_carries_mask && tab.floating_paste ? &*tab.floating_paste : nullptr;
+        if (auto styled = styled_box(*layer, *tab.transform, w, h, tab.engine.document.patterns)) {
+            if (masked) mask_piece(*styled, *layer, lifted, *tab.transform);
             covered = blend_over(composite, w, h, *styled, *layer);
         } else if (auto drawn = draw_box(*tab.transform, w, h)) {
-            if (masked) {
-                const TransformBox* lifted =
-                    tab.transform_carries_mask && tab.floating_paste ? &*tab.floating_paste : nullptr;
-                mask_piece(drawn->piece, *layer, lifted, *tab.transform);
-            }
+            if (masked) mask_piece(drawn->piece, *layer, lifted, *tab.transform);
             covered = blend_over(composite, w, h, drawn->piece, *layer);
         }
     });

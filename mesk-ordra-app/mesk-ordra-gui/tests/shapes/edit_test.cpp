@@ -3,6 +3,11 @@
 #include "shapes/shape_fixture.hpp"
 #include "rendered_now.hpp"
 
+#include <mesk/document/joint_step.hpp>
+
+#include <string>
+#include <utility>
+
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
 using mesk::protocol::TransformHandle;
@@ -246,4 +251,51 @@ TEST(ShapeSelection, CanvasDragAndReleaseReachTheShapeWhileHeld) {
     ASSERT_TRUE(dragged);
     EXPECT_EQ(std::pair(dragged->x, dragged->y), std::pair(70.0f, 75.0f));
     EXPECT_TRUE(ready_message<msg::VectorSelectRelease>(app.update(msg::CanvasReleased{})));
+}
+
+// VectorSelect moving the only shape of a layer moves the whole layer: its
+// mask goes along by the nearest whole pixels, in the same entry. Moving one
+// shape of several leaves the mask where it is for the others. (The mask
+// stayed behind in both.) Apply in the middle of the drag ends it alike.
+TEST(ShapeSelection, MovingTheOnlyShapeTakesTheMaskAlongAndOneOfSeveralDoesNot) {
+    for (const auto& [alone, applied] : {std::pair{true, false}, {false, false}, {true, true}}) {
+        SCOPED_TRACE(std::string(alone ? "the only shape" : "one of two shapes") + (applied ? ", applied" : ""));
+        App app = app_with_canvas(200, 200);
+        auto& engine = app.active_tab().engine;
+        engine.add_vector_shape(rect(20, 20, 80, 80));
+        if (!alone) engine.add_vector_shape(rect(120, 120, 180, 180));
+        app.tool_state.tool = Tool{ToolKind::VectorSelect};
+        const auto& layer = engine.document.layers[engine.document.active_layer];
+        Pixels bytes(std::size_t(100) * 100, 0);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(1 + (i * 37) % 250);
+        engine.set_layer_mask(layer.id, bytes, mesk::protocol::MaskBounds{10, 10, 110, 110});
+        app.active_tab().mark_saved();
+        const auto mask_before = mesk::document::MaskState::of(layer);
+        const auto shapes_before = shapes_of(app);
+        const std::size_t steps = history_size(app);
+
+        if (applied) {
+            app.update(msg::VectorSelectPress{50, 50});
+            app.update(msg::VectorSelectDrag{62.4f, 57.0f});
+            app.update(msg::ApplyShapeEdit{});
+            app.update(msg::VectorSelectRelease{});
+        } else {
+            drag(app, 50, 50, 62.4f, 57.0f);
+        }
+        EXPECT_EQ(shapes_of(app)[0].coords(), (ShapeBox{32.4f, 27, 92.4f, 87}));
+        ASSERT_EQ(history_size(app), steps + 1);
+        EXPECT_EQ(last_entry(app), "Resize Vector Shape (Rect)");
+        const auto expected = alone ? mesk::document::shifted_mask(mask_before, 12, 7, 200, 200) : mask_before;
+        EXPECT_EQ(mesk::document::MaskState::of(layer), expected);
+        EXPECT_TRUE(app.active_tab().unsaved());
+        const auto shapes_after = shapes_of(app);
+
+        app.update(msg::Undo{});
+        EXPECT_EQ(shapes_of(app), shapes_before);
+        EXPECT_EQ(mesk::document::MaskState::of(layer), mask_before);
+        EXPECT_FALSE(app.active_tab().unsaved());
+        app.update(msg::Redo{});
+        EXPECT_EQ(shapes_of(app), shapes_after);
+        EXPECT_EQ(mesk::document::MaskState::of(layer), expected);
+    }
 }

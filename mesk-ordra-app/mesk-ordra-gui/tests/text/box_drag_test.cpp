@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <string>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
@@ -267,4 +269,149 @@ TEST(TextMove, TheMarkFollowsTheDragsEntry) {
     app.update(msg::Undo{});
     EXPECT_FALSE(app.active_tab().unrecorded_change);
     EXPECT_FALSE(app.active_tab().unsaved()) << "undone back to the save";
+}
+
+namespace {
+
+// A text layer "Box" whose mask hides some of the text and all around it; its id.
+std::uint64_t masked_text(App& app) {
+    auto& engine = app.active_tab().engine;
+    const auto id =
+        engine.create_text_layer("Box", "default", 30.0f, 100.0f, 80.0f, 0xFF000000u, 0.0f,
+                                 mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
+    app.update(msg::AddLayerMask{id});
+    const auto& layer = *std::ranges::find(engine.document.layers, id, &mesk::protocol::Layer::id);
+    Pixels bytes(layer.mask->size(), 0);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i % 3 == 0 ? 0 : 255);
+    engine.set_layer_mask(id, bytes, *layer.mask_bounds);
+    engine.document.layers.back().mask_default_color = 0;
+    app.update(msg::SelectLayer{id});
+    return id;
+}
+
+const mesk::protocol::Layer& layer_of(App& app, std::size_t tab, std::uint64_t id) {
+    const auto& layers = app.documents.at(tab).engine.document.layers;
+    return *std::ranges::find(layers, id, &mesk::protocol::Layer::id);
+}
+
+mesk::protocol::MaskBounds moved_by(mesk::protocol::MaskBounds b, std::int32_t dx, std::int32_t dy) {
+    return {b.top + dy, b.left + dx, b.bottom + dy, b.right + dx};
+}
+
+}  // namespace
+
+// A drag of a text by the Move tool that ends without a release (another
+// tool, an edit of the text, another or a new document, Undo) is the one step the
+// release would have recorded: text and mask stay where the drag left them
+// and one Undo puts both back. (The text and its mask stayed moved with no
+// entry to take them back.)
+TEST(TextMove, ADragCutShortIsOneStepWithItsMask) {
+    struct Cut {
+        std::string name;
+        std::function<void(App&, std::uint64_t)> act;
+    };
+    const Cut cuts[] = {
+        {"another tool", [](App& app, std::uint64_t) { app.update(msg::SelectTool{Tool{ToolKind::Brush}}); }},
+        {"an edit of the text", [](App& app, std::uint64_t id) { app.update(msg::EditTextLayer{id}); }},
+        {"another document", [](App& app, std::uint64_t) { app.update(msg::SwitchDocument{1}); }},
+        {"a new document", [](App& app, std::uint64_t) { app.update(msg::NewDocument{32, 32}); }},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        App app = app_with_canvas(400, 300);
+        app.update(msg::NewDocument{64, 64});
+        app.update(msg::SwitchDocument{0});
+        ASSERT_EQ(app.active_document, 0u);
+        const auto id = masked_text(app);
+        // The first document's text data (a new document moves the tabs).
+        const auto text = [&] { return *app.documents[0].engine.text_layer_data(id); };
+        const auto text_before = text();
+        const auto mask_before = mesk::document::MaskState::of(layer_of(app, 0, id));
+        const std::size_t steps = history_size(app);
+        app.update(msg::SelectTool{Tool{ToolKind::Move}});
+        press(app, 10.0f, 10.0f);
+        drag(app, 40.0f, 30.0f);
+
+        cut.act(app, id);
+        EXPECT_FALSE(app.documents[0].text_box_drag);
+        EXPECT_FALSE(app.documents[0].text_mask_at_press);
+        app.update(msg::CanvasReleased{});
+        app.update(msg::SwitchDocument{0});
+        app.update(msg::SelectTool{Tool{ToolKind::Move}});
+        EXPECT_EQ(text().x, 130.0f);
+        EXPECT_EQ(layer_of(app, 0, id).mask_bounds, moved_by(*mask_before.bounds, 30, 20));
+        ASSERT_EQ(history_size(app), steps + 1);
+        EXPECT_EQ(last_entry(app), "Move Text");
+        EXPECT_TRUE(app.active_tab().unsaved());
+        app.update(msg::Undo{});
+        EXPECT_EQ(text(), text_before);
+        EXPECT_EQ(mesk::document::MaskState::of(layer_of(app, 0, id)), mask_before);
+    }
+
+    // Undo in the middle of the drag takes back the drag, and only it.
+    App app = app_with_canvas(400, 300);
+    const auto id = masked_text(app);
+    auto& engine = app.active_tab().engine;
+    const auto text_before = *engine.text_layer_data(id);
+    const auto mask_before = mesk::document::MaskState::of(layer_of(app, 0, id));
+    const std::size_t steps = history_size(app);
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    press(app, 10.0f, 10.0f);
+    drag(app, 40.0f, 30.0f);
+    app.update(msg::Undo{});
+    EXPECT_EQ(*engine.text_layer_data(id), text_before);
+    EXPECT_EQ(mesk::document::MaskState::of(layer_of(app, 0, id)), mask_before);
+    EXPECT_EQ(history_size(app), steps + 1);
+    app.update(msg::Redo{});
+    EXPECT_EQ(engine.text_layer_data(id)->x, 130.0f);
+    EXPECT_EQ(layer_of(app, 0, id).mask_bounds, moved_by(*mask_before.bounds, 30, 20));
+}
+
+// Moving the box of a text being edited takes its mask along; the edit's
+// entry takes back both, and Cancel puts both back. (The mask stayed.)
+TEST(TextBoxDrag, TheMaskFollowsTheBoxIntoTheEditsEntry) {
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+        App app = app_with_canvas(400, 300);
+        const auto id = masked_text(app);
+        auto& engine = app.active_tab().engine;
+        const auto text_before = *engine.text_layer_data(id);
+        const auto mask_before = mesk::document::MaskState::of(layer_of(app, 0, id));
+        app.active_tab().mark_saved();
+        const std::size_t steps = history_size(app);
+        app.update(msg::SelectTool{Tool{ToolKind::Text}});
+        app.update(msg::EditTextLayer{id});
+        const TextBox box = box_of(app);
+        const float cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+        // Two drags of the box: the mask follows each.
+        press(app, cx, cy);
+        drag(app, cx + 10.0f, cy + 5.0f);
+        app.update(msg::CanvasReleased{});
+        press(app, cx + 10.0f, cy + 5.0f);
+        drag(app, cx + 30.0f, cy + 20.0f);
+        EXPECT_EQ(layer_of(app, 0, id).mask_bounds, moved_by(*mask_before.bounds, 30, 20));
+        app.update(msg::CanvasReleased{});
+        EXPECT_EQ(layer_of(app, 0, id).mask_bounds, moved_by(*mask_before.bounds, 30, 20));
+        EXPECT_EQ(layer_of(app, 0, id).mask, mask_before.mask);
+
+        if (accept) app.update(msg::AcceptTextEdit{});
+        else app.update(msg::CancelTextEdit{});
+        if (!accept) {
+            EXPECT_EQ(*engine.text_layer_data(id), text_before);
+            EXPECT_EQ(mesk::document::MaskState::of(layer_of(app, 0, id)), mask_before);
+            EXPECT_EQ(history_size(app), steps);
+            EXPECT_FALSE(app.active_tab().unsaved());
+            continue;
+        }
+        ASSERT_EQ(history_size(app), steps + 1);
+        EXPECT_EQ(last_entry(app), "Edit Text");
+        const auto mask_after = mesk::document::MaskState::of(layer_of(app, 0, id));
+        app.update(msg::Undo{});
+        EXPECT_EQ(*engine.text_layer_data(id), text_before);
+        EXPECT_EQ(mesk::document::MaskState::of(layer_of(app, 0, id)), mask_before);
+        EXPECT_FALSE(app.active_tab().unsaved());
+        app.update(msg::Redo{});
+        EXPECT_EQ(engine.text_layer_data(id)->x, 130.0f);
+        EXPECT_EQ(mesk::document::MaskState::of(layer_of(app, 0, id)), mask_after);
+    }
 }

@@ -5,6 +5,7 @@
 #include "menus/menu_action.hpp"
 #include "messages/menus.hpp"
 #include "messages/viewer.hpp"
+#include "panels/layer_styles/effect_kinds.hpp"
 
 #include "panels/canvas/view.hpp"
 #include "panels/canvas/input.hpp"
@@ -483,6 +484,54 @@ TEST(TransformApply, AWholeLayerTakesItsMaskAlongInOneStep) {
         EXPECT_EQ(mesk::document::MaskState::of(layer), mask_after);
         EXPECT_TRUE(tab.unsaved());
     }
+}
+
+// A layer with styles shows through its mask while its box floats as it
+// will once put down: the mask that goes along hides the shadow too. (The
+// floating shadow showed where the mask hides the layer.)
+TEST(TransformPreview, AStyledLayerShowsThroughItsMaskAsApplyWill) {
+    App app = app_with_canvas(W, H);
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    const std::uint64_t id = engine.document.layers[0].id;
+    // An opaque square with a drop shadow, over nothing.
+    Pixels pixels(std::size_t(W) * H * 4, 0);
+    for (std::uint32_t y = 14; y < 30; ++y)
+        for (std::uint32_t x = 20; x < 36; ++x) {
+            std::uint8_t* p = &pixels[(std::size_t(y) * W + x) * 4];
+            p[0] = 200, p[3] = 255;
+        }
+    engine.set_active_layer_pixels(pixels);
+    auto shadow = std::get<mesk::protocol::style::DropShadow>(layer_styles::default_entry(0));
+    shadow.distance = 6.0f;
+    shadow.size = 2.0f;
+    engine.set_layer_style(id, shadow);
+    // The mask shows the left part of the canvas and hides the right.
+    Pixels bytes(std::size_t(W) * H, 0);
+    for (std::uint32_t y = 0; y < H; ++y)
+        for (std::uint32_t x = 0; x < 30; ++x) bytes[std::size_t(y) * W + x] = 255;
+    engine.set_layer_mask(id, bytes, mesk::protocol::MaskBounds{0, 0, std::int32_t(H), std::int32_t(W)});
+    tab.render_composite_region();
+
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    press(app, 25, 20);
+    drag(app, 29, 23);
+    app.update(msg::CanvasReleased{});
+    ASSERT_TRUE(tab.transform);
+    const std::vector<std::uint8_t> floating = tab.composite();
+    app.update(msg::TransformApply{});
+    ASSERT_FALSE(tab.transform);
+    const std::vector<std::uint8_t> applied = tab.composite();
+    ASSERT_EQ(floating.size(), applied.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < applied.size(); ++i)
+        worst = std::max(worst, std::abs(int(floating[i]) - int(applied[i])));
+    EXPECT_LE(worst, 2);
+    // The mask went along by (4, 3): the square shows left of column 34 and
+    // neither it nor its shadow right of it.
+    EXPECT_EQ(pixel(applied, W, 30, 20)[3], 255);
+    for (std::uint32_t y = 0; y < H; ++y)
+        for (std::uint32_t x = 34; x < W; ++x) ASSERT_EQ(pixel(applied, W, x, y)[3], 0) << x << ", " << y;
 }
 
 // Free Transform that scales or turns the layer scales or turns its whole

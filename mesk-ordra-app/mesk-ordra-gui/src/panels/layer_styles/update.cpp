@@ -5,16 +5,20 @@
 // history entry; the dialog's edits are a preview until OK records them all
 // as one entry, or Cancel puts back the lists it saved when it opened.
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
-#include "panels/layer_styles/effect_kinds.hpp"
-#include "panels/layer_styles/style_edits.hpp"
 #include "messages/layer_styles.hpp"
 #include "messages/ticks.hpp"
+#include "panels/layer_styles/effect_kinds.hpp"
+#include "panels/layer_styles/style_edits.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <ranges>
+#include <string>
 
 namespace mesk::ordra_gui::handlers {
 
@@ -24,12 +28,37 @@ namespace st = protocol::style;
 
 constexpr const char* kLayerStyleEntry = "Layer Style";
 
+// Why the layer cannot take styles: a group and an adjustment layer draw
+// none (what a group holds is drawn with the styles of its own layers).
+// None for a layer that draws them. Styles such layers carry from a file stay
+// on them and go back into the files saved.
+std::optional<std::string> styles_refused(const protocol::Layer& layer) {
+    if (layer.layer_type == protocol::LayerType::Group)
+        return "A group does not draw layer styles: add them to the layers inside it";
+    if (layer.adjustment)
+        return "An adjustment layer does not draw layer styles: add them to a pixel, text or shape layer";
+    return std::nullopt;
+}
+
+// The refusal for the active layer, shown in the status bar; false when it
+// takes styles.
+bool refuse_styles(App& app) {
+    if (app.documents.empty()) return false;
+    const auto& doc = app.active_tab().engine.document;
+    if (doc.active_layer >= doc.layers.size()) return false;
+    auto why = styles_refused(doc.layers[doc.active_layer]);
+    if (!why) return false;
+    show_status(app, std::move(*why), std::chrono::seconds(5), true);
+    return true;
+}
+
 // The edit step: the first entry of the kind on the active layer, changed by
 // `change` (which returns false to leave a missing entry missing) and written
 // back. An edit while the dialog is open marks its document unsaved until
 // the dialog records or drops it; any other edit is one history entry.
 template <class Change>
 ui::Task edit_style(App& app, std::size_t kind, Change change) {
+    if (refuse_styles(app)) return app.finish_update();
     if (app.layer_style_snapshot) app.layer_style_snapshot->changed = true;
     if (!app.documents.empty() && kind < layer_styles::kEffectKindCount) {
         DocumentTab& tab = app.active_tab();
@@ -134,7 +163,7 @@ ui::Task layer_styles_msg(App& app, msg::SetBevelShadowOpacity& m) {
 // Opening saves the layer's lists exactly as stored, for Cancel.
 ui::Task layer_styles_msg(App& app, msg::OpenLayerStyleDialog&) {
     app.layer_context_menu.reset();
-    if (app.documents.empty()) return app.finish_update();
+    if (app.documents.empty() || refuse_styles(app)) return app.finish_update();
     DocumentTab& tab = app.active_tab();
     LayerStyleSnapshot snapshot;
     snapshot.document_serial = tab.serial;

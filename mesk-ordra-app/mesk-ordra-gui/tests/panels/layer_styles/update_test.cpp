@@ -4,6 +4,10 @@
 #include "panels/layer_styles/effect_kinds.hpp"
 #include "rendered_now.hpp"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace mesk::ordra_gui;
 namespace st = mesk::protocol::style;
 using mesk::protocol::LayerStyle;
@@ -198,4 +202,51 @@ TEST(LayerStyleMessages, CancelAfterItsDocumentClosedWritesNothing) {
     EXPECT_EQ(lists(app), now);
     EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_EQ(app.open_dialog, DialogKind::None);
+}
+
+// A group and an adjustment layer draw no styles: adding or editing one from
+// the panel or opening the Layer Style dialog on them is refused with the
+// reason in the status bar, and nothing is recorded. (The styles were taken
+// and never drawn.)
+TEST(LayerStyleMessages, AGroupOrAnAdjustmentLayerRefusesStylesAndSaysWhy) {
+    struct Case {
+        std::string name;
+        std::function<void(App&)> make;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"group", [](App& app) { app.update(msg::GroupLayer{active_id(app)}); },
+         "A group does not draw layer styles: add them to the layers inside it"},
+        {"adjustment layer",
+         [](App& app) {
+             auto& engine = app.active_tab().engine;
+             const auto id =
+                 engine.try_add_adjustment_layer("Hue", mesk::protocol::adjustment::HueSaturation{10, 0, 0});
+             ASSERT_TRUE(id);
+             engine.set_active_layer(*id);
+         },
+         "An adjustment layer does not draw layer styles: add them to a pixel, text or shape layer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = test::app_with_canvas(8, 8);
+        c.make(app);
+        const std::size_t steps = test::history_size(app);
+        const std::vector<std::function<void()>> tries = {
+            [&] { app.update(msg::ToggleLayerStyle{0}); },
+            [&] { app.update(msg::SetLayerStyleNumber{"distance", 0, 9.0f}); },
+            [&] { app.update(msg::OpenLayerStyleDialog{}); },
+        };
+        for (const auto& attempt : tries) {
+            app.status_message.reset();
+            attempt();
+            EXPECT_TRUE(styles(app).empty());
+            EXPECT_FALSE(app.open_dialog.is_open());
+            EXPECT_FALSE(app.layer_style_snapshot);
+            ASSERT_TRUE(app.status_message);
+            EXPECT_EQ(app.status_message->text, c.said);
+            EXPECT_TRUE(app.status_message->warning);
+        }
+        EXPECT_EQ(test::history_size(app), steps);
+    }
 }
