@@ -190,9 +190,18 @@ ui::Task text_edit(App& app, msg::CommitInlineText&) {
         return refresh_tail(app);
     }
     if (edit.before) {
+        // The entry holds the text as it stays, its font resolved.
+        resolve_text_font(edit, engine);
+        const std::uint64_t pushes = engine.document.history.pushes();
         engine.push_text_edit_snapshot(*layer, edit.before->pixels, edit.before->data, "Edit Text");
+        if (engine.document.history.pushes() == pushes) {
+            // Typed back to what it was: the document is as it was before the edit.
+            tab.change_noted = false;
+            return refresh_tail(app);
+        }
+    } else {
+        resolve_text_font(edit, engine);
     }
-    resolve_text_font(edit, engine);
     // The new text's entry adds its layer: undo takes the layer away whole.
     if (!edit.before && edit.new_layer_id) engine.record_added_layer(*layer, edit.active_before, "Add Text");
     tab.note_change();

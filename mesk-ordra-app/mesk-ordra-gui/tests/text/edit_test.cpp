@@ -378,3 +378,39 @@ TEST(InlineEditing, ANewTextThatEndsEmptyLeavesTheHistoryAsItWas) {
         EXPECT_EQ(engine.document.layers.size(), layers);
     }
 }
+
+// Opening a saved text for editing and ending the edit with the text as it
+// was, untouched or typed back, changes nothing: no entry, and the document
+// still reads as saved. A real change is an entry and marks it.
+TEST(InlineEditing, AReEditThatEndsAsItBeganLeavesTheDocumentSaved) {
+    App app = text_app();
+    const auto id = add_text(app, "Same", 30.0f, 30.0f);
+    DocumentTab& tab = app.active_tab();
+    tab.mark_saved();
+    ASSERT_FALSE(tab.unsaved());
+    const std::size_t entries = history_size(app);
+
+    app.update(msg::EditTextLayer{id});
+    app.update(msg::AcceptTextEdit{});
+    EXPECT_EQ(history_size(app), entries);
+    EXPECT_FALSE(app.active_tab().unsaved());
+
+    app.update(msg::EditTextLayer{id});
+    app.update(msg::InlineTextEditorAction{ui::EditorAction::Move{ui::Motion::DocumentEnd}});
+    type(app, "!");
+    EXPECT_TRUE(app.active_tab().unsaved());  // while it shows the change
+    app.update(msg::InlineTextEditorAction{ui::EditorAction::Backspace{}});
+    EXPECT_EQ(app.active_tab().engine.text_layer_data(id)->text, "Same");
+    app.update(msg::AcceptTextEdit{});
+    EXPECT_EQ(history_size(app), entries);
+    EXPECT_FALSE(app.active_tab().unsaved());
+
+    app.update(msg::EditTextLayer{id});
+    app.update(msg::TextContentInput{"Other"});
+    app.update(msg::AcceptTextEdit{});
+    EXPECT_EQ(last_entry(app), "Edit Text");
+    EXPECT_TRUE(app.active_tab().unsaved());
+    app.update(msg::Undo{});
+    EXPECT_EQ(app.active_tab().engine.text_layer_data(id)->text, "Same");
+    EXPECT_FALSE(app.active_tab().unsaved());
+}
