@@ -10,6 +10,7 @@
 #include "messages/transform.hpp"
 #include "painting/inline_text_editor.hpp"
 #include "text/inline_edit.hpp"
+#include "text/system_font.hpp"
 #include "text/text_box.hpp"
 
 #include <mesk/document/joint_step.hpp>
@@ -98,6 +99,9 @@ ui::Task text_edit(App& app, msg::EditTextLayer& m) {
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     engine.set_active_layer(m.layer_id);
+    // A document opened from a file has only the built-in font: the text's
+    // own family is loaded, or the edit would redraw it in another one.
+    if (const auto data = engine.text_layer_data(m.layer_id)) load_system_font(app, data->font);
     DocumentTab::normalize_text_layer(engine, m.layer_id);
     auto data = engine.text_layer_data(m.layer_id);
     if (!data) {
@@ -133,6 +137,7 @@ ui::Task text_edit(App& app, msg::TextContentInput& m) {
     app.save_settings();
 
     auto& engine = tab.engine;
+    load_system_font(app, settings.text_font);
     std::string font = new_text_font(engine, settings.text_font);
     const float size = new_text_size(settings.text_size);
     const float x = float(engine.document.width) * 0.5f, y = float(engine.document.height) * 0.5f;

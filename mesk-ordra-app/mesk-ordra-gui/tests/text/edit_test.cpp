@@ -9,9 +9,12 @@
 #include "rendered_now.hpp"
 
 #include <mesk/support/log.hpp>
+#include <mesk/text/default_font.hpp>
+#include <mesk/text/font_catalogue.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <cmath>
 #include <limits>
@@ -56,6 +59,7 @@ bool has_entry(App& app, std::string_view name) {
 
 TEST(TextPress, OnEmptyCanvasStartsANewTextAtThePressPoint) {
     App app = text_app();
+    app.font_database = std::make_shared<const mesk::text::FontCatalogue>(mesk::text::FontCatalogue::from_faces({}));
     app.settings.tool_settings.text_angle = 33.0f;
     app.text_angle_input = "33";
     app.primary_color = pack_rgba(10, 20, 30, 255);
@@ -74,7 +78,7 @@ TEST(TextPress, OnEmptyCanvasStartsANewTextAtThePressPoint) {
     EXPECT_EQ(data->y, 50.0f);
     EXPECT_EQ(mesk::protocol::pack_color(data->color), pack_rgba(10, 20, 30, 255));
     EXPECT_EQ(edit.color, pack_rgba(10, 20, 30, 255));
-    EXPECT_EQ(edit.font, "default");  // the setting names a family this document lacks
+    EXPECT_EQ(edit.font, "default");  // the setting names a family neither the document nor the system has
     EXPECT_TRUE(tab.unsaved());
     // The angle setting is back at 0, also in the settings file.
     EXPECT_EQ(app.settings.tool_settings.text_angle, 0.0f);
@@ -413,4 +417,41 @@ TEST(InlineEditing, AReEditThatEndsAsItBeganLeavesTheDocumentSaved) {
     app.update(msg::Undo{});
     EXPECT_EQ(app.active_tab().engine.text_layer_data(id)->text, "Same");
     EXPECT_FALSE(app.active_tab().unsaved());
+}
+
+// Fonts live with each document and the font setting outlives them: a new
+// text in a family the system has, and the edit of a text in a document
+// opened from a file, which holds only the built-in font, keep that family
+// instead of being drawn in another one.
+TEST(TextFonts, ASystemFamilyTheDocumentLacksIsLoadedForANewTextAndForAnEdit) {
+    const auto path = scratch_dir("text-system-font") / "extra.ttf";
+    const auto bytes = mesk::text::default_font_bytes();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto fonts = std::make_shared<const mesk::text::FontCatalogue>(
+        mesk::text::FontCatalogue::from_faces({mesk::text::FontFace{path.string(), 0, {"Extra Sans"}, true}}));
+
+    App app = text_app();
+    app.font_database = fonts;
+    app.settings.tool_settings.text_font = "Extra Sans";
+    press(app, 40.0f, 50.0f);
+    ASSERT_TRUE(app.active_tab().text_edit);
+    EXPECT_EQ(app.active_tab().text_edit->font, "Extra Sans");
+    const auto made = edit_layer(app);
+    type(app, "New");
+    app.update(msg::AcceptTextEdit{});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(app.active_tab().engine.text_layer_data(*made)->font, "Extra Sans");
+
+    App opened = text_app();
+    opened.font_database = fonts;
+    auto& engine = opened.active_tab().engine;
+    const auto id = engine.create_text_layer("Kept", "Extra Sans", 30.0f, 30.0f, 30.0f, 0xFF0000FFu, 0.0f,
+                                             mesk::protocol::TextAlignment::Left,
+                                             mesk::protocol::TextOrientation::Horizontal, {});
+    ASSERT_FALSE(engine.has_font("Extra Sans"));
+    opened.update(msg::EditTextLayer{id});
+    opened.update(msg::TextContentInput{"Kept too"});
+    opened.update(msg::AcceptTextEdit{});
+    EXPECT_EQ(engine.text_layer_data(id)->text, "Kept too");
+    EXPECT_EQ(engine.text_layer_data(id)->font, "Extra Sans");
 }

@@ -1,0 +1,16 @@
+#pragma once
+// Fonts of the system for a document's texts.
+
+#include "app/fwd.hpp"
+
+#include <string>
+
+namespace mesk::ordra_gui {
+
+// Loads a family the system lists into the active document's font store
+// when the store lacks it, so a text asks for it by name; fonts live with
+// each document, and the font setting outlives them. A family the system
+// lists but whose file cannot be used is said so in the window.
+void load_system_font(App& app, const std::string& family);
+
+}  // namespace mesk::ordra_gui
