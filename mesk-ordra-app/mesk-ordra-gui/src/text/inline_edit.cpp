@@ -49,6 +49,24 @@ void load_system_font(App& app, const std::string& family) {
                 std::chrono::seconds(8), true);
 }
 
+void load_document_fonts(App& app) {
+    if (app.documents.empty() || !app.font_database) return;
+    auto& engine = app.active_tab().engine;
+    bool loaded = false;
+    for (std::size_t i = 0; i < engine.document.layers.size(); ++i) {
+        const auto* data = engine.document.layers[i].data.text();
+        if (!data || engine.has_font(data->font) || !app.font_database->face_of(data->font)) continue;
+        const std::string family = data->font;
+        load_system_font(app, family);
+        loaded = loaded || engine.has_font(family);
+    }
+    if (!loaded) return;
+    engine.refresh_text_layers_after_history();
+    engine.document.composite_dirty = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+}
+
 std::string new_text_font(const engine_api::Engine& engine, const std::string& wanted) {
     if (engine.has_font(wanted)) return wanted;
     const auto names = engine.font_names();

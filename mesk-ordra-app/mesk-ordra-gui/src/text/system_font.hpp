@@ -13,4 +13,9 @@ namespace mesk::ordra_gui {
 // lists but whose file cannot be used is said so in the window.
 void load_system_font(App& app, const std::string& family);
 
+// Loads the system fonts that the active document's texts name and draws
+// those texts again in them: a document opened from a file holds only the
+// built-in font, which its import and every undo would draw them in.
+void load_document_fonts(App& app);
+
 }  // namespace mesk::ordra_gui

@@ -455,3 +455,36 @@ TEST(TextFonts, ASystemFamilyTheDocumentLacksIsLoadedForANewTextAndForAnEdit) {
     EXPECT_EQ(engine.text_layer_data(id)->text, "Kept too");
     EXPECT_EQ(engine.text_layer_data(id)->font, "Extra Sans");
 }
+
+// A document opened from a file holds only the built-in font, and every undo
+// draws its texts anew: the system fonts its texts name are loaded with it,
+// or an undo would redraw them in another font (here the built-in one with a
+// bold drawn by widening, for a family whose own face is bold).
+TEST(TextFonts, AnOpenedDocumentKeepsDrawingItsTextsInTheirFonts) {
+    const auto dir = scratch_dir("text-opened-font");
+    const auto font_path = dir / "extra-bold.ttf";
+    const auto bytes = mesk::text::default_font_bytes();
+    std::ofstream(font_path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto fonts = std::make_shared<const mesk::text::FontCatalogue>(
+        mesk::text::FontCatalogue::from_faces({mesk::text::FontFace{font_path.string(), 0, {"Extra Bold"}, true}}));
+
+    App app = text_app();
+    auto& engine = app.active_tab().engine;
+    ASSERT_TRUE(engine.load_font("Extra Bold", std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    const auto id = engine.create_text_layer("Wide", "Extra Bold", 60.0f, 20.0f, 20.0f, 0xFF0000FFu, 0.0f,
+                                             mesk::protocol::TextAlignment::Left,
+                                             mesk::protocol::TextOrientation::Horizontal, {});
+    const auto drawn = *engine.layer_pixels(id);
+    const auto file = dir / "text.mesk";
+    ASSERT_TRUE(engine.save_native(file));
+
+    App opened = text_app();
+    opened.font_database = fonts;
+    ASSERT_TRUE(opened.open_file_in_new_document(file));
+    auto& reopened = opened.active_tab().engine;
+    ASSERT_EQ(reopened.text_layer_data(id)->font, "Extra Bold");
+    EXPECT_EQ(*reopened.layer_pixels(id), drawn);
+    reopened.add_layer("Step");
+    opened.update(msg::Undo{});
+    EXPECT_EQ(*reopened.layer_pixels(id), drawn);
+}
