@@ -456,11 +456,12 @@ TEST(TextFonts, ASystemFamilyTheDocumentLacksIsLoadedForANewTextAndForAnEdit) {
     EXPECT_EQ(engine.text_layer_data(id)->font, "Extra Sans");
 }
 
-// A document opened from a file holds only the built-in font, and every undo
+// A document opened from a file, or a copy of one, holds only the built-in
+// font at first, and every undo
 // draws its texts anew: the system fonts its texts name are loaded with it,
 // or an undo would redraw them in another font (here the built-in one with a
 // bold drawn by widening, for a family whose own face is bold).
-TEST(TextFonts, AnOpenedDocumentKeepsDrawingItsTextsInTheirFonts) {
+TEST(TextFonts, AnOpenedOrCopiedDocumentKeepsDrawingItsTextsInTheirFonts) {
     const auto dir = scratch_dir("text-opened-font");
     const auto font_path = dir / "extra-bold.ttf";
     const auto bytes = mesk::text::default_font_bytes();
@@ -487,4 +488,13 @@ TEST(TextFonts, AnOpenedDocumentKeepsDrawingItsTextsInTheirFonts) {
     reopened.add_layer("Step");
     opened.update(msg::Undo{});
     EXPECT_EQ(*reopened.layer_pixels(id), drawn);
+
+    // A copy of the document starts with the built-in font only, too.
+    const std::size_t documents = opened.documents.size();
+    opened.update(msg::MenuCommand{MenuAction{MenuAction::Duplicate}});
+    ASSERT_EQ(opened.documents.size(), documents + 1);
+    auto& copy = opened.active_tab().engine;
+    copy.add_layer("Step");
+    opened.update(msg::Undo{});
+    EXPECT_EQ(*copy.layer_pixels(id), drawn);
 }
