@@ -366,8 +366,7 @@ std::expected<void, std::string> Run::command(const ScriptCommand& command) {
                 const auto& doc = engine.document;
                 if (doc.active_layer < doc.layers.size() && closed_to_paint(doc, doc.active_layer))
                     engine.add_vector_shape_in_new_layer(protocol::VectorShape(std::move(shape)));
-                else
-                    engine.add_vector_shape(protocol::VectorShape(std::move(shape)));
+                else engine.add_vector_shape(protocol::VectorShape(std::move(shape)));
             }
             return {};
         },

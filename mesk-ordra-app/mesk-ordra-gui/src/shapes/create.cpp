@@ -185,10 +185,9 @@ ui::Task finish_shape_drag(App& app) {
         new_layer = true;
     }
 
-    const protocol::ShapeBox raw =
-        dragged_shape_box(app.tool_state.tool.kind,
-                          {drag->start.first, drag->start.second, drag->current.first, drag->current.second},
-                          app.modifiers);
+    const protocol::ShapeBox raw = dragged_shape_box(
+        app.tool_state.tool.kind, {drag->start.first, drag->start.second, drag->current.first, drag->current.second},
+        app.modifiers);
     if (std::optional<VectorShape> s = build_shape(app, engine, raw)) {
         const ToolKind kind = app.tool_state.tool.kind;
         if (kind == ToolKind::VectorArrow) s->set_angle(arrow_angle(raw, (app.modifiers & kModShift) != 0));

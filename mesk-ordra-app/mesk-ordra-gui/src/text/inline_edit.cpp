@@ -9,8 +9,8 @@
 #include "document/document_tab.hpp"
 #include "messages/text_edit.hpp"
 #include "messages/ticks.hpp"
-#include "text/text_box.hpp"
 #include "text/system_font.hpp"
+#include "text/text_box.hpp"
 
 #include <mesk/document/layer_tree.hpp>
 #include <mesk/engine_api/engine.hpp>
@@ -44,8 +44,8 @@ void load_system_font(App& app, const std::string& family) {
     }
     if (!failure) return;
     log::warn(kAppTarget, "Failed to load selected font '{}': {}", family, *failure);
-    show_status(app, fmt::format("Font {} could not be loaded ({}); the text is drawn with another font", family,
-                                 *failure),
+    show_status(app,
+                fmt::format("Font {} could not be loaded ({}); the text is drawn with another font", family, *failure),
                 std::chrono::seconds(8), true);
 }
 

@@ -162,11 +162,12 @@ TEST(ShapeCreation, ShiftMakesItSquareAndAltDrawsFromTheCentre) {
         // A line and an arrow keep the direction of the drag, the others take the box in order.
         const bool directed = c.tool == ToolKind::VectorLine || c.tool == ToolKind::VectorArrow;
         const ShapeBox p{(*preview)[0], (*preview)[1], (*preview)[2], (*preview)[3]};
-        const ShapeBox shown = directed ? p
-                                        : ShapeBox{std::min(p.x1, p.x2), std::min(p.y1, p.y2), std::max(p.x1, p.x2),
-                                                   std::max(p.y1, p.y2)};
-        for (const auto& [seen, made, want] : {std::tuple(shown.x1, got.x1, c.box.x1), std::tuple(shown.y1, got.y1, c.box.y1),
-                                               std::tuple(shown.x2, got.x2, c.box.x2), std::tuple(shown.y2, got.y2, c.box.y2)}) {
+        const ShapeBox shown =
+            directed ? p
+                     : ShapeBox{std::min(p.x1, p.x2), std::min(p.y1, p.y2), std::max(p.x1, p.x2), std::max(p.y1, p.y2)};
+        for (const auto& [seen, made, want] :
+             {std::tuple(shown.x1, got.x1, c.box.x1), std::tuple(shown.y1, got.y1, c.box.y1),
+              std::tuple(shown.x2, got.x2, c.box.x2), std::tuple(shown.y2, got.y2, c.box.y2)}) {
             EXPECT_NEAR(made, want, 0.01f);
             EXPECT_FLOAT_EQ(seen, made);
         }
@@ -252,8 +253,8 @@ TEST(ShapeCreation, AHiddenVectorLayerOrOneInAClosedGroupGetsNoNewShape) {
             const auto group = engine.group_layer(first, "G");
             ASSERT_TRUE(group);
             for (auto& layer : doc.layers)
-                if (layer.id == *group) (closed == Closed::LockedGroup ? layer.locked : layer.visible) =
-                                            closed == Closed::LockedGroup;
+                if (layer.id == *group)
+                    (closed == Closed::LockedGroup ? layer.locked : layer.visible) = closed == Closed::LockedGroup;
             engine.set_active_layer(first);
         }
         const std::size_t layers = doc.layers.size();

@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
-#include <cmath>
 #include <limits>
 
 using namespace mesk::ordra_gui;
@@ -445,9 +445,9 @@ TEST(TextFonts, ASystemFamilyTheDocumentLacksIsLoadedForANewTextAndForAnEdit) {
     App opened = text_app();
     opened.font_database = fonts;
     auto& engine = opened.active_tab().engine;
-    const auto id = engine.create_text_layer("Kept", "Extra Sans", 30.0f, 30.0f, 30.0f, 0xFF0000FFu, 0.0f,
-                                             mesk::protocol::TextAlignment::Left,
-                                             mesk::protocol::TextOrientation::Horizontal, {});
+    const auto id =
+        engine.create_text_layer("Kept", "Extra Sans", 30.0f, 30.0f, 30.0f, 0xFF0000FFu, 0.0f,
+                                 mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
     ASSERT_FALSE(engine.has_font("Extra Sans"));
     opened.update(msg::EditTextLayer{id});
     opened.update(msg::TextContentInput{"Kept too"});
@@ -472,9 +472,9 @@ TEST(TextFonts, AnOpenedOrCopiedDocumentKeepsDrawingItsTextsInTheirFonts) {
     App app = text_app();
     auto& engine = app.active_tab().engine;
     ASSERT_TRUE(engine.load_font("Extra Bold", std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
-    const auto id = engine.create_text_layer("Wide", "Extra Bold", 60.0f, 20.0f, 20.0f, 0xFF0000FFu, 0.0f,
-                                             mesk::protocol::TextAlignment::Left,
-                                             mesk::protocol::TextOrientation::Horizontal, {});
+    const auto id =
+        engine.create_text_layer("Wide", "Extra Bold", 60.0f, 20.0f, 20.0f, 0xFF0000FFu, 0.0f,
+                                 mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
     const auto drawn = *engine.layer_pixels(id);
     const auto file = dir / "text.mesk";
     ASSERT_TRUE(engine.save_native(file));

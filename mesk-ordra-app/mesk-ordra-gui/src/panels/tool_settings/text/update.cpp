@@ -3,14 +3,14 @@
 // are saved; every change reaches the running edit at once, and size and
 // angle changes keep the box's anchor point where it was.
 #include "app/app.hpp"
-#include "settings/control_ranges.hpp"
+#include "app/handlers.hpp"
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "messages/text_settings.hpp"
 #include "messages/ticks.hpp"
+#include "settings/control_ranges.hpp"
 #include "text/inline_edit.hpp"
 #include "text/system_font.hpp"
-#include "app/handlers.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/log.hpp>
