@@ -64,6 +64,22 @@ engine_api::BrushSettings fresh_brush(BrushStyle style, float size, float opacit
 
 float px(float normalised, std::uint32_t extent) { return normalised * static_cast<float>(extent); }
 
+// Whether the layer at this index takes no paint from a script: it is locked
+// or hidden (its paint could not be seen), or a group around it is.
+bool closed_to_paint(const document::Document& doc, std::size_t index) {
+    const protocol::Layer& layer = doc.layers[index];
+    if (layer.locked || !layer.visible) return true;
+    std::optional<std::uint64_t> parent = layer.parent_id;
+    // Bounded by the list's length, so a parent loop in a damaged file ends.
+    for (std::size_t step = 0; parent && step < doc.layers.size(); ++step) {
+        const auto it = std::ranges::find(doc.layers, *parent, &protocol::Layer::id);
+        if (it == doc.layers.end()) return false;
+        if (it->locked || !it->visible) return true;
+        parent = it->parent_id;
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace {
@@ -217,14 +233,16 @@ private:
     }
 
     // Paint goes on a pixel layer. Over a layer that keeps no paint (the
-    // vector layer a triangle made, a text layer, a group or an adjustment)
-    // or a locked one, it goes on a new layer above it, as the later lines of
-    // a script draw over the earlier ones.
+    // vector layer a triangle made, a text layer, a group or an adjustment),
+    // a locked or hidden one, or one in a locked or hidden group, it goes on
+    // a new layer on top, as the later lines of a script draw over the
+    // earlier ones.
     std::expected<void, std::string> paintable_layer() {
         const auto& doc = engine_.document;
         if (doc.active_layer < doc.layers.size()) {
             const protocol::Layer& l = doc.layers[doc.active_layer];
-            if (l.data.is_raster() && l.layer_type == protocol::LayerType::Raster && !l.adjustment && !l.locked)
+            if (l.data.is_raster() && l.layer_type == protocol::LayerType::Raster && !l.adjustment &&
+                !closed_to_paint(doc, doc.active_layer))
                 return {};
         }
         return add_layer(fmt::format("Layer {}", doc.layers.size() + 1));
@@ -344,7 +362,11 @@ std::expected<void, std::string> Run::command(const ScriptCommand& command) {
                     if (const auto* shapes = layers[engine.document.active_layer].data.shapes())
                         work = add_sat(work, mul_sat(shapes->size(), kShapeCopyWork));
                 if (auto ok = spend(work, "a vector shape"); !ok) return ok;
-                engine.add_vector_shape(protocol::VectorShape(std::move(shape)));
+                // A locked or hidden vector layer keeps its shapes as they are.
+                const auto& doc = engine.document;
+                if (doc.active_layer < doc.layers.size() && closed_to_paint(doc, doc.active_layer))
+                    engine.add_vector_shape_in_new_layer(protocol::VectorShape(std::move(shape)));
+                else engine.add_vector_shape(protocol::VectorShape(std::move(shape)));
             }
             return {};
         },

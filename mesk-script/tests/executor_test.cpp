@@ -259,6 +259,65 @@ TEST(ScriptExecutor, PaintOverALayerThatKeepsNoPaintGoesOnANewLayerAboveIt) {
     EXPECT_NE(locked.document.layers[1].get_pixel(40, 30) >> 24, 0u);
 }
 
+// A hidden layer would hide the paint, and a lock, on the layer or on a group
+// around it, keeps the layer as it is: the paint goes on a new layer on top,
+// as the painting tools never paint there either.
+TEST(ScriptExecutor, PaintNeverGoesIntoAHiddenOrLockedPlace) {
+    mesk::engine_api::install_vector_text_hooks();
+    struct Case {
+        const char* what;
+        bool vector_layer;  // a triangle on a vector layer, else a rect on pixels
+        bool lock, hide;    // of the layer itself
+        bool lock_group, hide_group;
+    };
+    const std::vector<Case> cases = {
+        {"hidden layer", false, false, true, false, false},
+        {"layer in a locked group", false, false, false, true, false},
+        {"layer in a hidden group", false, false, false, false, true},
+        {"locked vector layer", true, true, false, false, false},
+        {"hidden vector layer", true, false, true, false, false},
+        {"vector layer in a locked group", true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e = engine(80, 60);
+        if (c.vector_layer) run(e, "triangle 0,0 100,0 0,100");
+        auto& doc = e.document;
+        const std::size_t target = doc.layers.size() - 1;
+        ASSERT_EQ(doc.layers[target].data.is_vector(), c.vector_layer);
+        const auto target_id = doc.layers[target].id;
+        if (c.lock_group || c.hide_group) {
+            ASSERT_TRUE(e.group_layer(target_id, "G"));
+            auto group = std::ranges::find(doc.layers, std::string("G"), &mesk::protocol::Layer::name);
+            ASSERT_NE(group, doc.layers.end());
+            group->locked = c.lock_group;
+            group->visible = !c.hide_group;
+            e.set_active_layer(target_id);
+        }
+        auto& layer = *std::ranges::find(doc.layers, target_id, &mesk::protocol::Layer::id);
+        layer.locked = c.lock;
+        layer.visible = !c.hide;
+        e.sync_dirty_tiles();
+        const auto before = layer.clone();
+        const std::size_t count = doc.layers.size();
+
+        run(e, c.vector_layer ? "color #FF0000\ntriangle 400,300 800,300 800,600" : "color #FF0000\nrect 0,0 800,600");
+        e.sync_dirty_tiles();
+        ASSERT_EQ(doc.layers.size(), count + 1);
+        const auto& kept = *std::ranges::find(doc.layers, target_id, &mesk::protocol::Layer::id);
+        EXPECT_EQ(kept.pixels, before.pixels);
+        if (c.vector_layer) {
+            EXPECT_EQ(kept.data.shapes()->size(), 1u);
+            ASSERT_TRUE(doc.layers.back().data.is_vector());
+            EXPECT_EQ(doc.layers.back().data.shapes()->size(), 1u);
+        } else {
+            EXPECT_EQ(doc.layers.back().get_pixel(40, 30), mesk::protocol::pack_color({255, 0, 0, 255}));
+        }
+        EXPECT_FALSE(doc.layers.back().parent_id);
+        EXPECT_TRUE(doc.layers.back().visible);
+    }
+}
+
 namespace {
 
 // Runs a script under the given limits; the error, or "" when it ran to its end.

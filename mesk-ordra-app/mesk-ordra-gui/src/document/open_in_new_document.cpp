@@ -3,6 +3,7 @@
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
+#include "text/system_font.hpp"
 #include "text/text_move.hpp"
 
 #include <mesk/support/log.hpp>
@@ -57,6 +58,8 @@ std::size_t App::adopt_opened(const std::filesystem::path& path, PreparedOpen op
         active_document = documents.size() - 1;
     }
     show_welcome = false;
+    // Its texts are drawn in their own fonts, where this machine has them.
+    load_document_fonts(*this);
     DocumentTab& tab = active_tab();
     tab.full_upload = true;
     tab.selection_dirty = true;

@@ -12,6 +12,7 @@
 #include "messages/tool_choice.hpp"
 #include "selection/outline.hpp"
 #include "tasks/filter.hpp"
+#include "text/system_font.hpp"
 #include "text/text_move.hpp"
 #include "transform/lift.hpp"
 #include "transform/preview.hpp"
@@ -260,6 +261,8 @@ ui::Task duplicate_document(App& app) {
     copy->document.name = copy_name;
     app.documents.push_back(DocumentTab::from_document(std::move(*copy), copy_name, std::nullopt, false));
     app.active_document = app.documents.size() - 1;
+    // The copy starts with the built-in font only; its texts keep theirs.
+    load_document_fonts(app);
     app.show_welcome = false;
     app.clone_message.reset();
     app.clone_pick_armed = false;

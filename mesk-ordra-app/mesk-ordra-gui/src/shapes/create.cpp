@@ -2,6 +2,8 @@
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
+#include "messages/types.hpp"
+#include "painting/press.hpp"
 #include "shapes/hit_test.hpp"
 #include "shapes/shape_edit.hpp"
 
@@ -135,6 +137,30 @@ float arrow_angle(protocol::ShapeBox raw, bool snap) {
 
 }  // namespace
 
+protocol::ShapeBox dragged_shape_box(ToolKind tool, protocol::ShapeBox drag, std::uint32_t modifiers) {
+    float dx = drag.x2 - drag.x1;
+    float dy = drag.y2 - drag.y1;
+    if ((modifiers & kModShift) != 0 && tool == ToolKind::VectorLine) {
+        const float length = std::hypot(dx, dy);
+        const float a = std::round(std::atan2(dy, dx) / kArrowSnap) * kArrowSnap;
+        if (std::isfinite(length) && std::isfinite(a)) {
+            dx = length * std::cos(a);
+            dy = length * std::sin(a);
+            // Level and upright lines exactly so, not a hair off.
+            if (std::fabs(dx) < length * 1e-4f) dx = 0;
+            if (std::fabs(dy) < length * 1e-4f) dy = 0;
+        }
+    } else if ((modifiers & kModShift) != 0 && tool != ToolKind::VectorArrow) {
+        const float side = std::max(std::fabs(dx), std::fabs(dy));
+        if (std::isfinite(side)) {
+            dx = std::copysign(side, dx);
+            dy = std::copysign(side, dy);
+        }
+    }
+    if ((modifiers & kModAlt) != 0) return {drag.x1 - dx, drag.y1 - dy, drag.x1 + dx, drag.y1 + dy};
+    return {drag.x1, drag.y1, drag.x1 + dx, drag.y1 + dy};
+}
+
 ui::Task finish_shape_drag(App& app) {
     DocumentTab& tab = app.active_tab();
     const std::optional<PointDrag> drag = std::exchange(tab.shape_drag, std::nullopt);
@@ -151,9 +177,17 @@ ui::Task finish_shape_drag(App& app) {
         EditableLayerInfos candidates{doc.layer_infos()};
         if (auto target = editable_layer_infos_next(candidates)) engine.set_active_layer(target->id);
         else new_layer = true;
+    } else if (info && info->layer_type == protocol::LayerType::Vector &&
+               (!info->visible || handlers::closing_group(doc, doc.active_layer))) {
+        // A hidden vector layer would hide the new shape, and a locked or
+        // hidden group around it keeps it as it is: the shape gets a layer of
+        // its own.
+        new_layer = true;
     }
 
-    const protocol::ShapeBox raw{drag->start.first, drag->start.second, drag->current.first, drag->current.second};
+    const protocol::ShapeBox raw = dragged_shape_box(
+        app.tool_state.tool.kind, {drag->start.first, drag->start.second, drag->current.first, drag->current.second},
+        app.modifiers);
     if (std::optional<VectorShape> s = build_shape(app, engine, raw)) {
         const ToolKind kind = app.tool_state.tool.kind;
         if (kind == ToolKind::VectorArrow) s->set_angle(arrow_angle(raw, (app.modifiers & kModShift) != 0));

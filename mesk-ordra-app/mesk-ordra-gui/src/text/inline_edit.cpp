@@ -5,15 +5,20 @@
 #include "settings/control_ranges.hpp"
 
 #include "app/app.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "messages/text_edit.hpp"
 #include "messages/ticks.hpp"
+#include "text/system_font.hpp"
 #include "text/text_box.hpp"
 
 #include <mesk/document/layer_tree.hpp>
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/support/text.hpp>
+#include <mesk/text/font_catalogue.hpp>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +31,41 @@ constexpr std::string_view kAppTarget = "mesk_ordra_gui::app";
 }
 
 std::string default_font_name() { return "default"; }
+
+void load_system_font(App& app, const std::string& family) {
+    if (app.documents.empty() || !app.font_database) return;
+    auto& engine = app.active_tab().engine;
+    if (engine.has_font(family)) return;
+    std::optional<std::string> failure;
+    if (auto bytes = text::map_font_file(*app.font_database, family)) {
+        if (auto loaded = engine.load_font(family, *bytes); !loaded) failure = loaded.error();
+    } else if (app.font_database->face_of(family)) {
+        failure = "its file cannot be read";
+    }
+    if (!failure) return;
+    log::warn(kAppTarget, "Failed to load selected font '{}': {}", family, *failure);
+    show_status(app,
+                fmt::format("Font {} could not be loaded ({}); the text is drawn with another font", family, *failure),
+                std::chrono::seconds(8), true);
+}
+
+void load_document_fonts(App& app) {
+    if (app.documents.empty() || !app.font_database) return;
+    auto& engine = app.active_tab().engine;
+    bool loaded = false;
+    for (std::size_t i = 0; i < engine.document.layers.size(); ++i) {
+        const auto* data = engine.document.layers[i].data.text();
+        if (!data || engine.has_font(data->font) || !app.font_database->face_of(data->font)) continue;
+        const std::string family = data->font;
+        load_system_font(app, family);
+        loaded = loaded || engine.has_font(family);
+    }
+    if (!loaded) return;
+    engine.refresh_text_layers_after_history();
+    engine.document.composite_dirty = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+}
 
 std::string new_text_font(const engine_api::Engine& engine, const std::string& wanted) {
     if (engine.has_font(wanted)) return wanted;

@@ -8,6 +8,7 @@
 #include "messages/text_edit.hpp"
 #include "painting/inline_text_editor.hpp"
 #include "text/inline_edit.hpp"
+#include "text/system_font.hpp"
 #include "text/text_box.hpp"
 
 #include <mesk/engine_api/engine.hpp>
@@ -36,6 +37,7 @@ ui::Task press_new_text(App& app, float x, float y) {
     }
 
     ToolSettings& settings = app.settings.tool_settings;
+    load_system_font(app, settings.text_font);
     std::string font = new_text_font(engine, settings.text_font);
     const float size = new_text_size(settings.text_size);
     settings.text_angle = 0.0f;

@@ -10,6 +10,7 @@
 #include "messages/transform.hpp"
 #include "painting/inline_text_editor.hpp"
 #include "text/inline_edit.hpp"
+#include "text/system_font.hpp"
 #include "text/text_box.hpp"
 #include "text/text_move.hpp"
 
@@ -128,6 +129,9 @@ ui::Task text_edit(App& app, msg::EditTextLayer& m) {
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     engine.set_active_layer(m.layer_id);
+    // A document opened from a file has only the built-in font: the text's
+    // own family is loaded, or the edit would redraw it in another one.
+    if (const auto data = engine.text_layer_data(m.layer_id)) load_system_font(app, data->font);
     DocumentTab::normalize_text_layer(engine, m.layer_id);
     auto data = engine.text_layer_data(m.layer_id);
     if (!data) {
@@ -164,6 +168,7 @@ ui::Task text_edit(App& app, msg::TextContentInput& m) {
     app.save_settings();
 
     auto& engine = tab.engine;
+    load_system_font(app, settings.text_font);
     std::string font = new_text_font(engine, settings.text_font);
     const float size = new_text_size(settings.text_size);
     const float x = float(engine.document.width) * 0.5f, y = float(engine.document.height) * 0.5f;
@@ -223,16 +228,27 @@ ui::Task text_edit(App& app, msg::CommitInlineText&) {
         return refresh_tail(app);
     }
     if (edit.before) {
+        // The entry holds the text as it stays, its font resolved.
+        resolve_text_font(edit, engine);
         // A box dragged during the edit took the mask along: one entry
         // takes back both.
         const auto index = document::find_layer_index(engine.document.layers, *layer);
-        if (mask_before && index)
+        if (mask_before && index) {
             document::record_text_with_mask(engine.document, *index, edit.before->pixels,
                                             protocol::LayerData{edit.before->data}, std::move(mask_before->mask),
                                             "Edit Text");
-        else engine.push_text_edit_snapshot(*layer, edit.before->pixels, edit.before->data, "Edit Text");
+        } else {
+            const std::uint64_t pushes = engine.document.history.pushes();
+            engine.push_text_edit_snapshot(*layer, edit.before->pixels, edit.before->data, "Edit Text");
+            if (engine.document.history.pushes() == pushes) {
+                // Typed back to what it was: the document is as it was before the edit.
+                tab.change_noted = false;
+                return refresh_tail(app);
+            }
+        }
+    } else {
+        resolve_text_font(edit, engine);
     }
-    resolve_text_font(edit, engine);
     // The new text's entry adds its layer: undo takes the layer away whole.
     if (!edit.before && edit.new_layer_id) engine.record_added_layer(*layer, edit.active_before, "Add Text");
     tab.note_change();

@@ -1,5 +1,7 @@
 // A vector-shape tool's drag becomes a shape: its box, kind, colours and
 // rotation, and the layer it lands in.
+#include "panels/canvas/input.hpp"
+#include "panels/properties/input.hpp"
 #include "shapes/shape_fixture.hpp"
 
 #include <cmath>
@@ -116,6 +118,64 @@ TEST(ShapeCreation, AnArrowPointsAlongTheDragAndSnapsWithShift) {
     EXPECT_EQ(dot->coords(), (ShapeBox{30, 30, 30, 30}));
 }
 
+// Shift draws a square figure (a line in 15-degree steps), Alt grows the
+// figure from the press point as its centre; the preview on the canvas and
+// the size in the Properties panel show the box the release makes.
+TEST(ShapeCreation, ShiftMakesItSquareAndAltDrawsFromTheCentre) {
+    struct Case {
+        ToolKind tool;
+        std::uint32_t modifiers;
+        ShapeBox drag;  // press point, then the pointer
+        ShapeBox box;   // the shape's box
+    };
+    const std::uint32_t both = kModShift | kModAlt;
+    const std::vector<Case> cases = {
+        {ToolKind::VectorRect, kModShift, {10, 10, 50, 30}, {10, 10, 50, 50}},
+        {ToolKind::VectorRect, kModShift, {80, 80, 70, 40}, {40, 40, 80, 80}},
+        {ToolKind::VectorCircle, kModShift, {10, 10, 30, 25}, {10, 10, 30, 30}},
+        {ToolKind::VectorCircle, kModAlt, {100, 100, 130, 120}, {70, 80, 130, 120}},
+        {ToolKind::VectorCircle, both, {100, 100, 130, 110}, {70, 70, 130, 130}},
+        {ToolKind::VectorPolygon, kModShift, {0, 0, 20, 60}, {0, 0, 60, 60}},
+        {ToolKind::VectorStar, kModShift, {20, 20, 60, 30}, {20, 20, 60, 60}},
+        {ToolKind::VectorLine, kModShift, {10, 10, 110, 14}, {10, 10, 110.08f, 10}},
+        {ToolKind::VectorLine, kModShift, {10, 10, 12, 90}, {10, 10, 10, 90.025f}},
+        {ToolKind::VectorLine, both, {50, 50, 80, 20}, {20, 80, 80, 20}},
+        // Shift turns an arrow in steps without changing its drag.
+        {ToolKind::VectorArrow, kModShift, {0, 0, 40, 30}, {0, 0, 40, 30}},
+        {ToolKind::VectorRect, 0, {10, 10, 50, 30}, {10, 10, 50, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.tool) << " modifiers " << c.modifiers << " to "
+                                          << c.drag.x2 << "," << c.drag.y2);
+        App app = app_for_tool(Tool{c.tool});
+        app.modifiers = c.modifiers;
+        app.update(msg::ShapeDragStart{c.drag.x1, c.drag.y1});
+        app.update(msg::ShapeDragUpdate{c.drag.x2, c.drag.y2});
+        const auto preview = canvas::panel_input(app).overlay.shape_drag;
+        ASSERT_TRUE(preview);
+        const auto size = panels::properties::input(app).shape_drag;
+        ASSERT_TRUE(size);
+        app.update(msg::ShapeDragEnd{});
+        const auto shapes = app.active_tab().engine.active_layer_vector_shapes();
+        ASSERT_TRUE(shapes && shapes->size() == 1);
+        const ShapeBox got = shapes->back().coords();
+        // A line and an arrow keep the direction of the drag, the others take the box in order.
+        const bool directed = c.tool == ToolKind::VectorLine || c.tool == ToolKind::VectorArrow;
+        const ShapeBox p{(*preview)[0], (*preview)[1], (*preview)[2], (*preview)[3]};
+        const ShapeBox shown =
+            directed ? p
+                     : ShapeBox{std::min(p.x1, p.x2), std::min(p.y1, p.y2), std::max(p.x1, p.x2), std::max(p.y1, p.y2)};
+        for (const auto& [seen, made, want] :
+             {std::tuple(shown.x1, got.x1, c.box.x1), std::tuple(shown.y1, got.y1, c.box.y1),
+              std::tuple(shown.x2, got.x2, c.box.x2), std::tuple(shown.y2, got.y2, c.box.y2)}) {
+            EXPECT_NEAR(made, want, 0.01f);
+            EXPECT_FLOAT_EQ(seen, made);
+        }
+        EXPECT_FLOAT_EQ(std::fabs(size->x2 - size->x1), std::fabs(c.box.x2 - c.box.x1));
+        EXPECT_FLOAT_EQ(std::fabs(size->y2 - size->y1), std::fabs(c.box.y2 - c.box.y1));
+    }
+}
+
 TEST(ShapeCreation, ACustomShapeIsFilledWithThePrimaryColour) {
     App app = app_for_tool(Tool::custom(1));
     app.settings.tool_settings.vector_fill = false;
@@ -173,5 +233,39 @@ TEST(ShapeCreation, ALockedVectorLayerGetsNoNewShape) {
         app.update(msg::Undo{});
         EXPECT_EQ(doc.layers.size(), layers);
         if (!raster_unlocked) EXPECT_EQ(doc.active_layer_id(), locked_id);
+    }
+}
+
+// A hidden vector layer would hide the new shape, and a locked or hidden
+// group around the layer keeps it as it is: the shape gets a new layer.
+TEST(ShapeCreation, AHiddenVectorLayerOrOneInAClosedGroupGetsNoNewShape) {
+    enum class Closed { Hidden, LockedGroup, HiddenGroup };
+    for (const Closed closed : {Closed::Hidden, Closed::LockedGroup, Closed::HiddenGroup}) {
+        SCOPED_TRACE(static_cast<int>(closed));
+        App app = app_for_tool(Tool{ToolKind::VectorCircle});
+        draw(app, 0, 0, 10, 10);
+        auto& engine = app.active_tab().engine;
+        auto& doc = engine.document;
+        const std::uint64_t first = doc.active_layer_id().value();
+        if (closed == Closed::Hidden) {
+            doc.layers[doc.active_layer].visible = false;
+        } else {
+            const auto group = engine.group_layer(first, "G");
+            ASSERT_TRUE(group);
+            for (auto& layer : doc.layers)
+                if (layer.id == *group)
+                    (closed == Closed::LockedGroup ? layer.locked : layer.visible) = closed == Closed::LockedGroup;
+            engine.set_active_layer(first);
+        }
+        const std::size_t layers = doc.layers.size();
+
+        draw(app, 20, 20, 40, 40);
+        ASSERT_EQ(doc.layers.size(), layers + 1);
+        EXPECT_EQ(doc.layers.back().layer_type, LayerType::Vector);
+        EXPECT_TRUE(doc.layers.back().visible);
+        EXPECT_FALSE(doc.layers.back().parent_id);
+        EXPECT_EQ(doc.active_layer_id(), doc.layers.back().id);
+        for (const auto& layer : doc.layers)
+            if (layer.id == first) EXPECT_EQ(layer.data.shapes()->size(), 1u);
     }
 }

@@ -9,11 +9,14 @@
 #include "rendered_now.hpp"
 
 #include <mesk/support/log.hpp>
+#include <mesk/text/default_font.hpp>
+#include <mesk/text/font_catalogue.hpp>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <limits>
 
 using namespace mesk::ordra_gui;
@@ -56,6 +59,7 @@ bool has_entry(App& app, std::string_view name) {
 
 TEST(TextPress, OnEmptyCanvasStartsANewTextAtThePressPoint) {
     App app = text_app();
+    app.font_database = std::make_shared<const mesk::text::FontCatalogue>(mesk::text::FontCatalogue::from_faces({}));
     app.settings.tool_settings.text_angle = 33.0f;
     app.text_angle_input = "33";
     app.primary_color = pack_rgba(10, 20, 30, 255);
@@ -74,7 +78,7 @@ TEST(TextPress, OnEmptyCanvasStartsANewTextAtThePressPoint) {
     EXPECT_EQ(data->y, 50.0f);
     EXPECT_EQ(mesk::protocol::pack_color(data->color), pack_rgba(10, 20, 30, 255));
     EXPECT_EQ(edit.color, pack_rgba(10, 20, 30, 255));
-    EXPECT_EQ(edit.font, "default");  // the setting names a family this document lacks
+    EXPECT_EQ(edit.font, "default");  // the setting names a family neither the document nor the system has
     EXPECT_TRUE(tab.unsaved());
     // The angle setting is back at 0, also in the settings file.
     EXPECT_EQ(app.settings.tool_settings.text_angle, 0.0f);
@@ -377,4 +381,120 @@ TEST(InlineEditing, ANewTextThatEndsEmptyLeavesTheHistoryAsItWas) {
         app.update(msg::Redo{});
         EXPECT_EQ(engine.document.layers.size(), layers);
     }
+}
+
+// Opening a saved text for editing and ending the edit with the text as it
+// was, untouched or typed back, changes nothing: no entry, and the document
+// still reads as saved. A real change is an entry and marks it.
+TEST(InlineEditing, AReEditThatEndsAsItBeganLeavesTheDocumentSaved) {
+    App app = text_app();
+    const auto id = add_text(app, "Same", 30.0f, 30.0f);
+    DocumentTab& tab = app.active_tab();
+    tab.mark_saved();
+    ASSERT_FALSE(tab.unsaved());
+    const std::size_t entries = history_size(app);
+
+    app.update(msg::EditTextLayer{id});
+    app.update(msg::AcceptTextEdit{});
+    EXPECT_EQ(history_size(app), entries);
+    EXPECT_FALSE(app.active_tab().unsaved());
+
+    app.update(msg::EditTextLayer{id});
+    app.update(msg::InlineTextEditorAction{ui::EditorAction::Move{ui::Motion::DocumentEnd}});
+    type(app, "!");
+    EXPECT_TRUE(app.active_tab().unsaved());  // while it shows the change
+    app.update(msg::InlineTextEditorAction{ui::EditorAction::Backspace{}});
+    EXPECT_EQ(app.active_tab().engine.text_layer_data(id)->text, "Same");
+    app.update(msg::AcceptTextEdit{});
+    EXPECT_EQ(history_size(app), entries);
+    EXPECT_FALSE(app.active_tab().unsaved());
+
+    app.update(msg::EditTextLayer{id});
+    app.update(msg::TextContentInput{"Other"});
+    app.update(msg::AcceptTextEdit{});
+    EXPECT_EQ(last_entry(app), "Edit Text");
+    EXPECT_TRUE(app.active_tab().unsaved());
+    app.update(msg::Undo{});
+    EXPECT_EQ(app.active_tab().engine.text_layer_data(id)->text, "Same");
+    EXPECT_FALSE(app.active_tab().unsaved());
+}
+
+// Fonts live with each document and the font setting outlives them: a new
+// text in a family the system has, and the edit of a text in a document
+// opened from a file, which holds only the built-in font, keep that family
+// instead of being drawn in another one.
+TEST(TextFonts, ASystemFamilyTheDocumentLacksIsLoadedForANewTextAndForAnEdit) {
+    const auto path = scratch_dir("text-system-font") / "extra.ttf";
+    const auto bytes = mesk::text::default_font_bytes();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto fonts = std::make_shared<const mesk::text::FontCatalogue>(
+        mesk::text::FontCatalogue::from_faces({mesk::text::FontFace{path.string(), 0, {"Extra Sans"}, true}}));
+
+    App app = text_app();
+    app.font_database = fonts;
+    app.settings.tool_settings.text_font = "Extra Sans";
+    press(app, 40.0f, 50.0f);
+    ASSERT_TRUE(app.active_tab().text_edit);
+    EXPECT_EQ(app.active_tab().text_edit->font, "Extra Sans");
+    const auto made = edit_layer(app);
+    type(app, "New");
+    app.update(msg::AcceptTextEdit{});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(app.active_tab().engine.text_layer_data(*made)->font, "Extra Sans");
+
+    App opened = text_app();
+    opened.font_database = fonts;
+    auto& engine = opened.active_tab().engine;
+    const auto id =
+        engine.create_text_layer("Kept", "Extra Sans", 30.0f, 30.0f, 30.0f, 0xFF0000FFu, 0.0f,
+                                 mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
+    ASSERT_FALSE(engine.has_font("Extra Sans"));
+    opened.update(msg::EditTextLayer{id});
+    opened.update(msg::TextContentInput{"Kept too"});
+    opened.update(msg::AcceptTextEdit{});
+    EXPECT_EQ(engine.text_layer_data(id)->text, "Kept too");
+    EXPECT_EQ(engine.text_layer_data(id)->font, "Extra Sans");
+}
+
+// A document opened from a file, or a copy of one, holds only the built-in
+// font at first, and every undo
+// draws its texts anew: the system fonts its texts name are loaded with it,
+// or an undo would redraw them in another font (here the built-in one with a
+// bold drawn by widening, for a family whose own face is bold).
+TEST(TextFonts, AnOpenedOrCopiedDocumentKeepsDrawingItsTextsInTheirFonts) {
+    const auto dir = scratch_dir("text-opened-font");
+    const auto font_path = dir / "extra-bold.ttf";
+    const auto bytes = mesk::text::default_font_bytes();
+    std::ofstream(font_path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto fonts = std::make_shared<const mesk::text::FontCatalogue>(
+        mesk::text::FontCatalogue::from_faces({mesk::text::FontFace{font_path.string(), 0, {"Extra Bold"}, true}}));
+
+    App app = text_app();
+    auto& engine = app.active_tab().engine;
+    ASSERT_TRUE(engine.load_font("Extra Bold", std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    const auto id =
+        engine.create_text_layer("Wide", "Extra Bold", 60.0f, 20.0f, 20.0f, 0xFF0000FFu, 0.0f,
+                                 mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
+    const auto drawn = *engine.layer_pixels(id);
+    const auto file = dir / "text.mesk";
+    ASSERT_TRUE(engine.save_native(file));
+
+    App opened = text_app();
+    opened.font_database = fonts;
+    ASSERT_TRUE(opened.open_file_in_new_document(file));
+    auto& reopened = opened.active_tab().engine;
+    ASSERT_EQ(reopened.text_layer_data(id)->font, "Extra Bold");
+    EXPECT_EQ(*reopened.layer_pixels(id), drawn);
+    reopened.add_layer("Step");
+    opened.update(msg::Undo{});
+    EXPECT_EQ(*reopened.layer_pixels(id), drawn);
+
+    // A copy of the document starts with the built-in font only, too.
+    const std::size_t documents = opened.documents.size();
+    opened.update(msg::MenuCommand{MenuAction{MenuAction::Duplicate}});
+    ASSERT_EQ(opened.documents.size(), documents + 1);
+    auto& copy = opened.active_tab().engine;
+    copy.add_layer("Step");
+    opened.update(msg::Undo{});
+    EXPECT_EQ(*copy.layer_pixels(id), drawn);
 }

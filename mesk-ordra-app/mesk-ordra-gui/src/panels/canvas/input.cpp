@@ -7,6 +7,7 @@
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "settings/ui_metrics.hpp"
+#include "shapes/create.hpp"
 #include "tasks/run.hpp"
 #include "text/text_box.hpp"
 
@@ -116,6 +117,12 @@ PanelInput panel_input(const App& app) {
     CanvasProgram& o = in.overlay;
     const protocol::Tool tool = app.tool_state.tool;
     o.tool = tool;
+    // The drag as the shape will be made: square with Shift, about the press with Alt.
+    if (o.shape_drag) {
+        const auto& d = *o.shape_drag;
+        const protocol::ShapeBox b = shapes::dragged_shape_box(tool.kind, {d[0], d[1], d[2], d[3]}, app.modifiers);
+        o.shape_drag = Quad{b.x1, b.y1, b.x2, b.y2};
+    }
     in.tool_name = protocol::tool_name(tool);
     in.held_by = tasks::document_progress(app, tab.serial);
 

@@ -1,10 +1,11 @@
 // The Properties panel's input. The panel's controls send the messages of the
 // layer, tool-setting, vector, shape, colour and text handler groups; it has
 // no handlers of its own.
+#include "panels/properties/input.hpp"
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
-#include "panels/properties/input.hpp"
 #include "panels/tool_settings/input.hpp"
+#include "shapes/create.hpp"
 #include "theme/shared_theme.hpp"
 
 namespace mesk::ordra_gui::panels::properties {
@@ -68,7 +69,13 @@ Input input(const App& app) {
         in.text_edit = summary;
     }
     in.selected_shape = tab.selected_shape;
-    in.shape_drag = drag_rect(tab.shape_drag);
+    if (tab.shape_drag) {
+        const auto& d = *tab.shape_drag;
+        const protocol::ShapeBox b = shapes::dragged_shape_box(
+            app.tool_state.tool.kind, {d.start.first, d.start.second, d.current.first, d.current.second},
+            app.modifiers);
+        in.shape_drag = DragRect{b.x1, b.y1, b.x2, b.y2};
+    }
     in.selection_drag = drag_rect(tab.selection_rect_drag);
     in.canvas_width = tab.engine.document.width;
     in.canvas_height = tab.engine.document.height;

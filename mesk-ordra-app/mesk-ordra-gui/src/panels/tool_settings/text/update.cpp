@@ -3,13 +3,14 @@
 // are saved; every change reaches the running edit at once, and size and
 // angle changes keep the box's anchor point where it was.
 #include "app/app.hpp"
-#include "settings/control_ranges.hpp"
+#include "app/handlers.hpp"
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "messages/text_settings.hpp"
 #include "messages/ticks.hpp"
+#include "settings/control_ranges.hpp"
 #include "text/inline_edit.hpp"
-#include "app/handlers.hpp"
+#include "text/system_font.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/log.hpp>
@@ -117,26 +118,8 @@ ui::Task text_settings(App& app, msg::TextAngleInput& m) {
 }
 
 ui::Task text_settings(App& app, msg::SetTextFont& m) {
-    if (!app.documents.empty()) {
-        auto& engine = app.active_tab().engine;
-        // A system family the document has not used yet is loaded into it.
-        // One the system lists but whose file cannot be read or used is said
-        // so: the text is then drawn with another font.
-        if (!engine.has_font(m.name) && app.font_database) {
-            std::optional<std::string> failure;
-            if (auto bytes = text::map_font_file(*app.font_database, m.name)) {
-                if (auto loaded = engine.load_font(m.name, *bytes); !loaded) failure = loaded.error();
-            } else if (app.font_database->face_of(m.name)) {
-                failure = "its file cannot be read";
-            }
-            if (failure) {
-                log::warn(kAppLogTarget, "Failed to load selected font '{}': {}", m.name, *failure);
-                show_status(app, fmt::format("Font {} could not be loaded ({}); the text is drawn with another font",
-                                             m.name, *failure),
-                            std::chrono::seconds(8), true);
-            }
-        }
-    }
+    // A system family the document has not used yet is loaded into it.
+    load_system_font(app, m.name);
     app.settings.tool_settings.text_font = m.name;
     InlineTextEdit* edit = running_edit(app);
     if (edit) {
