@@ -161,10 +161,21 @@ protocol::ShapeBox dragged_shape_box(ToolKind tool, protocol::ShapeBox drag, std
     return {drag.x1, drag.y1, drag.x1 + dx, drag.y1 + dy};
 }
 
+// Below this distance, in canvas pixels on both axes, a press and release
+// is a click.
+constexpr float kLeastDrag = 0.5f;
+
 ui::Task finish_shape_drag(App& app) {
     DocumentTab& tab = app.active_tab();
     const std::optional<PointDrag> drag = std::exchange(tab.shape_drag, std::nullopt);
     if (!drag) return app.finish_update();
+    // A click without a drag makes nothing: a shape with an empty box would
+    // draw nothing and still cost a history entry, and perhaps a layer.
+    if (std::abs(drag->current.first - drag->start.first) < kLeastDrag &&
+        std::abs(drag->current.second - drag->start.second) < kLeastDrag) {
+        app.invalidate_composite();
+        return app.finish_update();
+    }
     auto& engine = tab.engine;
     auto& doc = engine.document;
 

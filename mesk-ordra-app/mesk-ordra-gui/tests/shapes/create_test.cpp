@@ -113,9 +113,32 @@ TEST(ShapeCreation, AnArrowPointsAlongTheDragAndSnapsWithShift) {
     const float a = 40 * 0.017453292f;
     EXPECT_NEAR(draw(app, 0, 0, 100 * std::cos(a), 100 * std::sin(a))->angle(), 0.7853982f, 1e-6);
     EXPECT_NEAR(draw(app, 0, 0, -10, 0.1f)->angle(), -3.1415927f, 1e-6);  // half a turn wraps to -pi
-    // A zero-size drag still makes a shape, with an empty box.
-    const auto dot = draw(app, 30, 30, 30, 30);
-    EXPECT_EQ(dot->coords(), (ShapeBox{30, 30, 30, 30}));
+}
+
+// A click with a shape tool, or a drag that ends where it began, makes no
+// shape, no layer and no history entry, and leaves the document saved.
+TEST(ShapeCreation, AClickWithoutADragMakesNothing) {
+    for (const ToolKind tool : {ToolKind::VectorRect, ToolKind::VectorCircle, ToolKind::VectorLine,
+                                ToolKind::VectorArrow, ToolKind::VectorStar}) {
+        SCOPED_TRACE(static_cast<int>(tool));
+        App app = app_for_tool(Tool{tool});
+        app.active_tab().mark_saved();
+        const std::size_t layers = app.active_tab().engine.document.layers.size();
+        const std::size_t entries = history_size(app);
+        EXPECT_FALSE(draw(app, 30, 30, 30, 30));
+        EXPECT_FALSE(draw(app, 30, 30, 30.2f, 29.9f));
+        EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers);
+        EXPECT_EQ(history_size(app), entries);
+        EXPECT_FALSE(app.active_tab().unsaved());
+        // A real drag after it makes its shape.
+        EXPECT_TRUE(draw(app, 30, 30, 60, 50));
+        EXPECT_EQ(history_size(app), entries + 1);
+    }
+    // A straight line along one axis is a drag.
+    App app = app_for_tool(Tool{ToolKind::VectorLine});
+    const auto line = draw(app, 30, 30, 60, 30);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->coords(), (ShapeBox{30, 30, 60, 30}));
 }
 
 // Shift draws a square figure (a line in 15-degree steps), Alt grows the
