@@ -80,8 +80,7 @@ using Viewer =
     std::variant<msg::EnterPressed, msg::OpenViewer, msg::ViewerSetSingleView, msg::ViewerSetDirectory,
                  msg::ViewerSelectFile, msg::ViewerOpenInEditor, msg::ViewerRefresh, msg::ViewerSetFullscreen,
                  msg::ViewerPreviousImage, msg::ViewerNextImage, msg::ViewerEditCurrent, msg::ViewerToggleFolder,
-                 msg::ToggleSidebar, msg::ViewerLoadThumbnails, msg::ViewerThumbnailsLoaded,
-                 msg::ViewerPreviewLoaded>;
+                 msg::ToggleSidebar, msg::ViewerLoadThumbnails, msg::ViewerThumbnailsLoaded, msg::ViewerPreviewLoaded>;
 }  // namespace group
 
 namespace handlers {

@@ -82,16 +82,16 @@ ui::Element preview_box(const ViewerState& state, const ThemePalette& palette) {
         if (shown.image)
             // The room the name and size leave, never larger than the
             // picture itself; a stand-in fills it until the picture is in.
-            return ui::column(ui::image(*shown.image)
-                                  .width(ui::Length::fill())
-                                  .height(ui::Length::fill())
-                                  .content_fit(ui::ContentFit::ScaleDown),
-                              ui::text(selected_name(state)).size(11.0f).color(palette.text),
-                              ui::text(shown.stand_in
-                                           ? std::string("Loading...")
-                                           : fmt::format("{}x{}", shown.image->width(), shown.image->height()))
-                                  .size(10.0f)
-                                  .color(palette.text_secondary))
+            return ui::column(
+                       ui::image(*shown.image)
+                           .width(ui::Length::fill())
+                           .height(ui::Length::fill())
+                           .content_fit(ui::ContentFit::ScaleDown),
+                       ui::text(selected_name(state)).size(11.0f).color(palette.text),
+                       ui::text(shown.stand_in ? std::string("Loading...")
+                                               : fmt::format("{}x{}", shown.image->width(), shown.image->height()))
+                           .size(10.0f)
+                           .color(palette.text_secondary))
                 .spacing(4.0f)
                 .height(ui::Length::fill())
                 .align_x(ui::Alignment::Center);
@@ -99,8 +99,8 @@ ui::Element preview_box(const ViewerState& state, const ThemePalette& palette) {
             return ui::container(ui::text("Error: " + *state.preview_error).color(palette.error))
                 .width(ui::Length::fill())
                 .align_x(ui::Alignment::Center);
-        return ui::container(ui::text(state.preview_wanted ? "Loading..." : "No image selected")
-                                 .color(palette.text_secondary))
+        return ui::container(
+                   ui::text(state.preview_wanted ? "Loading..." : "No image selected").color(palette.text_secondary))
             .width(ui::Length::fill())
             .align_x(ui::Alignment::Center);
     }();

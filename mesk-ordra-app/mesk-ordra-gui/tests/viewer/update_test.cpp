@@ -339,8 +339,8 @@ TEST_F(ViewerUpdate, APreviewThatFailsShowsItsErrorWhenItsAnswerComes) {
     EXPECT_FALSE(app.viewer.preview);
     ASSERT_TRUE(app.viewer.preview_error);
     EXPECT_FALSE(app.viewer.shown_picture().image);
-    EXPECT_TRUE(capture.contains("Failed to load preview " + (dir / "bad.png").string() + ": " +
-                                 *app.viewer.preview_error));
+    EXPECT_TRUE(
+        capture.contains("Failed to load preview " + (dir / "bad.png").string() + ": " + *app.viewer.preview_error));
     ui::Task next = app.update(msg::ViewerNextImage{});
     EXPECT_FALSE(app.viewer.preview_error);
     test::finish_work(app, std::move(next));
