@@ -88,7 +88,7 @@ TEST_F(ViewerUpdate, AMissingLastFolderStartsInPictures) {
 }
 
 TEST_F(ViewerUpdate, ChoosingAFolderRemembersItAndSelectingAFileShowsIt) {
-    app.update(msg::OpenViewer{});
+    test::finish_work(app, app.update(msg::OpenViewer{}));
     const fs::path other = dir / "more";
     fs::create_directories(other);
     test::write_png(other / "x.png", 3, 3);
@@ -158,7 +158,7 @@ TEST_F(ViewerUpdate, EditOpensTheFileAsANewDocumentAndClosesTheViewer) {
 
 TEST_F(ViewerUpdate, AFileThatCannotBeOpenedKeepsTheViewerWithItsError) {
     std::ofstream(dir / "bad.png", std::ios::binary) << "garbage";
-    app.update(msg::OpenViewer{});
+    test::finish_work(app, app.update(msg::OpenViewer{}));
     const std::size_t tabs = app.documents.size();
     const std::size_t active = app.active_document;
     mesk::log::Capture capture;
