@@ -6,8 +6,11 @@
 
 #include <mesk/ui/image_handle.hpp>
 
+#include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -60,6 +63,16 @@ struct ViewerThumbnailsLoaded {
     std::vector<std::pair<std::filesystem::path, std::optional<ui::ImageHandle>>> thumbnails;
 };
 
+// The selected picture decoded on the worker pool for the preview request
+// `request`: the picture or the decoder's error text; nothing when it was
+// dropped because the selection had moved on.
+struct ViewerPreviewLoaded {
+    MESK_MESSAGE(496, ViewerPreviewLoaded);
+    std::uint64_t request = 0;
+    std::filesystem::path path;
+    std::optional<std::expected<ui::ImageHandle, std::string>> decoded;
+};
+
 }  // namespace msg
 
 namespace group {
@@ -67,7 +80,7 @@ using Viewer =
     std::variant<msg::EnterPressed, msg::OpenViewer, msg::ViewerSetSingleView, msg::ViewerSetDirectory,
                  msg::ViewerSelectFile, msg::ViewerOpenInEditor, msg::ViewerRefresh, msg::ViewerSetFullscreen,
                  msg::ViewerPreviousImage, msg::ViewerNextImage, msg::ViewerEditCurrent, msg::ViewerToggleFolder,
-                 msg::ToggleSidebar, msg::ViewerLoadThumbnails, msg::ViewerThumbnailsLoaded>;
+                 msg::ToggleSidebar, msg::ViewerLoadThumbnails, msg::ViewerThumbnailsLoaded, msg::ViewerPreviewLoaded>;
 }  // namespace group
 
 namespace handlers {

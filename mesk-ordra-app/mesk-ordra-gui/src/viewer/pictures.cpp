@@ -1,5 +1,6 @@
 // Decoding the viewer's pictures: the full-size preview of the selection and
-// the small thumbnails of the grid. Files are decoded by their extension.
+// the small thumbnails of the grid, both on any thread. Files are decoded by
+// their extension.
 #include "viewer/viewer_state.hpp"
 
 #include <mesk/io/picture_io.hpp>
@@ -132,19 +133,14 @@ std::vector<std::uint8_t> resample_rgba(std::span<const std::uint8_t> pixels, st
     return out;
 }
 
-void ViewerState::load_full_preview() {
-    const fs::path* path = selected_path();
-    if (path == nullptr) return;
-    log::debug(kViewerLogTarget, "Loading full preview image: {}", display_path(*path));
-    auto decoded = io::decode_picture_file(*path);
-    if (!decoded) {
-        log::warn(kViewerLogTarget, "Failed to load preview {}: {}", display_path(*path), decoded.error());
-        preview.reset();
-        preview_error = std::move(decoded.error());
-        return;
-    }
-    preview = handle_of(decoded->width, decoded->height, {decoded->pixels.begin(), decoded->pixels.end()});
-    preview_error.reset();
+std::optional<std::expected<ui::ImageHandle, std::string>> decode_preview(const fs::path& path,
+                                                                          const std::atomic<bool>& stale) {
+    if (stale.load()) return std::nullopt;
+    auto decoded = io::decode_picture_file(path);
+    // A picture nobody waits for any more is let go at once.
+    if (stale.load()) return std::nullopt;
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    return handle_of(decoded->width, decoded->height, {decoded->pixels.begin(), decoded->pixels.end()});
 }
 
 std::optional<ui::ImageHandle> decode_thumbnail(const fs::path& path) {

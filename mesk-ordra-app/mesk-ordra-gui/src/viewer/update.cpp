@@ -1,7 +1,7 @@
-// Messages of the image viewer and the Enter key. Folder listings and the
-// selected picture's decode run here, on the main thread; the grid's
-// thumbnails are decoded a few at a time on the worker pool, so a folder of
-// large pictures never holds up the window.
+// Messages of the image viewer and the Enter key. Folder listings run here,
+// on the main thread; the selected picture is decoded on the worker pool, one
+// at a time, and the grid's thumbnails a few at a time, so large pictures
+// never hold up the window.
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_task.hpp"
@@ -37,6 +37,18 @@ fs::path start_folder(const App& app) {
         if (fs::exists(last, ec)) return last;
     }
     return viewer::default_start_directory();
+}
+
+// Hands the wanted preview's decode to the worker pool unless one runs; a
+// decode that is no longer wanted answers without its picture.
+ui::Task start_preview_decode(App& app) {
+    ui::Task done = app.finish_update();
+    auto job = app.viewer.take_preview_job();
+    if (!job) return done;
+    return ui::Task::perform([job = std::move(*job)] {
+        return msg::ViewerPreviewLoaded{
+            .request = job.request, .path = job.path, .decoded = viewer::decode_preview(job.path, *job.stale)};
+    });
 }
 
 ui::Task edit_current(App& app) {
@@ -78,13 +90,13 @@ ui::Task viewer_message(App& app, msg::OpenViewer&) {
         if (app.viewer.current_dir.empty()) app.viewer = viewer::ViewerState::create(start_folder(app));
         app.viewer.load_full_preview();
     }
-    return app.finish_update();
+    return start_preview_decode(app);
 }
 
 ui::Task viewer_message(App& app, msg::ViewerSetSingleView& m) {
     app.viewer.mode = m.mode;
     app.viewer.load_full_preview();
-    return app.finish_update();
+    return start_preview_decode(app);
 }
 
 ui::Task viewer_message(App& app, msg::ViewerSetDirectory& m) {
@@ -92,7 +104,7 @@ ui::Task viewer_message(App& app, msg::ViewerSetDirectory& m) {
     app.save_settings();
     app.viewer.set_directory(std::move(m.folder));
     app.viewer.load_full_preview();
-    return app.finish_update();
+    return start_preview_decode(app);
 }
 
 ui::Task viewer_message(App& app, msg::ViewerSelectFile& m) {
@@ -101,7 +113,7 @@ ui::Task viewer_message(App& app, msg::ViewerSelectFile& m) {
         app.viewer.load_full_preview();
         app.viewer.mode = viewer::ViewerMode::Viewer;
     }
-    return app.finish_update();
+    return start_preview_decode(app);
 }
 
 ui::Task viewer_message(App& app, msg::ViewerOpenInEditor& m) {
@@ -119,7 +131,7 @@ ui::Task viewer_message(App& app, msg::ViewerOpenInEditor& m) {
 ui::Task viewer_message(App& app, msg::ViewerRefresh&) {
     app.viewer.clear_caches();
     app.viewer.load_full_preview();
-    return app.finish_update();
+    return start_preview_decode(app);
 }
 
 ui::Task viewer_message(App& app, msg::ViewerSetFullscreen& m) {
@@ -133,7 +145,7 @@ ui::Task viewer_message(App& app, msg::ViewerPreviousImage&) {
         app.viewer.previous_image();
         app.viewer.load_full_preview();
     }
-    return app.finish_update();
+    return start_preview_decode(app);
 }
 
 ui::Task viewer_message(App& app, msg::ViewerNextImage&) {
@@ -141,7 +153,7 @@ ui::Task viewer_message(App& app, msg::ViewerNextImage&) {
         app.viewer.next_image();
         app.viewer.load_full_preview();
     }
-    return app.finish_update();
+    return start_preview_decode(app);
 }
 
 ui::Task viewer_message(App& app, msg::ViewerEditCurrent&) { return edit_current(app); }
@@ -178,6 +190,12 @@ ui::Task viewer_message(App& app, msg::ViewerThumbnailsLoaded& m) {
     if (m.visit != app.viewer.thumbnail_visit) return app.finish_update();
     for (auto& [path, thumbnail] : m.thumbnails) app.viewer.store_thumbnail(path, std::move(thumbnail));
     return app.finish_update();
+}
+
+ui::Task viewer_message(App& app, msg::ViewerPreviewLoaded& m) {
+    // A stale answer only ends the running decode; the wanted one starts.
+    app.viewer.store_preview(m.request, m.path, std::move(m.decoded));
+    return start_preview_decode(app);
 }
 
 ui::Task viewer_message(App& app, msg::ToggleSidebar&) {

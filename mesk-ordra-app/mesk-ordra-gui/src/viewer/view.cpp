@@ -77,18 +77,21 @@ ui::Element folder_box(const ViewerState& state, const ThemePalette& palette, fl
 }
 
 ui::Element preview_box(const ViewerState& state, const ThemePalette& palette) {
+    const ViewerState::ShownPicture shown = state.shown_picture();
     ui::Element content = [&]() -> ui::Element {
-        if (state.preview)
+        if (shown.image)
             // The room the name and size leave, never larger than the
-            // picture itself.
-            return ui::column(ui::image(*state.preview)
-                                  .width(ui::Length::fill())
-                                  .height(ui::Length::fill())
-                                  .content_fit(ui::ContentFit::ScaleDown),
-                              ui::text(selected_name(state)).size(11.0f).color(palette.text),
-                              ui::text(fmt::format("{}x{}", state.preview->width(), state.preview->height()))
-                                  .size(10.0f)
-                                  .color(palette.text_secondary))
+            // picture itself; a stand-in fills it until the picture is in.
+            return ui::column(
+                       ui::image(*shown.image)
+                           .width(ui::Length::fill())
+                           .height(ui::Length::fill())
+                           .content_fit(ui::ContentFit::ScaleDown),
+                       ui::text(selected_name(state)).size(11.0f).color(palette.text),
+                       ui::text(shown.stand_in ? std::string("Loading...")
+                                               : fmt::format("{}x{}", shown.image->width(), shown.image->height()))
+                           .size(10.0f)
+                           .color(palette.text_secondary))
                 .spacing(4.0f)
                 .height(ui::Length::fill())
                 .align_x(ui::Alignment::Center);
@@ -96,7 +99,8 @@ ui::Element preview_box(const ViewerState& state, const ThemePalette& palette) {
             return ui::container(ui::text("Error: " + *state.preview_error).color(palette.error))
                 .width(ui::Length::fill())
                 .align_x(ui::Alignment::Center);
-        return ui::container(ui::text("No image selected").color(palette.text_secondary))
+        return ui::container(
+                   ui::text(state.preview_wanted ? "Loading..." : "No image selected").color(palette.text_secondary))
             .width(ui::Length::fill())
             .align_x(ui::Alignment::Center);
     }();
@@ -153,8 +157,10 @@ ui::Element picture_column(const ViewerState& state, const ThemePalette& palette
     // The picture, or why it is not there: the previous and next buttons stay
     // either way, so a damaged file never stops the walk through the folder.
     ui::Element centre = [&]() -> ui::Element {
-        if (state.preview)
-            return ui::image(*state.preview)
+        // Until the selected picture is in, its thumbnail or the earlier
+        // picture stands in, scaled to the same room.
+        if (const ui::ImageHandle* shown = state.shown_picture().image)
+            return ui::image(*shown)
                 .width(ui::Length::fill())
                 .height(ui::Length::fill())
                 .content_fit(ui::ContentFit::Contain);

@@ -141,24 +141,25 @@ void ViewerState::refresh_image_list() {
     current_index = 0;
     if (remembered)
         if (auto found = position_of_viewer_file(images, *remembered)) current_index = *found;
-    preview.reset();
     preview_error.reset();
+    if (images.empty()) preview.reset();
+    want_preview();
     log::debug(kViewerLogTarget, "Found {} supported images", images.size());
 }
 
 void ViewerState::next_image() {
     if (images.empty()) return;
     current_index = (current_index + 1) % images.size();
-    preview.reset();
     preview_error.reset();
+    want_preview();
     log::trace(kViewerLogTarget, "Navigated to next image, index: {}", current_index);
 }
 
 void ViewerState::previous_image() {
     if (images.empty()) return;
     current_index = current_index == 0 ? images.size() - 1 : current_index - 1;
-    preview.reset();
     preview_error.reset();
+    want_preview();
     log::trace(kViewerLogTarget, "Navigated to previous image, index: {}", current_index);
 }
 
@@ -171,6 +172,53 @@ void ViewerState::toggle_folder_expanded(const fs::path& folder) {
 
 const fs::path* ViewerState::selected_path() const {
     return current_index < images.size() ? &images[current_index] : nullptr;
+}
+
+void ViewerState::want_preview() {
+    ++preview_request;
+    if (preview_work) preview_work->store(true);
+    if (const fs::path* selected = selected_path()) preview_wanted = *selected;
+    else preview_wanted.reset();
+}
+
+void ViewerState::load_full_preview() {
+    const fs::path* path = selected_path();
+    if (path == nullptr) return;
+    log::debug(kViewerLogTarget, "Loading full preview image: {}", display_path(*path));
+    preview_error.reset();
+    want_preview();
+}
+
+std::optional<ViewerState::PreviewJob> ViewerState::take_preview_job() {
+    if (preview_work || !preview_wanted) return std::nullopt;
+    preview_work = std::make_shared<std::atomic<bool>>(false);
+    return PreviewJob{.path = *preview_wanted, .request = preview_request, .stale = preview_work};
+}
+
+bool ViewerState::store_preview(std::uint64_t request, const fs::path& path,
+                                std::optional<std::expected<ui::ImageHandle, std::string>> decoded) {
+    preview_work.reset();
+    if (!decoded || request != preview_request || !preview_wanted || !same_path(path, *preview_wanted)) return false;
+    preview_wanted.reset();
+    if (!*decoded) {
+        log::warn(kViewerLogTarget, "Failed to load preview {}: {}", display_path(path), decoded->error());
+        preview.reset();
+        preview_error = std::move(decoded->error());
+        return true;
+    }
+    // An error that came in meanwhile (the editor refusing the file) stays.
+    preview = std::move(**decoded);
+    preview_of = path;
+    return true;
+}
+
+ViewerState::ShownPicture ViewerState::shown_picture() const {
+    const ui::ImageHandle* earlier = preview ? &*preview : nullptr;
+    if (!preview_wanted) return {earlier, false};
+    // The same file decoded again (another layout, a refresh).
+    if (earlier && same_path(preview_of, *preview_wanted)) return {earlier, false};
+    if (auto it = thumbnails.find(*preview_wanted); it != thumbnails.end()) return {&it->second, true};
+    return {earlier, earlier != nullptr};
 }
 
 void ViewerState::forget_thumbnails() {

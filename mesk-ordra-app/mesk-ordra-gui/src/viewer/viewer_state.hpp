@@ -7,6 +7,10 @@
 // Decoded pictures are kept as image handles: the view hands the same handle
 // to the image widget on every frame, so a picture is copied and uploaded
 // once, not per frame.
+//
+// The selected picture's preview is decoded on the worker pool, one at a
+// time: a selection that moves on while a decode runs only changes what is
+// wanted next, and the running decode's answer is dropped when it comes.
 
 #include "viewer/viewer_mode.hpp"
 
@@ -15,6 +19,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -54,8 +59,20 @@ struct ViewerState {
     std::vector<std::filesystem::path> images;
     // Inside images while it is not empty, else 0.
     std::size_t current_index = 0;
+    // The selected picture at its own size. While preview_wanted is set it
+    // is the earlier selection's, shown as a stand-in, or nothing.
     std::optional<ui::ImageHandle> preview;
+    // The file preview was decoded from.
+    std::filesystem::path preview_of;
     std::optional<std::string> preview_error;
+    // The selected picture while its preview is to be decoded or being
+    // decoded; nothing once it is in or failed.
+    std::optional<std::filesystem::path> preview_wanted;
+    // The preview decode on the worker pool, while it runs; the flag is set
+    // once the selection has moved on, so that its picture is dropped.
+    std::shared_ptr<std::atomic<bool>> preview_work;
+    // Counts the preview requests; an answer to an earlier one is stale.
+    std::uint64_t preview_request = 0;
     std::optional<std::string> list_error;
     PathSet expanded_folders;
     ThumbnailMap thumbnails;
@@ -92,9 +109,31 @@ struct ViewerState {
     void previous_image();
     void toggle_folder_expanded(const std::filesystem::path& folder);
 
-    // Decodes the selected picture at full size into preview, or its error
-    // into preview_error.
+    // Asks for the selected picture's preview: it becomes preview_wanted
+    // (nothing for an empty folder) and a running decode of another request
+    // is marked stale. Decodes nothing; take_preview_job hands the decode out.
     void load_full_preview();
+    struct PreviewJob {
+        std::filesystem::path path;
+        std::uint64_t request = 0;
+        std::shared_ptr<std::atomic<bool>> stale;
+    };
+    // The decode to hand to the worker pool: the wanted picture, when one is
+    // wanted and no decode runs.
+    std::optional<PreviewJob> take_preview_job();
+    // Takes a decode's answer (nothing: it was dropped as stale): the running
+    // decode is over, and the answer becomes preview or preview_error when it
+    // is for the latest request. Whether it was.
+    bool store_preview(std::uint64_t request, const std::filesystem::path& path,
+                       std::optional<std::expected<ui::ImageHandle, std::string>> decoded);
+    struct ShownPicture {
+        const ui::ImageHandle* image = nullptr;
+        // Another picture stands in while the selected one is decoded.
+        bool stand_in = false;
+    };
+    // What the preview area shows: the selected picture's preview; while it
+    // is decoded, its thumbnail, else the earlier preview.
+    ShownPicture shown_picture() const;
     // Decodes one picture's thumbnail, once per folder visit.
     void load_thumbnail(const std::filesystem::path& path);
     // Keeps a thumbnail the worker pool decoded (nothing: it failed).
@@ -107,10 +146,19 @@ struct ViewerState {
     const std::filesystem::path* selected_path() const;
 
 private:
+    // The selection changed or is to be decoded again: it becomes the wanted
+    // preview, and a running decode is stale.
+    void want_preview();
     // Empties the three thumbnail collections, stops the running work after
     // its current picture and starts a new visit.
     void forget_thumbnails();
 };
+
+// One picture at its own size, or the decoder's error text; nothing when
+// `stale` is set by the time it is decoded. Touches no state, so it runs on
+// any thread.
+std::optional<std::expected<ui::ImageHandle, std::string>> decode_preview(const std::filesystem::path& path,
+                                                                          const std::atomic<bool>& stale);
 
 // One picture's thumbnail, decoded and fitted to kThumbnailBox; nothing when
 // it cannot be decoded. Touches no state, so it runs on any thread.

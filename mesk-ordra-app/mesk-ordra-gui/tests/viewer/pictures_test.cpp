@@ -1,5 +1,6 @@
 // The viewer's decoded pictures: thumbnail sizes and sampling, previews,
 // failures and the order in which thumbnails are made.
+#include "decode_now.hpp"
 #include "resident_memory.hpp"
 #include "test_support.hpp"
 #include "viewer/viewer_state.hpp"
@@ -118,9 +119,11 @@ TEST_F(ViewerDecoding, ThumbnailsAndPreviewsOfGoodAndBadFiles) {
     mesk::log::Capture capture;
     state.current_index = 0;  // broken.png
     state.load_full_preview();
+    test::decode_preview_now(state);
     EXPECT_FALSE(state.preview);
     ASSERT_TRUE(state.preview_error);
     state.load_full_preview();
+    test::decode_preview_now(state);
     int warnings = 0;
     for (const auto& r : capture.records())
         if (r.level == mesk::log::Level::Warn) {
@@ -131,11 +134,13 @@ TEST_F(ViewerDecoding, ThumbnailsAndPreviewsOfGoodAndBadFiles) {
 
     state.current_index = 1;  // png-named.jpg: the name picks the JPEG decoder
     state.load_full_preview();
+    test::decode_preview_now(state);
     EXPECT_FALSE(state.preview);
     EXPECT_TRUE(state.preview_error);
 
     state.current_index = 2;  // small.png, at its own size
     state.load_full_preview();
+    test::decode_preview_now(state);
     ASSERT_TRUE(state.preview);
     EXPECT_FALSE(state.preview_error);
     EXPECT_EQ(state.preview->width(), 50u);
@@ -155,6 +160,7 @@ TEST_F(ViewerDecoding, PendingThumbnailsComeThreeAtATimeInListOrder) {
     empty.preview_error = "kept";
     empty.load_full_preview();
     EXPECT_EQ(empty.preview_error, "kept");
+    EXPECT_FALSE(empty.take_preview_job());
     EXPECT_TRUE(empty.pending_thumbnails().empty());
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 
 using namespace mesk::ordra_gui;
 using test::boot;
@@ -39,7 +40,7 @@ protected:
 
 TEST_F(ViewerUpdate, OpeningListsTheLastFolderAndReopeningKeepsTheState) {
     EXPECT_FALSE(app.viewer_open);
-    EXPECT_TRUE(app.update(msg::OpenViewer{}).is_none());
+    EXPECT_TRUE(test::finish_work(app, app.update(msg::OpenViewer{})).is_none());
     ASSERT_TRUE(app.viewer_open);
     EXPECT_EQ(app.viewer.current_dir, dir);
     ASSERT_EQ(app.viewer.images.size(), 3u);
@@ -55,13 +56,13 @@ TEST_F(ViewerUpdate, OpeningListsTheLastFolderAndReopeningKeepsTheState) {
     // Closed and reopened: same folder, selection and mode; the list is not
     // read again until a refresh.
     test::write_png(dir / "0-new.png", 2, 2);
-    app.update(msg::OpenViewer{});
+    test::finish_work(app, app.update(msg::OpenViewer{}));
     EXPECT_TRUE(app.viewer_open);
     EXPECT_EQ(app.viewer.images.size(), 3u);
     EXPECT_EQ(app.viewer.current_index, 1u);
     EXPECT_EQ(app.viewer.mode, ViewerMode::Navigate);
     EXPECT_TRUE(app.viewer.preview);
-    app.update(msg::ViewerRefresh{});
+    test::finish_work(app, app.update(msg::ViewerRefresh{}));
     EXPECT_EQ(app.viewer.images.size(), 4u);
     EXPECT_EQ(app.viewer.images[app.viewer.current_index].filename(), "b.png");
     EXPECT_TRUE(app.viewer.preview);
@@ -87,19 +88,19 @@ TEST_F(ViewerUpdate, AMissingLastFolderStartsInPictures) {
 }
 
 TEST_F(ViewerUpdate, ChoosingAFolderRemembersItAndSelectingAFileShowsIt) {
-    app.update(msg::OpenViewer{});
+    test::finish_work(app, app.update(msg::OpenViewer{}));
     const fs::path other = dir / "more";
     fs::create_directories(other);
     test::write_png(other / "x.png", 3, 3);
     test::write_png(other / "y.png", 5, 5);
-    app.update(msg::ViewerSetDirectory{other});
+    test::finish_work(app, app.update(msg::ViewerSetDirectory{other}));
     EXPECT_EQ(app.settings.viewer_last_dir, other.string());
     EXPECT_EQ(AppSettings::load().viewer_last_dir, other.string()) << "the chosen folder is saved";
     EXPECT_EQ(app.viewer.current_dir, other);
     EXPECT_EQ(app.viewer.images.size(), 2u);
     EXPECT_EQ(app.viewer.preview->width(), 3u);
 
-    app.update(msg::ViewerSelectFile{other / "." / "y.png"});
+    test::finish_work(app, app.update(msg::ViewerSelectFile{other / "." / "y.png"}));
     EXPECT_EQ(app.viewer.current_index, 1u);
     EXPECT_EQ(app.viewer.mode, ViewerMode::Viewer);
     EXPECT_EQ(app.viewer.preview->width(), 5u);
@@ -157,7 +158,7 @@ TEST_F(ViewerUpdate, EditOpensTheFileAsANewDocumentAndClosesTheViewer) {
 
 TEST_F(ViewerUpdate, AFileThatCannotBeOpenedKeepsTheViewerWithItsError) {
     std::ofstream(dir / "bad.png", std::ios::binary) << "garbage";
-    app.update(msg::OpenViewer{});
+    test::finish_work(app, app.update(msg::OpenViewer{}));
     const std::size_t tabs = app.documents.size();
     const std::size_t active = app.active_document;
     mesk::log::Capture capture;
@@ -259,6 +260,91 @@ TEST_F(ViewerUpdate, ThumbnailsAreDecodedOnTheWorkerPoolThreeAtATime) {
     EXPECT_FALSE(ticks());
     EXPECT_TRUE(app.update(msg::ViewerLoadThumbnails{}).is_none());
     EXPECT_EQ(thumbnails_done(), 0u);
+}
+
+// The selected picture is decoded on the worker pool, one at a time. A
+// selection that moves on while a decode runs only changes the picture
+// wanted next: held arrow keys decode the first picture and the last, none
+// between, and an answer that comes after the selection moved is dropped.
+TEST_F(ViewerUpdate, ThePreviewIsDecodedOnTheWorkerPoolAndAStaleOneIsDropped) {
+    // Widths 10 to 17 tell which picture a preview is.
+    for (int i = 0; i < 8; ++i) test::write_png(dir / ("n" + std::to_string(i) + ".png"), 10 + i, 4);
+    const auto width_of_preview = [&] { return app.viewer.preview ? app.viewer.preview->width() : 0u; };
+    const auto answer = [](ui::Task& task) {
+        for (auto& entry : task.entries())
+            if (auto* w = std::get_if<ui::Task::Work>(&entry.action)) return w->run();
+        return ui::Msg();
+    };
+
+    ui::Task work = app.update(msg::OpenViewer{});
+    ASSERT_TRUE(test::holds_work(work));
+    EXPECT_FALSE(app.viewer.preview);
+    EXPECT_EQ(app.viewer.preview_wanted, dir / "a.png");
+    // The window's thread decodes nothing: the work does, on a thread of its own.
+    ui::Msg loaded = std::async(std::launch::async, [&] { return answer(work); }).get();
+    EXPECT_FALSE(app.viewer.preview);
+    EXPECT_TRUE(app.update(std::move(loaded)).is_none());
+    EXPECT_EQ(width_of_preview(), 6u);
+    EXPECT_FALSE(app.viewer.preview_wanted);
+
+    // An arrow held over the folder.
+    ui::Task first = app.update(msg::ViewerNextImage{});
+    ASSERT_TRUE(test::holds_work(first));
+    for (int step = 0; step < 8; ++step) EXPECT_FALSE(test::holds_work(app.update(msg::ViewerNextImage{})));
+    ASSERT_EQ(app.viewer.images[app.viewer.current_index], dir / "n6.png");
+    // Meanwhile the picture before stands in.
+    EXPECT_EQ(app.viewer.shown_picture().image, &*app.viewer.preview);
+    EXPECT_TRUE(app.viewer.shown_picture().stand_in);
+    ui::Msg stale = answer(first);
+    ASSERT_TRUE(stale.as<msg::ViewerPreviewLoaded>());
+    EXPECT_FALSE(stale.as<msg::ViewerPreviewLoaded>()->decoded) << "b.png is not decoded once it is passed";
+    ui::Task last = app.update(std::move(stale));
+    ASSERT_TRUE(test::holds_work(last));
+    EXPECT_EQ(width_of_preview(), 6u);
+    EXPECT_TRUE(test::finish_work(app, std::move(last)).is_none());
+    EXPECT_EQ(width_of_preview(), 16u);
+    EXPECT_FALSE(app.viewer.preview_wanted);
+
+    // A picture decoded before the selection moved on is not shown when its
+    // answer comes; the picture now selected is decoded next.
+    ui::Task next = app.update(msg::ViewerNextImage{});
+    ui::Msg late = answer(next);
+    ASSERT_TRUE(late.as<msg::ViewerPreviewLoaded>()->decoded);
+    EXPECT_FALSE(test::holds_work(app.update(msg::ViewerNextImage{})));
+    ASSERT_EQ(app.viewer.current_index, 0u);
+    ui::Task again = app.update(std::move(late));
+    EXPECT_EQ(width_of_preview(), 16u);
+    ASSERT_TRUE(test::holds_work(again));
+    test::finish_work(app, std::move(again));
+    EXPECT_EQ(width_of_preview(), 6u);
+
+    // With its thumbnail in, the selected picture's thumbnail stands in.
+    test::finish_work(app, app.update(msg::ViewerLoadThumbnails{}));
+    ui::Task to_b = app.update(msg::ViewerNextImage{});
+    EXPECT_EQ(app.viewer.shown_picture().image, &app.viewer.thumbnails.at(dir / "b.png"));
+    test::finish_work(app, std::move(to_b));
+    EXPECT_EQ(app.viewer.shown_picture().image, &*app.viewer.preview);
+    EXPECT_FALSE(app.viewer.shown_picture().stand_in);
+}
+
+// A picture that cannot be decoded shows its error once its answer is in,
+// logged at warn; the next picture clears it at once.
+TEST_F(ViewerUpdate, APreviewThatFailsShowsItsErrorWhenItsAnswerComes) {
+    std::ofstream(dir / "bad.png", std::ios::binary) << "\x89PNG\r\n\x1a\nnot really";
+    test::finish_work(app, app.update(msg::OpenViewer{}));
+    mesk::log::Capture capture;
+    ui::Task work = app.update(msg::ViewerSelectFile{dir / "bad.png"});
+    EXPECT_FALSE(app.viewer.preview_error);
+    test::finish_work(app, std::move(work));
+    EXPECT_FALSE(app.viewer.preview);
+    ASSERT_TRUE(app.viewer.preview_error);
+    EXPECT_FALSE(app.viewer.shown_picture().image);
+    EXPECT_TRUE(
+        capture.contains("Failed to load preview " + (dir / "bad.png").string() + ": " + *app.viewer.preview_error));
+    ui::Task next = app.update(msg::ViewerNextImage{});
+    EXPECT_FALSE(app.viewer.preview_error);
+    test::finish_work(app, std::move(next));
+    EXPECT_EQ(app.viewer.preview->width(), 6u);
 }
 
 TEST_F(ViewerUpdate, FullscreenIsRememberedWithoutAWindow) {

@@ -1,6 +1,7 @@
 // The viewer screen as data: the top bar, the three layouts with their texts
 // per state, the thumbnail grid and the folder tree; and pictures of it.
 #include "viewer/view.hpp"
+#include "decode_now.hpp"
 #include "test_support.hpp"
 #include "theme/theme_palette.hpp"
 #include "ui_driver.hpp"
@@ -189,6 +190,53 @@ TEST(ViewerScreen, ViewerAndNavigateShowThePictureWithItsHeader) {
     }
 }
 
+// While the selected picture is decoded, its thumbnail stands in, else the
+// picture shown before, in the room the picture takes; the size under the
+// preview box says it is loading. The same file decoded again shows as it is.
+TEST(ViewerScreen, WhileThePictureDecodesAStandInShows) {
+    for (ViewerMode mode : {ViewerMode::Browse, ViewerMode::Viewer, ViewerMode::Navigate}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        ViewerState state = three_pictures();
+        state.mode = mode;
+        state.current_index = 1;
+        state.preview = picture(64, 48);
+        state.preview_of = "/photos/a.png";
+        state.preview_wanted = "/photos/b.png";
+        state.thumbnails.emplace("/photos/b.png", picture(120, 90));
+        const auto shown = [&](const ui::Element& root) -> std::optional<ui::ImageHandle> {
+            // The preview comes before the grid's cells.
+            const auto images = ui::find_all<ui::Image>(root);
+            if (images.empty()) return std::nullopt;
+            return images.front()->handle();
+        };
+        const bool browse = mode == ViewerMode::Browse;
+
+        ui::Element root = viewer::view(state, kPalette, false);
+        EXPECT_EQ(shown(root), state.thumbnails.at("/photos/b.png"));
+        EXPECT_EQ(has_text(root, "Loading..."), browse);
+        EXPECT_FALSE(has_text(root, "64x48"));
+        EXPECT_FALSE(has_text(root, "120x90"));
+
+        state.thumbnails.clear();
+        root = viewer::view(state, kPalette, false);
+        EXPECT_EQ(shown(root), state.preview);
+        EXPECT_EQ(has_text(root, "Loading..."), browse);
+        EXPECT_FALSE(has_text(root, "64x48"));
+
+        state.preview_of = "/photos/./b.png";
+        root = viewer::view(state, kPalette, false);
+        EXPECT_EQ(shown(root), state.preview);
+        EXPECT_EQ(has_text(root, "64x48"), browse);
+        EXPECT_FALSE(has_text(root, "Loading..."));
+
+        state.preview.reset();
+        root = viewer::view(state, kPalette, false);
+        EXPECT_FALSE(shown(root));
+        EXPECT_TRUE(has_text(root, "Loading..."));
+        EXPECT_FALSE(has_text(root, "No image selected"));
+    }
+}
+
 TEST(ViewerScreen, PicturesKeepTheirHandleFromFrameToFrame) {
     ViewerState state = three_pictures();
     state.preview = picture(400, 300);
@@ -331,6 +379,8 @@ TEST_F(ViewerFolders, TheScreenDrawsInEveryMode) {
         for (const fs::path& p : state.pending_thumbnails()) state.load_thumbnail(p);
     state.next_image();
     state.load_full_preview();
+    test::decode_preview_now(state);
+    ASSERT_TRUE(state.preview);
     const ui::Size size{1280, 800};
     struct Mode {
         ViewerMode mode;

@@ -115,8 +115,11 @@ TEST(ViewerNavigation, NextAndPreviousWrapAndEmptyFoldersStayPut) {
     state.preview_error = "old";
     state.next_image();
     EXPECT_EQ(state.current_index, 0u);
-    EXPECT_FALSE(state.preview);
     EXPECT_FALSE(state.preview_error);
+    // The picture shown before stands in until the new one is decoded.
+    EXPECT_EQ(state.preview_wanted, fs::path("/p/a.png"));
+    EXPECT_TRUE(state.preview);
+    EXPECT_TRUE(state.shown_picture().stand_in);
     state.previous_image();
     EXPECT_EQ(state.current_index, 2u);
     state.previous_image();
