@@ -4,6 +4,7 @@
 #include <mesk/support/log.hpp>
 #include <mesk/support/numeric.hpp>
 
+#include "frame_record.hpp"
 #include "qt_events.hpp"
 #include "qt_renderer.hpp"
 
@@ -376,6 +377,9 @@ struct Runtime::Impl final : HostHooks {
     bool full_repaint = true;
     QRegion partial_repaint;
     QSize painted_size;
+    // What the frame on screen (or asked for) draws, to tell what the next
+    // one changes.
+    std::optional<FrameRecord> shown_record;
 
     Impl(ProgramBase& p, WindowSettings s) : program(p), settings(std::move(s)), ui(settings.size) {
         ensure_gui_application();
@@ -673,10 +677,23 @@ struct Runtime::Impl final : HostHooks {
         }
         if (operated) ui.resize(ui.bounds(), measure);
         // Any input may change how widgets look (hover, pressed), so a batch
-        // of events always repaints.
+        // of events always repaints the whole window. A change that came by
+        // messages alone (work's progress, a timer) draws again only what
+        // looks different from the frame shown.
         if (host && (changed || operated || !batch.empty() || ui.redraw_requested())) {
-            full_repaint = true;
-            host->update();
+            // (A rebuild always asks the widgets for a redraw: only events
+            // and operations tell of a change the view does not show.)
+            const bool by_messages = batch.empty() && !operated;
+            FrameRecord next = record_frame();
+            std::optional<std::vector<Rect>> areas;
+            if (by_messages && shown_record) areas = changed_areas(*shown_record, next);
+            shown_record = std::move(next);
+            if (areas) {
+                repaint_region(*areas);
+            } else {
+                full_repaint = true;
+                host->update();
+            }
         }
         auto actions = std::move(window_actions);
         window_actions.clear();
@@ -712,6 +729,14 @@ struct Runtime::Impl final : HostHooks {
             return {colors.background, DrawStyle{colors.text}};
         }
         return {settings.background, DrawStyle{}};
+    }
+
+    // What the current view draws, as a frame of the window would.
+    FrameRecord record_frame() {
+        const auto [background, style] = frame_look();
+        RecordingRenderer recorder(measure, ui.bounds());
+        ui.draw(recorder, style, cursor);
+        return FrameRecord{ui.bounds(), background, style.text_color, std::move(recorder).take()};
     }
 
     RgbaImage render_frame() {

@@ -6,6 +6,7 @@
 #include <mesk/ui/runtime.hpp>
 #include <mesk/ui/shader.hpp>
 #include <mesk/ui/space.hpp>
+#include <mesk/ui/stack.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
 
@@ -408,6 +409,57 @@ TEST(RuntimeWindow, ARepaintOfAFrameWorksOutOnlyTheFrame) {
         EXPECT_GT(r.width, 0);
         EXPECT_GT(r.height, 0);
         EXPECT_TRUE(near_band(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+}
+
+// A picture that fills the window, the same one from frame to frame, with a
+// counter over its top-left corner that messages change.
+struct CounterApp {
+    using Message = std::variant<int>;
+    std::shared_ptr<std::vector<PhysicalRect>> asked = std::make_shared<std::vector<PhysicalRect>>();
+    std::shared_ptr<Primitive> picture = std::make_shared<NotingPrimitive>(asked);
+    int count = 0;
+
+    struct Program {
+        std::shared_ptr<Primitive> picture;
+        struct State {};
+        std::shared_ptr<Primitive> draw(const State&, Cursor, const Rect&) const { return picture; }
+        std::pair<Status, std::optional<int>> update(State&, const Event&, const Rect&, Cursor) const {
+            return {Status::Ignored, std::nullopt};
+        }
+    };
+
+    Task update(Message m) {
+        count = std::get<int>(m);
+        return Task::none();
+    }
+    Element view() const {
+        return stack(shader(Program{picture}).width(Length::fill()).height(Length::fill()),
+                     container(text(std::to_string(count) + " %").size(12)).padding(Padding(8)));
+    }
+    Subscription subscription() const { return {}; }
+};
+
+// A message that changes a few pixels draws those again, not the window:
+// the picture beside the counter is not worked out again.
+TEST(RuntimeWindow, AMessageDrawsAgainOnlyWhatItChanges) {
+    CounterApp app;
+    ProgramAdapter<CounterApp> program(app);
+    Runtime runtime(program, window_settings({300, 200}, false));
+    ASSERT_FALSE(runtime.uses_opengl());
+    runtime.show();
+    ASSERT_TRUE(runtime.wait_until([&] { return !app.asked->empty(); }, 30000ms));
+    // The counter's text lies within 8 + a few text heights of the corner.
+    const auto near_counter = [](const PhysicalRect& r) { return r.x + r.width <= 80 && r.y + r.height <= 40; };
+    // Start-up events may bring whole frames: the last rounds count.
+    for (int round = 1; round <= 4; ++round) {
+        app.asked->clear();
+        runtime.push_message(Msg(CounterApp::Message(round * 10)));
+        ASSERT_TRUE(runtime.wait_until([&] { return !app.asked->empty(); }, 30000ms));
+        if (round < 3) continue;
+        for (const PhysicalRect& r : *app.asked)
+            EXPECT_TRUE(near_counter(r)) << "round " << round << ": " << r.x << "," << r.y << " " << r.width << "x"
+                                         << r.height;
     }
 }
 
