@@ -271,7 +271,7 @@ std::optional<std::vector<Rect>> changed_areas(const FrameRecord& before, const 
         const std::size_t i = found->second.back();
         const DrawnItem& item = after.items[i];
         if (item.primitive && item.primitive != old.primitive &&
-            !(old.primitive && item.primitive->same_picture(*old.primitive))) {
+            !(old.primitive && item.primitive->same_still_picture(*old.primitive))) {
             // In the same place with another picture: drawn again below.
             areas.push_back(old.area);
             continue;

@@ -344,6 +344,7 @@ struct Runtime::Impl final : HostHooks {
     struct Running {
         std::unique_ptr<QTimer> timer;
         std::shared_ptr<Msg> message;
+        std::shared_ptr<std::function<bool()>> changed;  // of a timer that asks first
         std::shared_ptr<std::vector<Rect>> region;  // of a repaint timer
         Subscription::Listener listener;
         bool is_listener = false;
@@ -580,16 +581,21 @@ struct Runtime::Impl final : HostHooks {
             }
             if (auto* timer = std::get_if<Subscription::Timer>(&recipe->kind)) {
                 if (it != running.end()) {
-                    *it->second.message = timer->message;  // keep the phase, take the latest message
+                    // Keep the phase, take the latest message and condition.
+                    *it->second.message = timer->message;
+                    *it->second.changed = timer->changed;
                     continue;
                 }
                 Running r;
                 r.message = std::make_shared<Msg>(timer->message);
+                r.changed = std::make_shared<std::function<bool()>>(timer->changed);
                 r.timer = std::make_unique<QTimer>();
                 r.timer->setInterval(timer->interval);
                 r.timer->setTimerType(Qt::PreciseTimer);
                 auto msg = r.message;
-                QObject::connect(r.timer.get(), &QTimer::timeout, context.get(), [this, msg] {
+                auto changed = r.changed;
+                QObject::connect(r.timer.get(), &QTimer::timeout, context.get(), [this, msg, changed] {
+                    if (*changed && !(*changed)()) return;
                     messages.push_back(*msg);
                     schedule();
                 });

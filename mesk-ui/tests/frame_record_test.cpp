@@ -22,19 +22,22 @@ namespace {
 
 constexpr Size kWindow{400, 300};
 
-// A primitive that says whether it draws the picture of the one before.
+// A primitive that says whether it draws the picture of the one before;
+// an animated one never draws quite the same, only the same still picture.
 class Picture final : public Primitive {
 public:
-    explicit Picture(int picture) : picture_(picture) {}
+    explicit Picture(int picture, bool animated = false) : picture_(picture), animated_(animated) {}
     void render(GpuContext&, PrimitiveStorage&, const PhysicalRect&) override {}
     void render_software(SoftwareTarget&, PrimitiveStorage&, const Rect&) override {}
-    bool same_picture(const Primitive& drawn) const override {
+    bool same_picture(const Primitive& drawn) const override { return !animated_ && same_still_picture(drawn); }
+    bool same_still_picture(const Primitive& drawn) const override {
         const auto* before = dynamic_cast<const Picture*>(&drawn);
         return before && before->picture_ == picture_;
     }
 
 private:
     int picture_;
+    bool animated_;
 };
 
 struct PictureProgram {
@@ -98,6 +101,8 @@ TEST(FrameRecord, ANewFrameDrawsAgainOnlyWhatChangedAndWhereItWas) {
          {kBox, kPicture, kStatus, kEmpty}},
         {"a primitive with another picture", [](Look& l) { l.picture = std::make_shared<Picture>(2); }, {kPicture},
          {kBox, kStatus, kEmpty}},
+        {"an animated primitive with the same still picture",
+         [](Look& l) { l.picture = std::make_shared<Picture>(1, true); }, {}, {kBox, kPicture, kStatus, kEmpty}},
     };
     const Look look;
     const FrameRecord before = record(look);
