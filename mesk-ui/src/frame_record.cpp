@@ -157,9 +157,9 @@ void RecordingRenderer::fill_text(const TextSpec& text, const Rect& bounds, Colo
     const Size laid = measure_text(text, bounds.size());
     const float over_x = std::max(laid.width - bounds.width, 0.0f);
     const float over_y = std::max(laid.height - bounds.height, 0.0f);
-    const Rect extent = Rect{bounds.x - over_x, bounds.y - over_y, bounds.width + 2 * over_x,
-                             bounds.height + 2 * over_y}
-                            .expand(std::max(text.size, 1.0f) / 2 + kEdge);
+    const Rect extent =
+        Rect{bounds.x - over_x, bounds.y - over_y, bounds.width + 2 * over_x, bounds.height + 2 * over_y}.expand(
+            std::max(text.size, 1.0f) / 2 + kEdge);
     note(extent, Digest(kText)
                      .add(text.content)
                      .add(text.font)

@@ -63,9 +63,9 @@ private:
     void note(Rect extent, std::uint64_t digest, std::shared_ptr<Primitive> primitive = nullptr);
 
     struct Level {
-        Vector offset;  // added to the renderer's coordinates
+        Vector offset;             // added to the renderer's coordinates
         std::optional<Rect> clip;  // window coordinates; none: the whole window
-        int turned = 0;  // rotations in force: extents are then taken as their clip
+        int turned = 0;            // rotations in force: extents are then taken as their clip
     };
     Renderer& measure_;
     Size window_;

@@ -60,8 +60,8 @@ struct Look {
 };
 
 Element view_of(const Look& look) {
-    Element box = container(Space(Length::fixed(60), Length::fixed(40)))
-                      .style(BoxStyle{std::nullopt, look.box, {}, {}});
+    Element box =
+        container(Space(Length::fixed(60), Length::fixed(40))).style(BoxStyle{std::nullopt, look.box, {}, {}});
     return column(container(std::move(box)).padding(Padding(10, 0, 0, look.box_x)).height(Length::fixed(60)),
                   shader(PictureProgram{look.picture}).width(Length::fixed(200)).height(Length::fixed(150)),
                   container(text(look.status).size(12)).padding(Padding(40, 0, 0, 250)));
@@ -93,16 +93,24 @@ TEST(FrameRecord, ANewFrameDrawsAgainOnlyWhatChangedAndWhereItWas) {
     const std::vector<Case> cases{
         {"nothing", [](Look&) {}, {}, {kBox, kPicture, kStatus, kEmpty}},
         {"a new status text", [](Look& l) { l.status = "Working… 42%"; }, {kStatus}, {kBox, kPicture, kEmpty}},
-        {"a longer status text", [](Look& l) { l.status = "Working… 42% (2 of 3 layers)"; },
-         {kStatus, Point{380, 256}}, {kBox, kPicture, kEmpty}},
+        {"a longer status text",
+         [](Look& l) { l.status = "Working… 42% (2 of 3 layers)"; },
+         {kStatus, Point{380, 256}},
+         {kBox, kPicture, kEmpty}},
         {"a box of another colour", [](Look& l) { l.box = Color::rgb(0, 1, 0); }, {kBox}, {kPicture, kStatus, kEmpty}},
         {"a box moved", [](Look& l) { l.box_x = 300; }, {kBox, Point{330, 30}}, {kPicture, kStatus, kEmpty}},
-        {"a primitive with the same picture", [](Look& l) { l.picture = std::make_shared<Picture>(1); }, {},
+        {"a primitive with the same picture",
+         [](Look& l) { l.picture = std::make_shared<Picture>(1); },
+         {},
          {kBox, kPicture, kStatus, kEmpty}},
-        {"a primitive with another picture", [](Look& l) { l.picture = std::make_shared<Picture>(2); }, {kPicture},
+        {"a primitive with another picture",
+         [](Look& l) { l.picture = std::make_shared<Picture>(2); },
+         {kPicture},
          {kBox, kStatus, kEmpty}},
         {"an animated primitive with the same still picture",
-         [](Look& l) { l.picture = std::make_shared<Picture>(1, true); }, {}, {kBox, kPicture, kStatus, kEmpty}},
+         [](Look& l) { l.picture = std::make_shared<Picture>(1, true); },
+         {},
+         {kBox, kPicture, kStatus, kEmpty}},
     };
     const Look look;
     const FrameRecord before = record(look);

@@ -139,9 +139,9 @@ struct AskingApp {
     }
     Element view() const { return Space(Length::fixed(10), Length::fixed(10)); }
     Subscription subscription() const {
-        return Subscription::batch({Subscription::every(5ms, Message(1), "plain"),
-                                    Subscription::every_if_changed(5ms, [news = news] { return *news; }, Message(2),
-                                                                   "asking")});
+        return Subscription::batch(
+            {Subscription::every(5ms, Message(1), "plain"),
+             Subscription::every_if_changed(5ms, [news = news] { return *news; }, Message(2), "asking")});
     }
 };
 
@@ -509,8 +509,8 @@ TEST(RuntimeWindow, AnAnimationsFrameWorksOutOnlyWhatMoves) {
     // Start-up events may bring more whole frames: the last rounds count.
     for (int round = 0; round < 3; ++round) {
         const MarchingNotes before = *app.notes;
-        ASSERT_TRUE(runtime.wait_until([&] { return app.notes->moving + app.notes->whole >= before.moving + before.whole + 6; },
-                                       30000ms));
+        ASSERT_TRUE(runtime.wait_until(
+            [&] { return app.notes->moving + app.notes->whole >= before.moving + before.whole + 6; }, 30000ms));
         if (round < 2) continue;
         EXPECT_EQ(app.notes->whole, before.whole);
         EXPECT_GE(app.notes->moving, before.moving + 6);

@@ -66,9 +66,12 @@ bool CanvasShaderPrimitive::render_software_moving(ui::SoftwareTarget& target, u
 namespace {
 
 // The same composite, unchanged since the frame before (its changes come
-// with the frame that has them), seen the same way.
+// with the frame that has them), seen the same way. Frames of one view (one
+// upload ticket) carry the same changes, which the picture of the first
+// already shows: the window drawn again while nothing happens.
 bool same_view(const CanvasFrame& a, const CanvasFrame& b) {
-    if (a.full_upload || a.texture_update || a.selection_dirty) return false;
+    const bool one_view = a.upload_ticket && a.upload_ticket == b.upload_ticket;
+    if (!one_view && (a.full_upload || a.texture_update || a.selection_dirty)) return false;
     return a.composite_pixels && a.composite_pixels == b.composite_pixels && a.canvas_w == b.canvas_w &&
            a.canvas_h == b.canvas_h && a.zoom == b.zoom && a.pan_offset.x == b.pan_offset.x &&
            a.pan_offset.y == b.pan_offset.y && a.quick_mask == b.quick_mask;
@@ -94,9 +97,9 @@ void render_canvas_outline_software(const CanvasFrame& f, ui::SoftwareTarget& t)
     const std::size_t pixel_count = static_cast<std::size_t>(f.canvas_w) * f.canvas_h;
     if (!f.selection_mask || f.selection_mask->size() != pixel_count) return;  // nothing moves
     const std::vector<std::uint8_t>& mask = *f.selection_mask;
-    const Uniforms u = shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, bw, bh,
-                                                       frame_anim_time(f, std::chrono::steady_clock::now()), true,
-                                                       f.quick_mask);
+    const Uniforms u =
+        shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, bw, bh,
+                                        frame_anim_time(f, std::chrono::steady_clock::now()), true, f.quick_mask);
     const Vec2 origin = shader_canvas::clamped_origin(bw, bh, f.canvas_w, f.canvas_h, f.zoom, f.pan_offset);
     int x_begin = std::max(t.clip.x, 0), y_begin = std::max(t.clip.y, 0);
     int x_end = std::min(t.clip.x + t.clip.width, t.width);

@@ -184,8 +184,8 @@ TEST(CanvasPipeline, AFrameIsTheSameStillPictureWithTheSameSelectionMovingOn) {
         bool same;
     };
     const Case cases[] = {
-        {"the outline moved on", [](CanvasFrame& f) { f.anim_time = 1.5f, f.anim_since = std::chrono::steady_clock::now(); },
-         true},
+        {"the outline moved on",
+         [](CanvasFrame& f) { f.anim_time = 1.5f, f.anim_since = std::chrono::steady_clock::now(); }, true},
         {"another selection", [&](CanvasFrame& f) { f.selection_mask = other_mask; }, false},
         {"a changed selection", [](CanvasFrame& f) { f.selection_dirty = true; }, false},
         {"no selection", [](CanvasFrame& f) { f.selection_mask = nullptr; }, false},
@@ -201,6 +201,18 @@ TEST(CanvasPipeline, AFrameIsTheSameStillPictureWithTheSameSelectionMovingOn) {
         EXPECT_EQ(next.same_still_picture(drawn), c.same) << c.what;
         EXPECT_FALSE(next.same_picture(drawn)) << c.what;  // the outline is not the same pixels
     }
+    // The frame of a change drawn again while nothing happens (one view, one
+    // upload ticket) is the picture drawn before; the next view's is another.
+    CanvasFrame changed = outlined;
+    changed.selection_dirty = true;
+    changed.full_upload = true;
+    changed.upload_ticket = std::make_shared<std::atomic<bool>>(true);
+    EXPECT_TRUE(CanvasShaderPrimitive(changed).same_still_picture(CanvasShaderPrimitive(changed)));
+    CanvasFrame next_view = changed;
+    next_view.upload_ticket = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_FALSE(CanvasShaderPrimitive(next_view).same_still_picture(CanvasShaderPrimitive(changed)));
+    changed.selection_mask = nullptr;
+    EXPECT_TRUE(CanvasShaderPrimitive(changed).same_picture(CanvasShaderPrimitive(changed)));
 }
 
 TEST(CanvasPipeline, ResizeUploadsTheWholeCompositeAndDropsTheUpdate) {
