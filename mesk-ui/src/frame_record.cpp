@@ -12,10 +12,15 @@ namespace mesk::ui {
 
 namespace {
 
+// What an item is: items of different kinds never match.
+enum class Kind : std::uint8_t { Quad = 1, Text, Image, Svg, Fill, Stroke, Primitive };
+
 // A running 64-bit digest of the values an item is drawn with.
 class Digest {
 public:
-    explicit Digest(std::uint64_t kind) { add(kind); }
+    explicit Digest(Kind kind) { add(static_cast<std::uint64_t>(kind)); }
+    // Carries on from an item's own digest.
+    explicit Digest(std::uint64_t digest) : value_(digest) {}
     Digest& add(std::uint64_t v) {
         // splitmix64's finaliser over the running value.
         std::uint64_t z = value_ ^ (v + 0x9e3779b97f4a7c15ull + (value_ << 6) + (value_ >> 2));
@@ -69,8 +74,6 @@ public:
 private:
     std::uint64_t value_ = 0;
 };
-
-enum Kind : std::uint64_t { kQuad = 1, kText, kImage, kSvg, kFill, kStroke, kPrimitive };
 
 Rect unite(const Rect& a, const Rect& b) {
     const float l = std::min(a.x, b.x), t = std::min(a.y, b.y);
@@ -134,7 +137,7 @@ void RecordingRenderer::fill_quad(const Quad& quad, Color background) {
     if (quad.shadow.color.a > 0)
         extent = unite(extent, quad.bounds.translated(quad.shadow.offset).expand(quad.shadow.blur_radius * 2 + kEdge));
     const Border& border = quad.border;
-    note(extent, Digest(kQuad)
+    note(extent, Digest(Kind::Quad)
                      .add(quad.bounds)
                      .add(background)
                      .add(border.color)
@@ -160,7 +163,7 @@ void RecordingRenderer::fill_text(const TextSpec& text, const Rect& bounds, Colo
     const Rect extent =
         Rect{bounds.x - over_x, bounds.y - over_y, bounds.width + 2 * over_x, bounds.height + 2 * over_y}.expand(
             std::max(text.size, 1.0f) / 2 + kEdge);
-    note(extent, Digest(kText)
+    note(extent, Digest(Kind::Text)
                      .add(text.content)
                      .add(text.font)
                      .add(text.size)
@@ -176,11 +179,11 @@ void RecordingRenderer::fill_text(const TextSpec& text, const Rect& bounds, Colo
 
 void RecordingRenderer::draw_image(const ImageHandle& image, const Rect& bounds, FilterMethod filter, float opacity) {
     note(bounds.expand(kEdge),
-         Digest(kImage).add(image.id()).add(bounds).add(static_cast<std::uint64_t>(filter)).add(opacity).value());
+         Digest(Kind::Image).add(image.id()).add(bounds).add(static_cast<std::uint64_t>(filter)).add(opacity).value());
 }
 
 void RecordingRenderer::draw_svg(const SvgHandle& svg, std::optional<Color> tint, const Rect& bounds) {
-    Digest d(kSvg);
+    Digest d(Kind::Svg);
     d.add(svg.id()).add(bounds).add(static_cast<std::uint64_t>(tint.has_value()));
     if (tint) d.add(*tint);
     note(bounds.expand(kEdge), d.value());
@@ -189,13 +192,13 @@ void RecordingRenderer::draw_svg(const SvgHandle& svg, std::optional<Color> tint
 void RecordingRenderer::fill_path(const Path& path, Color color, FillRule rule) {
     const auto extent = path_extent(path);
     if (!extent) return;
-    note(extent->expand(kEdge), Digest(kFill).add(path).add(color).add(static_cast<std::uint64_t>(rule)).value());
+    note(extent->expand(kEdge), Digest(Kind::Fill).add(path).add(color).add(static_cast<std::uint64_t>(rule)).value());
 }
 
 void RecordingRenderer::stroke_path(const Path& path, const Stroke& stroke) {
     const auto extent = path_extent(path);
     if (!extent) return;
-    Digest d(kStroke);
+    Digest d(Kind::Stroke);
     d.add(path)
         .add(stroke.color)
         .add(stroke.width)
@@ -210,7 +213,7 @@ void RecordingRenderer::stroke_path(const Path& path, const Stroke& stroke) {
 
 void RecordingRenderer::draw_primitive(const std::shared_ptr<Primitive>& primitive, const Rect& bounds) {
     if (!primitive) return;
-    note(bounds.expand(kEdge), Digest(kPrimitive).add(bounds).value(), primitive);
+    note(bounds.expand(kEdge), Digest(Kind::Primitive).add(bounds).value(), primitive);
 }
 
 void RecordingRenderer::push_clip(const Rect& clip) {

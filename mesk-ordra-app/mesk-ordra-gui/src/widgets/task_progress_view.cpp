@@ -73,8 +73,8 @@ ui::Element task_progress_row(const TaskProgress& task, const ThemePalette& p, c
 }
 
 ui::Element task_progress_card(const TaskProgress& task, const ThemePalette& p) {
-    auto body = ui::column(ui::text(status_text(task)).size(14).color(p.text), progress_bar(task.fraction, kCardBarWidth, kCardBarHeight, p),
-                           cancel_button(task, p))
+    auto body = ui::column(ui::text(status_text(task)).size(14).color(p.text),
+                           progress_bar(task.fraction, kCardBarWidth, kCardBarHeight, p), cancel_button(task, p))
                     .spacing(10)
                     .align_x(ui::Alignment::Center)
                     .padding(ui::Padding(16));

@@ -112,8 +112,10 @@ TEST(Tasks, TheProgressTickAsksForANewViewOnlyWhenWhatItShowsMovesOn) {
 
     const auto then = tasks::moved_on(app);
     show_status(app, "Cancelling…", std::chrono::seconds(0), false);
-    EXPECT_FALSE(then());  // a status text it has not seen is the update's own
-    EXPECT_TRUE(tasks::moved_on(app)());  // one that has run out goes
+    // A status text it has not seen is the update's own; one that has run
+    // out goes with the next view.
+    EXPECT_FALSE(then());
+    EXPECT_TRUE(tasks::moved_on(app)());
     finish_work(app, std::move(work));
 }
 
