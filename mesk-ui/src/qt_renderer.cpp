@@ -425,18 +425,24 @@ void QtRenderer::draw_software(QPainter& painter, PrimitiveStorage& storage, con
     } else {
         parts.push_back(PhysicalRect{0, 0, w, h});
     }
+    // The buffer may hold this picture but for what follows the clock (a
+    // frame of its animation, or the window drawn again for another part):
+    // then only what moves is worked out.
+    const bool still = own || (same_place && p->same_still_picture(*caches.picture_of));
     for (const PhysicalRect& part : parts) {
+        SoftwareTarget target{
+            img.bits(), w, h, static_cast<std::size_t>(img.bytesPerLine()), scale, PhysicalRect{0, 0, w, h}, part};
+        if (still && p->render_software_moving(target, storage, snapped)) continue;
         for (int y = part.y; y < part.y + part.height; ++y)
             std::memset(img.scanLine(y) + static_cast<std::size_t>(part.x) * 4, 0,
                         static_cast<std::size_t>(part.width) * 4);
-        SoftwareTarget target{
-            img.bits(), w, h, static_cast<std::size_t>(img.bytesPerLine()), scale, PhysicalRect{0, 0, w, h}, part};
         p->render_software(target, storage, snapped);
     }
     // The buffer holds this primitive's whole picture when all of it was
-    // drawn, or when only parts were and the rest is its own from before.
+    // drawn, or when only parts were and the rest is its own (still) picture
+    // from before.
     const bool whole = parts.size() == 1 && parts.front().width == w && parts.front().height == h;
-    if (whole || own) {
+    if (whole || still) {
         caches.picture_of = p;
         caches.picture_bounds = snapped;
         caches.picture_scale = scale;

@@ -4,6 +4,7 @@
 #include <mesk/support/log.hpp>
 #include <mesk/support/numeric.hpp>
 
+#include "frame_record.hpp"
 #include "qt_events.hpp"
 #include "qt_renderer.hpp"
 
@@ -343,6 +344,7 @@ struct Runtime::Impl final : HostHooks {
     struct Running {
         std::unique_ptr<QTimer> timer;
         std::shared_ptr<Msg> message;
+        std::shared_ptr<std::function<bool()>> changed;  // of a timer that asks first
         std::shared_ptr<std::vector<Rect>> region;  // of a repaint timer
         Subscription::Listener listener;
         bool is_listener = false;
@@ -376,6 +378,9 @@ struct Runtime::Impl final : HostHooks {
     bool full_repaint = true;
     QRegion partial_repaint;
     QSize painted_size;
+    // What the frame on screen (or asked for) draws, to tell what the next
+    // one changes.
+    std::optional<FrameRecord> shown_record;
 
     Impl(ProgramBase& p, WindowSettings s) : program(p), settings(std::move(s)), ui(settings.size) {
         ensure_gui_application();
@@ -576,16 +581,21 @@ struct Runtime::Impl final : HostHooks {
             }
             if (auto* timer = std::get_if<Subscription::Timer>(&recipe->kind)) {
                 if (it != running.end()) {
-                    *it->second.message = timer->message;  // keep the phase, take the latest message
+                    // Keep the phase, take the latest message and condition.
+                    *it->second.message = timer->message;
+                    *it->second.changed = timer->changed;
                     continue;
                 }
                 Running r;
                 r.message = std::make_shared<Msg>(timer->message);
+                r.changed = std::make_shared<std::function<bool()>>(timer->changed);
                 r.timer = std::make_unique<QTimer>();
                 r.timer->setInterval(timer->interval);
                 r.timer->setTimerType(Qt::PreciseTimer);
                 auto msg = r.message;
-                QObject::connect(r.timer.get(), &QTimer::timeout, context.get(), [this, msg] {
+                auto changed = r.changed;
+                QObject::connect(r.timer.get(), &QTimer::timeout, context.get(), [this, msg, changed] {
+                    if (*changed && !(*changed)()) return;
                     messages.push_back(*msg);
                     schedule();
                 });
@@ -673,10 +683,23 @@ struct Runtime::Impl final : HostHooks {
         }
         if (operated) ui.resize(ui.bounds(), measure);
         // Any input may change how widgets look (hover, pressed), so a batch
-        // of events always repaints.
+        // of events always repaints the whole window. A change that came by
+        // messages alone (work's progress, a timer) draws again only what
+        // looks different from the frame shown.
         if (host && (changed || operated || !batch.empty() || ui.redraw_requested())) {
-            full_repaint = true;
-            host->update();
+            // (A rebuild always asks the widgets for a redraw: only events
+            // and operations tell of a change the view does not show.)
+            const bool by_messages = batch.empty() && !operated;
+            FrameRecord next = record_frame();
+            std::optional<std::vector<Rect>> areas;
+            if (by_messages && shown_record) areas = changed_areas(*shown_record, next);
+            shown_record = std::move(next);
+            if (areas) {
+                repaint_region(*areas);
+            } else {
+                full_repaint = true;
+                host->update();
+            }
         }
         auto actions = std::move(window_actions);
         window_actions.clear();
@@ -712,6 +735,14 @@ struct Runtime::Impl final : HostHooks {
             return {colors.background, DrawStyle{colors.text}};
         }
         return {settings.background, DrawStyle{}};
+    }
+
+    // What the current view draws, as a frame of the window would.
+    FrameRecord record_frame() {
+        const auto [background, style] = frame_look();
+        RecordingRenderer recorder(measure, ui.bounds());
+        ui.draw(recorder, style, cursor);
+        return FrameRecord{ui.bounds(), background, style.text_color, std::move(recorder).take()};
     }
 
     RgbaImage render_frame() {

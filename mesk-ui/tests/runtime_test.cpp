@@ -6,6 +6,7 @@
 #include <mesk/ui/runtime.hpp>
 #include <mesk/ui/shader.hpp>
 #include <mesk/ui/space.hpp>
+#include <mesk/ui/stack.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
 
@@ -122,6 +123,44 @@ TEST_F(RuntimeTest, SubscriptionsAreDiffedByIdentity) {
     send(App::SetTimers{false, false});
     runtime.process();
     EXPECT_EQ(runtime.subscription_identities(), (std::vector<std::string>{"listen:keys"}));
+}
+
+// Two timers of the same pace: a plain one, and one that asks first whether
+// there is news.
+struct AskingApp {
+    using Message = std::variant<int>;  // 1 from the plain timer, 2 from the asking one
+    std::shared_ptr<bool> news = std::make_shared<bool>(false);
+    int plain = 0;
+    int asked = 0;
+
+    Task update(Message m) {
+        ++(std::get<int>(m) == 1 ? plain : asked);
+        return Task::none();
+    }
+    Element view() const { return Space(Length::fixed(10), Length::fixed(10)); }
+    Subscription subscription() const {
+        return Subscription::batch(
+            {Subscription::every(5ms, Message(1), "plain"),
+             Subscription::every_if_changed(5ms, [news = news] { return *news; }, Message(2), "asking")});
+    }
+};
+
+TEST(RuntimeTimers, ATimerThatAsksFirstSendsOnlyWhileThereIsNews) {
+    AskingApp app;
+    ProgramAdapter<AskingApp> program(app);
+    Runtime runtime(program, window_settings({100, 100}, true));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.plain >= 5; }, 30000ms));
+    EXPECT_EQ(app.asked, 0);
+    *app.news = true;
+    ASSERT_TRUE(runtime.wait_until([&] { return app.asked >= 2; }, 30000ms));
+    *app.news = false;
+    // Ticks already sent may still come: the count settles, then stays.
+    int plain = app.plain;
+    ASSERT_TRUE(runtime.wait_until([&] { return app.plain >= plain + 3; }, 30000ms));
+    const int asked = app.asked;
+    plain = app.plain;
+    ASSERT_TRUE(runtime.wait_until([&] { return app.plain >= plain + 5; }, 30000ms));
+    EXPECT_EQ(app.asked, asked);
 }
 
 TEST_F(RuntimeTest, ReadyAndBatchedMessagesRunInOrderAndDelayedOnesLater) {
@@ -408,6 +447,124 @@ TEST(RuntimeWindow, ARepaintOfAFrameWorksOutOnlyTheFrame) {
         EXPECT_GT(r.width, 0);
         EXPECT_GT(r.height, 0);
         EXPECT_TRUE(near_band(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+}
+
+// A picture with an animation, made anew for each frame as a canvas is: its
+// still picture stays, what follows the clock moves. It notes what each
+// frame asks it to work out.
+struct MarchingNotes {
+    int whole = 0;
+    int moving = 0;
+};
+
+class MarchingPrimitive final : public Primitive {
+public:
+    explicit MarchingPrimitive(std::shared_ptr<MarchingNotes> notes) : notes_(std::move(notes)) {}
+    void render(GpuContext&, PrimitiveStorage&, const PhysicalRect&) override {}
+    void render_software(SoftwareTarget&, PrimitiveStorage&, const Rect&) override { ++notes_->whole; }
+    bool render_software_moving(SoftwareTarget&, PrimitiveStorage&, const Rect&) override {
+        ++notes_->moving;
+        return true;
+    }
+    bool same_still_picture(const Primitive& drawn) const override {
+        return dynamic_cast<const MarchingPrimitive*>(&drawn) != nullptr;
+    }
+
+private:
+    std::shared_ptr<MarchingNotes> notes_;
+};
+
+struct MarchingApp {
+    using Message = std::variant<std::monostate>;
+    std::shared_ptr<MarchingNotes> notes = std::make_shared<MarchingNotes>();
+
+    struct Program {
+        std::shared_ptr<MarchingNotes> notes;
+        struct State {};
+        std::shared_ptr<Primitive> draw(const State&, Cursor, const Rect&) const {
+            return std::make_shared<MarchingPrimitive>(notes);
+        }
+        std::pair<Status, std::optional<int>> update(State&, const Event&, const Rect&, Cursor) const {
+            return {Status::Ignored, std::nullopt};
+        }
+    };
+
+    Task update(Message) { return Task::none(); }
+    Element view() const { return shader(Program{notes}).width(Length::fill()).height(Length::fill()); }
+    Subscription subscription() const {
+        return Subscription::repaint_every(5ms, {{40, 30, 200, 4}, {40, 126, 200, 4}}, "outline");
+    }
+};
+
+// Once the picture has been worked out whole, a frame of its animation
+// works out only what moves, not its parts of the still picture again.
+TEST(RuntimeWindow, AnAnimationsFrameWorksOutOnlyWhatMoves) {
+    MarchingApp app;
+    ProgramAdapter<MarchingApp> program(app);
+    Runtime runtime(program, window_settings({300, 200}, false));
+    ASSERT_FALSE(runtime.uses_opengl());
+    runtime.show();
+    ASSERT_TRUE(runtime.wait_until([&] { return app.notes->whole > 0; }, 30000ms));
+    // Start-up events may bring more whole frames: the last rounds count.
+    for (int round = 0; round < 3; ++round) {
+        const MarchingNotes before = *app.notes;
+        ASSERT_TRUE(runtime.wait_until(
+            [&] { return app.notes->moving + app.notes->whole >= before.moving + before.whole + 6; }, 30000ms));
+        if (round < 2) continue;
+        EXPECT_EQ(app.notes->whole, before.whole);
+        EXPECT_GE(app.notes->moving, before.moving + 6);
+    }
+}
+
+// A picture that fills the window, the same one from frame to frame, with a
+// counter over its top-left corner that messages change.
+struct CounterApp {
+    using Message = std::variant<int>;
+    std::shared_ptr<std::vector<PhysicalRect>> asked = std::make_shared<std::vector<PhysicalRect>>();
+    std::shared_ptr<Primitive> picture = std::make_shared<NotingPrimitive>(asked);
+    int count = 0;
+
+    struct Program {
+        std::shared_ptr<Primitive> picture;
+        struct State {};
+        std::shared_ptr<Primitive> draw(const State&, Cursor, const Rect&) const { return picture; }
+        std::pair<Status, std::optional<int>> update(State&, const Event&, const Rect&, Cursor) const {
+            return {Status::Ignored, std::nullopt};
+        }
+    };
+
+    Task update(Message m) {
+        count = std::get<int>(m);
+        return Task::none();
+    }
+    Element view() const {
+        return stack(shader(Program{picture}).width(Length::fill()).height(Length::fill()),
+                     container(text(std::to_string(count) + " %").size(12)).padding(Padding(8)));
+    }
+    Subscription subscription() const { return {}; }
+};
+
+// A message that changes a few pixels draws those again, not the window:
+// the picture beside the counter is not worked out again.
+TEST(RuntimeWindow, AMessageDrawsAgainOnlyWhatItChanges) {
+    CounterApp app;
+    ProgramAdapter<CounterApp> program(app);
+    Runtime runtime(program, window_settings({300, 200}, false));
+    ASSERT_FALSE(runtime.uses_opengl());
+    runtime.show();
+    ASSERT_TRUE(runtime.wait_until([&] { return !app.asked->empty(); }, 30000ms));
+    // The counter's text lies within 8 + a few text heights of the corner.
+    const auto near_counter = [](const PhysicalRect& r) { return r.x + r.width <= 80 && r.y + r.height <= 40; };
+    // Start-up events may bring whole frames: the last rounds count.
+    for (int round = 1; round <= 4; ++round) {
+        app.asked->clear();
+        runtime.push_message(Msg(CounterApp::Message(round * 10)));
+        ASSERT_TRUE(runtime.wait_until([&] { return !app.asked->empty(); }, 30000ms));
+        if (round < 3) continue;
+        for (const PhysicalRect& r : *app.asked)
+            EXPECT_TRUE(near_counter(r)) << "round " << round << ": " << r.x << "," << r.y << " " << r.width << "x"
+                                         << r.height;
     }
 }
 

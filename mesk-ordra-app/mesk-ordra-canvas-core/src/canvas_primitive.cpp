@@ -55,16 +55,84 @@ void CanvasShaderPrimitive::render_software(ui::SoftwareTarget& target, ui::Prim
     if (frame_.upload_ticket) frame_.upload_ticket->store(true);
 }
 
-bool CanvasShaderPrimitive::same_picture(const ui::Primitive& drawn) const {
-    const auto* before = dynamic_cast<const CanvasShaderPrimitive*>(&drawn);
-    if (!before) return false;
-    const CanvasFrame& a = frame_;
-    const CanvasFrame& b = before->frame_;
-    // Changes to the composite since the frame before come with this one.
-    if (a.full_upload || a.texture_update || a.selection_dirty || a.selection_mask || b.selection_mask) return false;
+bool CanvasShaderPrimitive::render_software_moving(ui::SoftwareTarget& target, ui::PrimitiveStorage&,
+                                                   const ui::Rect& bounds) {
+    CanvasFrame frame = frame_;
+    frame.bounds = {bounds.x, bounds.y, bounds.width, bounds.height};
+    render_canvas_outline_software(frame, target);
+    return true;
+}
+
+namespace {
+
+// The same composite, unchanged since the frame before (its changes come
+// with the frame that has them), seen the same way. Frames of one view (one
+// upload ticket) carry the same changes, which the picture of the first
+// already shows: the window drawn again while nothing happens.
+bool same_view(const CanvasFrame& a, const CanvasFrame& b) {
+    const bool one_view = a.upload_ticket && a.upload_ticket == b.upload_ticket;
+    if (!one_view && (a.full_upload || a.texture_update || a.selection_dirty)) return false;
     return a.composite_pixels && a.composite_pixels == b.composite_pixels && a.canvas_w == b.canvas_w &&
            a.canvas_h == b.canvas_h && a.zoom == b.zoom && a.pan_offset.x == b.pan_offset.x &&
            a.pan_offset.y == b.pan_offset.y && a.quick_mask == b.quick_mask;
+}
+
+}  // namespace
+
+bool CanvasShaderPrimitive::same_picture(const ui::Primitive& drawn) const {
+    const auto* before = dynamic_cast<const CanvasShaderPrimitive*>(&drawn);
+    if (!before) return false;
+    return same_view(frame_, before->frame_) && !frame_.selection_mask && !before->frame_.selection_mask;
+}
+
+bool CanvasShaderPrimitive::same_still_picture(const ui::Primitive& drawn) const {
+    const auto* before = dynamic_cast<const CanvasShaderPrimitive*>(&drawn);
+    // The outline's phase is left out: its own frames draw where it moved.
+    return before && same_view(frame_, before->frame_) && frame_.selection_mask == before->frame_.selection_mask;
+}
+
+void render_canvas_outline_software(const CanvasFrame& f, ui::SoftwareTarget& t) {
+    const float bw = f.bounds.width, bh = f.bounds.height;
+    if (!(bw > 0) || !(bh > 0) || !(t.scale > 0) || f.canvas_w == 0 || f.canvas_h == 0 || !f.composite_pixels) return;
+    const std::size_t pixel_count = static_cast<std::size_t>(f.canvas_w) * f.canvas_h;
+    if (!f.selection_mask || f.selection_mask->size() != pixel_count) return;  // nothing moves
+    const std::vector<std::uint8_t>& mask = *f.selection_mask;
+    const Uniforms u =
+        shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, bw, bh,
+                                        frame_anim_time(f, std::chrono::steady_clock::now()), true, f.quick_mask);
+    const Vec2 origin = shader_canvas::clamped_origin(bw, bh, f.canvas_w, f.canvas_h, f.zoom, f.pan_offset);
+    int x_begin = std::max(t.clip.x, 0), y_begin = std::max(t.clip.y, 0);
+    int x_end = std::min(t.clip.x + t.clip.width, t.width);
+    int y_end = std::min(t.clip.y + t.clip.height, t.height);
+    if (t.visible.width > 0 && t.visible.height > 0) {
+        x_begin = std::max(x_begin, t.visible.x);
+        y_begin = std::max(y_begin, t.visible.y);
+        x_end = std::min(x_end, t.visible.x + t.visible.width);
+        y_end = std::min(y_end, t.visible.y + t.visible.height);
+    }
+    // The pixels, and the canvas pixels they show, as the whole picture
+    // finds them; only the outline's (the selection's border) change.
+    for (int py = y_begin; py < y_end; ++py) {
+        const float ly = (static_cast<float>(py - t.clip.y) + 0.5f) / t.scale;
+        const float cy = (ly - origin.y) / f.zoom;
+        if (!(cy >= 0) || cy >= static_cast<float>(f.canvas_h)) continue;
+        const std::uint8_t* mask_row = mask.data() + static_cast<std::size_t>(cy) * f.canvas_w;
+        std::uint8_t* row = t.pixels + static_cast<std::size_t>(py) * t.stride;
+        for (int px_ = x_begin; px_ < x_end; ++px_) {
+            const float lx = (static_cast<float>(px_ - t.clip.x) + 0.5f) / t.scale;
+            const float cx = (lx - origin.x) / f.zoom;
+            if (!(cx >= 0) || cx >= static_cast<float>(f.canvas_w)) continue;
+            const float m = mask_row[static_cast<std::size_t>(cx)] / 255.0f;
+            if (!(m > canvas_shader::kOutlineLevel)) continue;
+            const canvas_shader::Rgba c = canvas_shader::shade_fragment(u, lx, ly, cx, cy, canvas_shader::Rgba{}, m);
+            // As the whole picture lays it over a cleared pixel.
+            std::uint8_t* out = row + static_cast<std::size_t>(px_) * 4;
+            out[0] = to_byte(c.r * c.a);
+            out[1] = to_byte(c.g * c.a);
+            out[2] = to_byte(c.b * c.a);
+            out[3] = to_byte(c.a);
+        }
+    }
 }
 
 void render_canvas_software(const CanvasFrame& f, ui::SoftwareTarget& t) {

@@ -157,7 +157,7 @@ Rgba shade_fragment(const Uniforms& u, float sx, float sy, float canvas_x, float
     Rgba c = checker_color(sx, sy, u.checker_size);
     Rgba out{mix(c.r, s.r, s.a), mix(c.g, s.g, s.a), mix(c.b, s.b, s.a), 1.0f};
     if (u.has_selection > 0.5f) {
-        if (m > 0.75f) {
+        if (m > kOutlineLevel) {
             float v = canvas_x + canvas_y + u.anim_time * kAntSpeed;
             float p = v - kDashCycle * std::floor(v / kDashCycle);  // GLSL mod
             return p < kDashLength ? Rgba{1.0f, 1.0f, 1.0f, 0.9f} : Rgba{0.0f, 0.0f, 0.0f, 0.8f};

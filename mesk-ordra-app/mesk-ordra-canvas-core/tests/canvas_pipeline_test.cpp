@@ -169,6 +169,52 @@ TEST(CanvasPipeline, AFrameIsTheSamePictureOnlyWithNothingChanged) {
     EXPECT_FALSE(CanvasShaderPrimitive(frame_for(8, 8, shared)).same_picture(CanvasShaderPrimitive(outlined)));
 }
 
+// A frame of the window drawn again needs the canvas again only for a
+// change of its still picture: the outline's phase is its own frames'.
+TEST(CanvasPipeline, AFrameIsTheSameStillPictureWithTheSameSelectionMovingOn) {
+    auto shared = std::make_shared<SharedCompositePixels>(pattern(8, 8));
+    auto mask = std::make_shared<std::vector<std::uint8_t>>(64, 255);
+    auto other_mask = std::make_shared<std::vector<std::uint8_t>>(64, 255);
+    CanvasFrame outlined = frame_for(8, 8, shared);
+    outlined.selection_mask = mask;
+    const CanvasShaderPrimitive drawn(outlined);
+    struct Case {
+        const char* what;
+        std::function<void(CanvasFrame&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the outline moved on",
+         [](CanvasFrame& f) { f.anim_time = 1.5f, f.anim_since = std::chrono::steady_clock::now(); }, true},
+        {"another selection", [&](CanvasFrame& f) { f.selection_mask = other_mask; }, false},
+        {"a changed selection", [](CanvasFrame& f) { f.selection_dirty = true; }, false},
+        {"no selection", [](CanvasFrame& f) { f.selection_mask = nullptr; }, false},
+        {"a changed region",
+         [](CanvasFrame& f) { f.texture_update = *texture_update::pack_dirty_region(pattern(8, 8), 8, {0, 0, 2, 2}); },
+         false},
+        {"a zoom", [](CanvasFrame& f) { f.zoom = 2; }, false},
+    };
+    for (const Case& c : cases) {
+        CanvasFrame f = outlined;
+        c.change(f);
+        const CanvasShaderPrimitive next(f);
+        EXPECT_EQ(next.same_still_picture(drawn), c.same) << c.what;
+        EXPECT_FALSE(next.same_picture(drawn)) << c.what;  // the outline is not the same pixels
+    }
+    // The frame of a change drawn again while nothing happens (one view, one
+    // upload ticket) is the picture drawn before; the next view's is another.
+    CanvasFrame changed = outlined;
+    changed.selection_dirty = true;
+    changed.full_upload = true;
+    changed.upload_ticket = std::make_shared<std::atomic<bool>>(true);
+    EXPECT_TRUE(CanvasShaderPrimitive(changed).same_still_picture(CanvasShaderPrimitive(changed)));
+    CanvasFrame next_view = changed;
+    next_view.upload_ticket = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_FALSE(CanvasShaderPrimitive(next_view).same_still_picture(CanvasShaderPrimitive(changed)));
+    changed.selection_mask = nullptr;
+    EXPECT_TRUE(CanvasShaderPrimitive(changed).same_picture(CanvasShaderPrimitive(changed)));
+}
+
 TEST(CanvasPipeline, ResizeUploadsTheWholeCompositeAndDropsTheUpdate) {
     auto shared = std::make_shared<SharedCompositePixels>(pattern(16, 16));
     RecordingGpu gpu;
@@ -267,6 +313,39 @@ struct SoftwareCanvas {
         return {p[0], p[1], p[2], p[3]};
     }
 };
+
+// An outline's frame over the picture drawn before is, pixel for pixel, the
+// whole picture drawn at its time, zoomed in, at 100 % and zoomed out.
+TEST(SoftwareCanvas, AnOutlineFrameOverTheLastPictureIsTheWholePictureAtItsTime) {
+    constexpr std::uint32_t w = 40, h = 30;
+    // The overlay: 128 inside the selection, 255 on its border.
+    auto overlay = std::make_shared<std::vector<std::uint8_t>>(std::size_t(w) * h, 0);
+    for (std::uint32_t y = 4; y < 20; ++y)
+        for (std::uint32_t x = 5; x < 30; ++x)
+            (*overlay)[y * w + x] = (x == 5 || x == 29 || y == 4 || y == 19) ? 255 : 128;
+    for (const float zoom : {0.35f, 1.0f, 2.5f}) {
+        SCOPED_TRACE(zoom);
+        const int tw = int(std::ceil(float(w) * zoom)), th = int(std::ceil(float(h) * zoom));
+        CanvasFrame f = frame_for(w, h, std::make_shared<SharedCompositePixels>(pattern(w, h)));
+        f.zoom = zoom;
+        f.bounds = {0, 0, float(tw), float(th)};
+        f.selection_mask = overlay;
+        const auto draw = [&](float anim_time, bool outline_only, std::vector<std::uint8_t>& image) {
+            CanvasFrame at = f;
+            at.anim_time = anim_time;
+            mesk::ui::SoftwareTarget target{image.data(), tw, th, std::size_t(tw) * 4, 1.0f, {0, 0, tw, th}};
+            if (outline_only) render_canvas_outline_software(at, target);
+            else render_canvas_software(at, target);
+        };
+        std::vector<std::uint8_t> whole(std::size_t(tw) * th * 4, 0), moved = whole;
+        draw(1.25f, false, whole);
+        draw(0.0f, false, moved);
+        const std::vector<std::uint8_t> before = moved;
+        draw(1.25f, true, moved);
+        EXPECT_EQ(moved, whole);
+        EXPECT_NE(moved, before);  // the ants moved
+    }
+}
 
 TEST(SoftwareCanvas, CheckerboardShowsThroughTransparentPixels) {
     std::vector<std::uint8_t> px(4 * 2 * 4, 0);

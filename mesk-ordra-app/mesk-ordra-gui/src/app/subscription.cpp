@@ -4,6 +4,7 @@
 #include "messages/tasks.hpp"
 #include "messages/ticks.hpp"
 #include "messages/viewer.hpp"
+#include "tasks/run.hpp"
 #include "tools/tool_traits.hpp"
 
 #include <mesk/ui/subscription.hpp>
@@ -95,8 +96,10 @@ ui::Subscription App::subscription() const {
             entries.push_back(ui::Subscription::repaint_every(kOutlineInterval, std::move(band), "selection"));
     if (tool_state.stroke_active && tool_traits(tool_state.tool).stroke_timer)
         entries.push_back(ui::Subscription::every(16ms, msg::RenderTick{}, "stroke"));
-    // Running work shows its progress (from half a second on) as it goes.
-    if (!running_tasks.empty()) entries.push_back(ui::Subscription::every(100ms, msg::TaskTick{}, "tasks"));
+    // Running work shows its progress (from half a second on) as it goes:
+    // the view is made again only when what it shows of the work moves on.
+    if (!running_tasks.empty())
+        entries.push_back(ui::Subscription::every_if_changed(100ms, tasks::moved_on(*this), msg::TaskTick{}, "tasks"));
     // The viewer's grid asks the worker pool for the next few thumbnails
     // once the last work is back, so that a folder fills with the pointer at
     // rest; nothing ticks while they are decoded or once all are in.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <thread>
 
@@ -112,6 +113,31 @@ std::optional<TaskProgress> document_progress(const App& app, std::uint64_t seri
     const RunningTask* task = task_of_document(app, serial);
     if (!task || !task->holds_document) return std::nullopt;
     return progress_of(*task);
+}
+
+std::function<bool()> moved_on(const App& app) {
+    struct Shown {
+        std::shared_ptr<const progress::Control> control;
+        Instant started;
+        bool past_delay = false;
+        std::uint32_t step = 0;
+    };
+    const Instant now = std::chrono::steady_clock::now();
+    std::vector<Shown> shown;
+    for (const RunningTask& task : app.running_tasks)
+        shown.push_back(Shown{task.control, task.started, now - task.started >= kShowAfter,
+                              progress_step(static_cast<float>(task.control->fraction()))});
+    // A status text that runs out goes with the next update.
+    std::optional<Instant> expiry;
+    if (app.status_message) expiry = app.status_message->expiry;
+    return [shown = std::move(shown), expiry] {
+        const Instant at = std::chrono::steady_clock::now();
+        if (expiry && at >= *expiry) return true;
+        return std::ranges::any_of(shown, [&](const Shown& s) {
+            return (!s.past_delay && at - s.started >= kShowAfter) ||
+                   progress_step(static_cast<float>(s.control->fraction())) != s.step;
+        });
+    };
 }
 
 bool cancel(App& app, std::uint64_t id) {

@@ -55,6 +55,10 @@ const RunningTask* shown_task(const App& app, std::chrono::steady_clock::time_po
 std::optional<TaskProgress> shown_progress(const App& app);
 // The same for the held document's canvas, shown from the start.
 std::optional<TaskProgress> document_progress(const App& app, std::uint64_t serial);
+// Whether what the window shows of the running work (a task coming into
+// view, its percentage, its bars, a status text running out) has moved on
+// since `app` was as it is now; reads the work's progress, not `app`.
+std::function<bool()> moved_on(const App& app);
 // Cancels a task (it ends once its work has stopped); false when no task
 // of that id runs.
 bool cancel(App& app, std::uint64_t id);

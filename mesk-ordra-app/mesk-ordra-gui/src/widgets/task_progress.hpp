@@ -18,6 +18,11 @@ struct TaskProgress {
     bool cancelling = false;
 };
 
+// What the status bar's row and the canvas's card show of a fraction (the
+// percentage and the filled part of either bar): two fractions of the same
+// step look the same.
+std::uint32_t progress_step(float fraction);
+
 // A bar `width` pixels wide filled to the fraction.
 ui::Element progress_bar(float fraction, float width, float height, const ThemePalette& palette);
 // The label, the bar and Cancel (pressed: msg::CancelTask for the shown

@@ -17,10 +17,16 @@ namespace mesk::ordra_gui {
 
 namespace {
 
+// The bars' sizes in the status bar's row and on the canvas's card.
+constexpr float kRowBarWidth = 120, kRowBarHeight = 8, kCardBarWidth = 240, kCardBarHeight = 10;
+
+float shown_fraction(float fraction) { return std::clamp(std::isfinite(fraction) ? fraction : 0.0f, 0.0f, 1.0f); }
+int percent_of(float fraction) { return static_cast<int>(std::floor(shown_fraction(fraction) * 100.0f)); }
+float filled_of(float fraction, float width) { return std::round(shown_fraction(fraction) * width); }
+
 std::string status_text(const TaskProgress& task) {
     if (task.cancelling) return std::string(task.label) + " — cancelling…";
-    const int percent = static_cast<int>(std::floor(std::clamp(task.fraction, 0.0f, 1.0f) * 100.0f));
-    return std::string(task.label) + "… " + std::to_string(percent) + "%";
+    return std::string(task.label) + "… " + std::to_string(percent_of(task.fraction)) + "%";
 }
 
 ui::Element cancel_button(const TaskProgress& task, const ThemePalette& p, const ui::Font& font = {},
@@ -41,8 +47,16 @@ ui::Element cancel_button(const TaskProgress& task, const ThemePalette& p, const
 
 }  // namespace
 
+std::uint32_t progress_step(float fraction) {
+    // 0 to 100, 0 to 120 and 0 to 240: a byte each.
+    const auto percent = static_cast<std::uint32_t>(percent_of(fraction));
+    const auto row = static_cast<std::uint32_t>(filled_of(fraction, kRowBarWidth));
+    const auto card = static_cast<std::uint32_t>(filled_of(fraction, kCardBarWidth));
+    return (percent << 16) | (row << 8) | card;
+}
+
 ui::Element progress_bar(float fraction, float width, float height, const ThemePalette& p) {
-    const float filled = std::round(std::clamp(std::isfinite(fraction) ? fraction : 0.0f, 0.0f, 1.0f) * width);
+    const float filled = filled_of(fraction, width);
     ui::Element fill = ui::container(ui::Space(ui::Length::fixed(filled), ui::Length::fixed(height)))
                            .style(bordered_box(p.accent, p.accent));
     return ui::container(std::move(fill))
@@ -53,14 +67,14 @@ ui::Element progress_bar(float fraction, float width, float height, const ThemeP
 
 ui::Element task_progress_row(const TaskProgress& task, const ThemePalette& p, const ui::Font& font, float text_size) {
     return ui::row(ui::text(status_text(task)).size(text_size).font(font).color(p.text),
-                   progress_bar(task.fraction, 120, 8, p), cancel_button(task, p, font, text_size))
+                   progress_bar(task.fraction, kRowBarWidth, kRowBarHeight, p), cancel_button(task, p, font, text_size))
         .spacing(8)
         .align_y(ui::Alignment::Center);
 }
 
 ui::Element task_progress_card(const TaskProgress& task, const ThemePalette& p) {
-    auto body = ui::column(ui::text(status_text(task)).size(14).color(p.text), progress_bar(task.fraction, 240, 10, p),
-                           cancel_button(task, p))
+    auto body = ui::column(ui::text(status_text(task)).size(14).color(p.text),
+                           progress_bar(task.fraction, kCardBarWidth, kCardBarHeight, p), cancel_button(task, p))
                     .spacing(10)
                     .align_x(ui::Alignment::Center)
                     .padding(ui::Padding(16));

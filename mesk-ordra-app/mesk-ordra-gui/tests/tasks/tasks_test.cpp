@@ -5,9 +5,13 @@
 #include "finish_work.hpp"
 #include "test_support.hpp"
 
+#include "app/status.hpp"
 #include "tasks/run.hpp"
 
 #include <mesk/support/progress.hpp>
+
+#include <chrono>
+#include <thread>
 
 using namespace mesk::ordra_gui;
 using test::boot;
@@ -71,6 +75,48 @@ TEST(Tasks, AnOpenRunsOffTheWindowsThreadAndItsTabJoinsWhenReady) {
     EXPECT_EQ(app.documents.size(), 2u);
     EXPECT_TRUE(app.running_tasks.empty());
     EXPECT_EQ(app.status_message->text, "Opening other.png: cancelled");
+}
+
+// The progress tick makes the view again only when what the window shows
+// of the work moves on: a new percentage or bar, the task coming into view,
+// a status text running out; the same look asks for nothing.
+TEST(Tasks, TheProgressTickAsksForANewViewOnlyWhenWhatItShowsMovesOn) {
+    const fs::path dir = test::scratch_dir("tasks-tick");
+    const fs::path png = test::write_png(dir / "photo.png", 7, 5);
+    App app = boot();
+    app.update(msg::ShowOpenDialog{});
+    ui::Task work = app.update(msg::FileDialogResult{png});
+    ASSERT_EQ(app.running_tasks.size(), 1u);
+    RunningTask& task = app.running_tasks[0];
+    const auto control = task.control;
+
+    // Young: not shown yet; it moves on once it is half a second old.
+    task.started = std::chrono::steady_clock::now();
+    const auto young = tasks::moved_on(app);
+    EXPECT_FALSE(young());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!young() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_TRUE(young());
+
+    task.started -= 10 * tasks::kShowAfter;
+    control->advance_to(0.41);
+    const auto shown = tasks::moved_on(app);
+    EXPECT_FALSE(shown());
+    control->advance_to(0.4101);  // the same percentage, the same bars
+    EXPECT_FALSE(shown());
+    control->advance_to(0.412);  // the canvas card's longer bar grows a pixel
+    EXPECT_TRUE(shown());
+    const auto card = tasks::moved_on(app);
+    control->advance_to(0.42);
+    EXPECT_TRUE(card());
+
+    const auto then = tasks::moved_on(app);
+    show_status(app, "Cancelling…", std::chrono::seconds(0), false);
+    // A status text it has not seen is the update's own; one that has run
+    // out goes with the next view.
+    EXPECT_FALSE(then());
+    EXPECT_TRUE(tasks::moved_on(app)());
+    finish_work(app, std::move(work));
 }
 
 TEST(Tasks, ACancelledScriptLeavesTheDocumentExactlyAsItWas) {

@@ -80,9 +80,20 @@ public:
     virtual void render(GpuContext& gpu, PrimitiveStorage& storage, const PhysicalRect& clip) = 0;
     // Draws the same frame without a GPU.
     virtual void render_software(SoftwareTarget& target, PrimitiveStorage& storage, const Rect& bounds) = 0;
+    // Draws again, within `target.visible`, only what follows the clock (an
+    // animation's frame), where the target holds this primitive's own
+    // picture from an earlier frame. False when it cannot: the part is then
+    // cleared and drawn whole.
+    virtual bool render_software_moving(SoftwareTarget& target, PrimitiveStorage& storage, const Rect& bounds) {
+        return false;
+    }
     // Whether this primitive's software picture is, pixel for pixel, the one
     // `drawn` gave at the same bounds: then that one is shown again as it is.
     virtual bool same_picture(const Primitive& drawn) const { return false; }
+    // Whether it is `drawn`'s picture but for what follows the clock, which
+    // the animation's own repaints draw: a new frame of the window need not
+    // draw it again for its sake.
+    virtual bool same_still_picture(const Primitive& drawn) const { return same_picture(drawn); }
 };
 
 }  // namespace mesk::ui

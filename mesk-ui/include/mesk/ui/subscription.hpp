@@ -22,6 +22,9 @@ public:
     struct Timer {
         std::chrono::milliseconds interval;
         Msg message;
+        // Asked on each tick (on the window's thread) when set: the message
+        // goes only when it says there is something new to show.
+        std::function<bool()> changed;
     };
     // Sees every window event with the status the widgets gave it.
     struct Listener {
@@ -48,6 +51,17 @@ public:
         Subscription s;
         s.recipes_.push_back(Recipe{"every:" + std::to_string(interval.count()) + ":" + key,
                                     Timer{interval, Msg(std::move(message))}});
+        return s;
+    }
+    // A timer that looks every `interval` and sends `message` only when
+    // `changed()` is true: something read without a message (the progress of
+    // work off the window's thread) moved on from what the view shows.
+    template <class M>
+    static Subscription every_if_changed(std::chrono::milliseconds interval, std::function<bool()> changed, M message,
+                                         std::string key = {}) {
+        Subscription s;
+        s.recipes_.push_back(Recipe{"every:" + std::to_string(interval.count()) + ":" + key,
+                                    Timer{interval, Msg(std::move(message)), std::move(changed)}});
         return s;
     }
     // Repaints `region` every `interval`; an empty region repaints nothing.

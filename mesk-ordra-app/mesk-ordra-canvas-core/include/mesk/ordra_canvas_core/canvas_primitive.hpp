@@ -18,9 +18,15 @@ public:
                  const ui::Viewport& viewport) override;
     void render(ui::GpuContext& gpu, ui::PrimitiveStorage& storage, const ui::PhysicalRect& clip) override;
     void render_software(ui::SoftwareTarget& target, ui::PrimitiveStorage& storage, const ui::Rect& bounds) override;
+    // A frame of the moving outline over this frame's own picture: the
+    // outline's pixels only.
+    bool render_software_moving(ui::SoftwareTarget& target, ui::PrimitiveStorage& storage,
+                                const ui::Rect& bounds) override;
     // The same composite seen the same way, nothing changed since and no
     // moving outline (which follows the clock).
     bool same_picture(const ui::Primitive& drawn) const override;
+    // The same, with the same selection outline moving the same way.
+    bool same_still_picture(const ui::Primitive& drawn) const override;
 
 private:
     CanvasFrame frame_;
@@ -28,5 +34,8 @@ private:
 
 // Draws a frame into a premultiplied RGBA8 region (the software path).
 void render_canvas_software(const CanvasFrame& frame, ui::SoftwareTarget& target);
+// Draws again only the pixels of the frame's selection outline, the ones
+// that follow the clock, over the frame's picture drawn before.
+void render_canvas_outline_software(const CanvasFrame& frame, ui::SoftwareTarget& target);
 
 }  // namespace mesk::ordra_canvas_core

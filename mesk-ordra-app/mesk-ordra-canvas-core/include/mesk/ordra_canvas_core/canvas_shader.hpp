@@ -20,6 +20,9 @@ inline constexpr float kDashLength = 8.0f;
 inline constexpr float kDashCycle = 12.0f;
 inline constexpr float kAntSpeed = 12.0f;
 inline constexpr float kAnimPeriod = 2.0f;
+// Selection overlay values above this (of 1) are the outline, whose ants
+// move; the rest of the overlay stands still.
+inline constexpr float kOutlineLevel = 0.75f;
 
 // Below 100 % one screen pixel covers several canvas pixels. It shows their
 // average (weighted by alpha), each canvas pixel weighted by how much of the
