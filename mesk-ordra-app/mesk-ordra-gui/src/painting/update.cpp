@@ -81,11 +81,15 @@ void remember_entry_selection(DocumentTab& tab, std::optional<std::vector<std::u
 }
 
 void deselect_with_step(DocumentTab& tab, std::uint64_t pushes, std::optional<std::vector<std::uint8_t>> before) {
-    const bool recorded = tab.engine.document.history.pushes() != pushes;
-    if (!recorded && tab.engine.document.selection_mask) remember_selection(tab, std::move(before));
+    if (tab.engine.document.history.pushes() == pushes) {
+        if (tab.engine.document.selection_mask) remember_selection(tab, std::move(before));
+        tab.engine.deselect();
+        tab.set_selection(std::nullopt);
+        return;
+    }
     tab.engine.deselect();
     tab.set_selection(std::nullopt);
-    if (recorded) remember_entry_selection(tab, std::move(before));
+    remember_entry_selection(tab, std::move(before));
 }
 
 void record_point(ToolState& ts, std::pair<float, float> point, InputInstant at) {

@@ -74,7 +74,8 @@ TEST(JumpToHistory, StepsThatDropTheSelectionGiveItBackEveryWay) {
         {"Selection to Layer Mask", [](App& app) { app.update(msg::SelectionToLayerMask{}); }},
         {"Expand Canvas for a paste",
          [](App& app) {
-             app.update(msg::PasteResult{RgbaPicture{std::vector<std::uint8_t>(std::size_t(W + 8) * H * 4, 90), W + 8, H}});
+             app.update(
+                 msg::PasteResult{RgbaPicture{std::vector<std::uint8_t>(std::size_t(W + 8) * H * 4, 90), W + 8, H}});
              app.update(msg::DialogConfirm{});
              app.update(msg::TransformCancel{});
          }},
