@@ -169,6 +169,9 @@ struct DocumentTab {
         std::optional<std::vector<std::uint8_t>> before, after;
     };
     std::unordered_map<const void*, EntrySelection> entry_selections;
+    // The newest selection_history entry is the one Reselect pushed: Reselect
+    // again takes the entry below it, so it keeps the selection it gave.
+    bool reselected = false;
     // How a new selection combines with the one before, unless modifier
     // keys say otherwise.
     SelectionCombineMode selection_mode = SelectionCombineMode::Replace;

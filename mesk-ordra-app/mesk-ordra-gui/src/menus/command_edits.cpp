@@ -10,6 +10,7 @@
 #include "layer_ui/layer_ui.hpp"
 #include "messages/ticks.hpp"
 #include "messages/tool_choice.hpp"
+#include "painting/press.hpp"
 #include "selection/outline.hpp"
 #include "tasks/filter.hpp"
 #include "text/system_font.hpp"
@@ -316,19 +317,33 @@ ui::Task crop(App& app) {
     const auto rect = mask_bounds(*mask, engine.document.width);
     if (!rect) return ui::Task::done(msg::SelectTool{protocol::Tool{protocol::ToolKind::Crop}});
     app.end_layer_preview_before_edit();
+    const std::uint64_t pushes = engine.document.history.pushes();
+    auto before = handlers::selection_copy(tab);
     engine.crop(rect->x, rect->y, rect->width, rect->height);
-    engine.deselect();
-    tab.set_selection(std::nullopt);
+    handlers::deselect_with_step(tab, pushes, std::move(before));
     tab.full_upload = true;
     return refresh(app);
 }
 
+// Reselect is a selection step like the others: Undo gives back the
+// selection it replaced.
 ui::Task reselect(App& app) {
     DocumentTab& tab = app.active_tab();
-    if (tab.selection_history.empty()) return app.finish_update();
-    const auto& entry = tab.selection_history.back();
-    if (entry) tab.engine.set_selection_mask(*entry);
-    else tab.engine.deselect();
+    const auto& list = tab.selection_history;
+    // Right after a Reselect the newest entry is the selection it replaced.
+    const std::size_t skip = tab.reselected ? 1 : 0;
+    if (list.size() <= skip) return app.finish_update();
+    auto target = list[list.size() - 1 - skip];
+    auto& engine = tab.engine;
+    const auto& now = engine.document.selection_mask;
+    // Already the selection, or a mask of a canvas since resized: no step.
+    if (target ? (now && *now == *target) : !now) return app.finish_update();
+    const std::size_t pixels = std::size_t(engine.document.width) * engine.document.height;
+    if (target && target->size() != pixels) return app.finish_update();
+    handlers::remember_selection(tab);
+    if (target) engine.set_selection_mask(std::move(*target));
+    else engine.deselect();
+    tab.reselected = true;
     tab.selection_sync_pending = true;
     app.selection_phase = 0.0f;
     app.selection_phase_turns = 0;

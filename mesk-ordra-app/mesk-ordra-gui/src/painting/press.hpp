@@ -35,10 +35,19 @@ const protocol::Layer* closing_group(const document::Document& doc, std::size_t 
 // Undo gives it back. The list only holds masks of the present history
 // position: a moved history cursor empties it first.
 void remember_selection(DocumentTab& tab);
+// The same with the selection before given (taken over), for a command that
+// drops the mask anyway: it moves into the list instead of being copied.
+void remember_selection(DocumentTab& tab, std::optional<std::vector<std::uint8_t>> previous);
 // Keeps the selections before and after the history entry at the cursor,
 // for a step that changed both the layers and the selection: undo and redo
 // of that entry set them again.
 void remember_entry_selection(DocumentTab& tab, std::optional<std::vector<std::uint8_t>> before);
+// Drops the selection at the end of a step that changes the whole document
+// (a crop, a canvas grown for a paste): when the step recorded an entry (the
+// history's push count moved past `pushes`), its undo gives `before` back
+// and its redo drops it again; otherwise the drop is a selection step of its
+// own, which Undo takes back.
+void deselect_with_step(DocumentTab& tab, std::uint64_t pushes, std::optional<std::vector<std::uint8_t>> before);
 // Remembers the pointer of the running stroke.
 void record_point(ToolState& ts, std::pair<float, float> point, InputInstant at);
 

@@ -52,15 +52,18 @@ std::optional<std::vector<std::uint8_t>> selection_copy(const DocumentTab& tab) 
     return std::vector<std::uint8_t>(mask->begin(), mask->end());
 }
 
-void remember_selection(DocumentTab& tab) {
+void remember_selection(DocumentTab& tab) { remember_selection(tab, selection_copy(tab)); }
+
+void remember_selection(DocumentTab& tab, std::optional<std::vector<std::uint8_t>> previous) {
     const std::int32_t cursor = tab.engine.document.history.cursor();
     if (tab.selection_history_cursor != cursor) {
         tab.selection_history.clear();
         tab.selection_history_cursor = cursor;
     }
-    tab.selection_history.push_back(selection_copy(tab));
+    tab.selection_history.push_back(std::move(previous));
     // A new step drops the selections Undo took back.
     tab.selection_redo.clear();
+    tab.reselected = false;
 }
 
 void remember_entry_selection(DocumentTab& tab, std::optional<std::vector<std::uint8_t>> before) {
@@ -70,9 +73,23 @@ void remember_entry_selection(DocumentTab& tab, std::optional<std::vector<std::u
     std::erase_if(tab.entry_selections, [&](const auto& kept) { return !live.contains(kept.first); });
     const std::int32_t cursor = history.cursor();
     if (cursor < 0 || std::size_t(cursor) >= history.size()) return;
+    const void* entry = &history.entry(std::size_t(cursor));
     auto after = selection_copy(tab);
-    if (before == after) return;
-    tab.entry_selections[&history.entry(std::size_t(cursor))] = {std::move(before), std::move(after)};
+    // An entry kept from before at the same place in memory is not this one.
+    if (before == after) tab.entry_selections.erase(entry);
+    else tab.entry_selections[entry] = {std::move(before), std::move(after)};
+}
+
+void deselect_with_step(DocumentTab& tab, std::uint64_t pushes, std::optional<std::vector<std::uint8_t>> before) {
+    if (tab.engine.document.history.pushes() == pushes) {
+        if (tab.engine.document.selection_mask) remember_selection(tab, std::move(before));
+        tab.engine.deselect();
+        tab.set_selection(std::nullopt);
+        return;
+    }
+    tab.engine.deselect();
+    tab.set_selection(std::nullopt);
+    remember_entry_selection(tab, std::move(before));
 }
 
 void record_point(ToolState& ts, std::pair<float, float> point, InputInstant at) {

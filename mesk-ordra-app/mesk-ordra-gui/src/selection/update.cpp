@@ -83,7 +83,9 @@ ui::Task select(App& app, msg::Deselect&) {
         (void)handle(app, cancel);
     }
     DocumentTab& tab = app.active_tab();
-    remember_selection(tab);
+    // The mask goes away: it moves into the list, no copy of it is made.
+    auto& mask = tab.engine.document.selection_mask;
+    remember_selection(tab, mask ? std::optional(std::move(*mask)) : std::nullopt);
     tab.selection_rect_drag.reset();
     tab.selection_bounds.reset();
     tab.engine.deselect();
@@ -165,11 +167,12 @@ ui::Task select(App& app, msg::SelectionToLayerMask&) {
                           protocol::MaskBounds{0, 0, std::int32_t(std::min<std::uint32_t>(doc.height, INT32_MAX)),
                                                std::int32_t(std::min<std::uint32_t>(doc.width, INT32_MAX))});
     engine.set_editing_mask(doc.active_layer < doc.layers.size() && doc.layers[doc.active_layer].mask.has_value());
-    engine.deselect();
-    tab.selection_sync_pending = true;
+    const std::uint64_t pushes = doc.history.pushes();
     if (before)
         for (std::size_t i = 0; i < doc.layers.size(); ++i)
             if (doc.layers[i].id == target) doc.record_mask_change(i, std::move(*before), "Selection to Layer Mask");
+    // The selection became the mask: the entry drops it, and its undo gives it back.
+    deselect_with_step(tab, pushes, std::move(mask));
     tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();

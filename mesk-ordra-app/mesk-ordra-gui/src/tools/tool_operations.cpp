@@ -128,6 +128,7 @@ void App::commit_selection_mask(std::optional<std::vector<std::uint8_t>> previou
     }
     tab.selection_history.push_back(previous);
     tab.selection_redo.clear();
+    tab.reselected = false;
     if (!engine.document.selection_mask) {
         tab.set_selection(std::nullopt);
         return;

@@ -445,6 +445,24 @@ const std::vector<Step>& edits() {
              drive(app, msg::SetImageSizeWidth{std::uint32_t(W - 8 + pick(rng, 16))});
              drive(app, msg::ApplyImageSize{});
          }},
+        {"trim",
+         [](App& app, Rng& rng) {
+             if (pick(rng, 2)) marquee(app, rng);
+             drive(app, msg::OpenDialog{DialogKind::Trim});
+             // Pixels like the corner's go, or clear ones (where the eraser went).
+             drive(app, msg::SetImageDialogField{{ImageDialogFieldIndex::TrimBasedOn, pick(rng, 2) == 0}});
+             drive(app, msg::ApplyImageDialog{});
+             drive(app, msg::CloseDialog{});
+         }},
+        {"paste larger than the canvas, canvas expanded",
+         [](App& app, Rng& rng) {
+             if (pick(rng, 2)) marquee(app, rng);
+             const auto& doc = app.active_tab().engine.document;
+             const std::uint32_t w = doc.width + 1 + std::uint32_t(pick(rng, 6)), h = doc.height;
+             drive(app, msg::PasteResult{RgbaPicture{std::vector<std::uint8_t>(std::size_t(w) * h * 4, 90), w, h}});
+             drive(app, msg::DialogConfirm{});
+             drive(app, msg::TransformApply{});
+         }},
         {"canvas size cancelled",
          [](App& app, Rng&) {
              menu(app, K::CanvasSize);
@@ -750,6 +768,34 @@ struct Checker {
         }
     }
 
+    // A jump lands where undoing or redoing its entries one by one lands,
+    // the selection too: each entry that changed the selection sets the
+    // selection it began with or left. The moves go back to where the jump
+    // began (a jump away empties the selection steps kept there) and make
+    // the same way with Undo or Redo.
+    void expect_jump_as_steps(std::int32_t from, const std::string& trail) {
+        const Seen jumped = seen(app);
+        const std::int32_t to = jumped.cursor;
+        if (to == from) return;
+        app.update(msg::JumpToHistory{from});
+        expect_history_state(trail + " / back from the jump");
+        // Redo gives back selection changes undone where it stands before
+        // its entries: such a way is not the jump's.
+        bool entries_only = true;
+        for (int guard = 0; cursor() != to && guard < 1000; ++guard) {
+            const std::int32_t at = cursor();
+            if (to < from) app.update(msg::Undo{});
+            else app.update(msg::Redo{});
+            expect_history_state(trail + " / the jump's steps");
+            if (cursor() == at) entries_only = false;
+        }
+        if (!entries_only) return;
+        const Seen stepped = seen(app);
+        EXPECT_TRUE(stepped == jumped) << "the jump from " << from << " to " << to
+                                       << " did not land where its steps do: " << trail << "\n"
+                                       << stepped.difference(jumped);
+    }
+
     // A history move must land on the document as it was at that position.
     void expect_history_state(std::string_view after) {
         EXPECT_FALSE(app.active_tab().unrecorded_change) << "a change held outside the history after " << after;
@@ -799,9 +845,11 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
             if (roll == 5) {
                 const auto size = std::int32_t(app.active_tab().engine.document.history.size());
                 const std::int32_t to = std::int32_t(pick(rng, std::size_t(size) + 1)) - 1;
+                const std::int32_t from = check.cursor();
                 trail += "jump to " + std::to_string(to) + "; ";
                 app.update(msg::JumpToHistory{to});
                 check.expect_history_state(trail);
+                check.expect_jump_as_steps(from, trail);
                 continue;
             }
             if (roll == 6) {
@@ -867,8 +915,10 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
             app.update(msg::Redo{});
             check.expect_history_state(trail + " / redo all");
             Seen now = seen(app);
-            // Entries that also change the selection (crop, a mask made from
-            // it) are held to their layers here; a selection step to its mask.
+            // Selection steps made at a position the history has since left
+            // are not kept, so an entry's redo gives the selection it left,
+            // not the one undo found there: the selection is held to undo's
+            // here only where the position stays (a selection step).
             if (undone[back].cursor != undone[back + 1].cursor) now.selection = undone[back].selection;
             EXPECT_TRUE(now == undone[back]) << "redo " << undone.size() - 1 - back << " of " << undone.size() - 1
                                              << " did not give back what undo took: " << trail << "\n"

@@ -675,9 +675,39 @@ TEST(MenuCommand, RotationsReselectAndInverseChangeTheDocument) {
     sel.active_tab().selection_history.push_back(std::vector<std::uint8_t>(16, 255));
     run(sel, K::Reselect);
     EXPECT_EQ(selected_count(sel), 16u);
+    // Another selection step first: Reselect again right after Reselect
+    // keeps the selection it gave.
+    sel.update(msg::SelectAll{});
     sel.active_tab().selection_history.push_back(std::nullopt);
     run(sel, K::Reselect);
     EXPECT_EQ(selected_count(sel), 0u);
+}
+
+// Reselect is a selection step like Deselect: Undo gives back the selection
+// it replaced, each step in turn, and Redo gives them again. Reselect again
+// keeps the selection it gave instead of taking back its own step.
+TEST(MenuCommand, ReselectIsAStepUndoTakesBack) {
+    App app = app_with_canvas(8, 8);
+    app.update(msg::SelectRectStart{1, 1});
+    app.update(msg::SelectRectDrag{4, 4});
+    app.update(msg::SelectRectEnd{});
+    const std::size_t square = selected_count(app);
+    ASSERT_GT(square, 0u);
+    app.update(msg::Deselect{});
+    run(app, K::Reselect);
+    EXPECT_EQ(selected_count(app), square);
+    run(app, K::Reselect);
+    EXPECT_EQ(selected_count(app), square);
+    const std::size_t undone[] = {0, square, 0};
+    for (const std::size_t expected : undone) {
+        app.update(msg::Undo{});
+        EXPECT_EQ(selected_count(app), expected);
+    }
+    for (const std::size_t expected : {square, std::size_t{0}, square}) {
+        app.update(msg::Redo{});
+        EXPECT_EQ(selected_count(app), expected);
+    }
+    EXPECT_FALSE(app.active_tab().unsaved());
 }
 
 TEST(MenuCommand, PresetAndTextureFiltersApplyAtOnce) {

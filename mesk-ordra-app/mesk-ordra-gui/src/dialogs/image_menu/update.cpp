@@ -8,6 +8,7 @@
 #include "image_operations/image_operations.hpp"
 #include "menus/command_rows.hpp"
 #include "messages/ticks.hpp"
+#include "painting/press.hpp"
 #include "tasks/document_work.hpp"
 #include "tasks/filter.hpp"
 #include "tasks/run.hpp"
@@ -520,13 +521,12 @@ ui::Task update(App& app, msg::ApplyImageDialog&) {
     }
     case DialogKind::Trim: {
         settle_before_whole_document_change(app);
+        const std::uint64_t pushes = engine.document.history.pushes();
+        auto before = handlers::selection_copy(app.active_tab());
         result = image_operations::trim_document(
             engine, {s.trim_based_on == TrimBasis::CornerPixelColor, s.trim_sample_corner == TrimCorner::BottomRight,
                      s.trim_edges});
-        if (result && *result) {
-            engine.deselect();
-            app.active_tab().set_selection(std::nullopt);
-        }
+        if (result && *result) handlers::deselect_with_step(app.active_tab(), pushes, std::move(before));
         return finish_apply(app, result, true);
     }
     case DialogKind::IndexedColor: {
@@ -551,10 +551,11 @@ ui::Task update(App& app, msg::DialogConfirm& m) {
         // Only the directions in which the picture is larger grow; the old
         // content keeps the top-left corner. A refused resize still pastes.
         settle_before_whole_document_change(app);
+        const std::uint64_t pushes = tab.engine.document.history.pushes();
+        auto before = handlers::selection_copy(tab);
         tab.engine.resize_canvas(std::max(sizes.picture_width, sizes.canvas_width),
                                  std::max(sizes.picture_height, sizes.canvas_height));
-        tab.engine.deselect();
-        tab.set_selection(std::nullopt);
+        handlers::deselect_with_step(tab, pushes, std::move(before));
         tab.full_upload = true;
         clipboard::place_pending_paste(app);
         app.invalidate_composite();

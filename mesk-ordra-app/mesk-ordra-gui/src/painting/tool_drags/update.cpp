@@ -130,10 +130,11 @@ ui::Task drags(App& app, msg::ApplyCrop&) {
     const auto rect = tab.crop.rect;
     if (!rect || !(rect->width > 1.0f) || !(rect->height > 1.0f)) return app.finish_update();
     app.end_layer_preview_before_edit();
+    const std::uint64_t pushes = tab.engine.document.history.pushes();
+    auto before = selection_copy(tab);
     tab.engine.crop(saturate_u32(rect->x), saturate_u32(rect->y), saturate_u32(rect->width),
                     saturate_u32(rect->height));
-    tab.engine.deselect();
-    tab.set_selection(std::nullopt);
+    deselect_with_step(tab, pushes, std::move(before));
     tab.crop = SelectionDrag{};
     tab.note_change();
     app.invalidate_composite();

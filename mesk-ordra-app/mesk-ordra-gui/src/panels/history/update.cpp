@@ -9,6 +9,8 @@
 
 #include <mesk/ui/message.hpp>
 
+#include <algorithm>
+
 namespace mesk::ordra_gui::handlers {
 
 namespace {
@@ -42,6 +44,36 @@ void take_preview_again(App& app, bool previewed) {
     app.filter_preview_pending = app.filter_preview_on || app.tone_preview_on;
 }
 
+// Goes to history position `target` as undo and redo would, entry by
+// entry: an entry that also changed the selection sets the selection it
+// began with when it is undone and the one it left when it is redone. The
+// engine walks the stretches between such entries in one go.
+void jump_over_entries(DocumentTab& tab, std::int32_t target) {
+    auto& engine = tab.engine;
+    const auto& history = engine.document.history;
+    const std::int32_t last = std::int32_t(history.size()) - 1;
+    target = std::clamp(target, -1, last);
+    const auto kept = [&](std::int32_t at) -> const DocumentTab::EntrySelection* {
+        const auto found = tab.entry_selections.find(&history.entry(std::size_t(at)));
+        return found == tab.entry_selections.end() ? nullptr : &found->second;
+    };
+    const auto set_selection = [&](const std::optional<std::vector<std::uint8_t>>& mask) {
+        if (mask) engine.set_selection_mask(*mask);
+        else engine.deselect();
+    };
+    for (std::int32_t at = history.cursor(); at > target; --at)
+        if (const auto* around = kept(at)) {
+            engine.jump_to_history(at - 1);
+            set_selection(around->before);
+        }
+    for (std::int32_t at = history.cursor() + 1; at <= target; ++at)
+        if (const auto* around = kept(at)) {
+            engine.jump_to_history(at);
+            set_selection(around->after);
+        }
+    if (history.cursor() != target) engine.jump_to_history(target);
+}
+
 ui::Task step(App& app, bool undo) {
     // A running inline text edit ends before the history moves under it.
     app.finish_inline_text_edit();
@@ -71,6 +103,7 @@ ui::Task step(App& app, bool undo) {
         }
     }
     auto& history = engine.document.history;
+    tab.reselected = false;
     // Undone selections are for the position and history they were undone at.
     const bool redo_holds = tab.selection_redo_cursor == cursor() && tab.selection_redo_pushes == history.pushes();
     if (!redo_holds && !tab.selection_redo.empty() && tab.selection_redo_pushes != history.pushes())
@@ -159,7 +192,8 @@ ui::Task history(App& app, msg::JumpToHistory& m) {
     }
     const bool previewed = put_back_preview(app);
     DocumentTab& tab = app.active_tab();
-    tab.engine.jump_to_history(m.cursor);
+    tab.reselected = false;
+    jump_over_entries(tab, m.cursor);
     take_preview_again(app, previewed);
     // Selection changes recorded after the new cursor no longer apply.
     const std::int32_t cursor = tab.engine.document.history.cursor();

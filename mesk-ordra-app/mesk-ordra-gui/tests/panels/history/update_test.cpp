@@ -56,6 +56,62 @@ TEST(JumpToHistory, TheCanvasShowsTheSelectionOfTheStepReached) {
     }
 }
 
+// Steps that change the whole document and drop the selection inside their
+// entry: Undo gives back the pixels and the selection the step began with,
+// Redo the step's pixels and no selection, and a History jump over the
+// entry either way does the same; none of it moves the unsaved mark away
+// from the saved position.
+TEST(JumpToHistory, StepsThatDropTheSelectionGiveItBackEveryWay) {
+    using K = MenuAction::Kind;
+    const std::pair<const char*, std::function<void(App&)>> roads[] = {
+        {"Crop", [](App& app) { app.update(msg::MenuCommand{MenuAction(K::Crop)}); }},
+        {"Crop tool",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::Crop}});
+             show_crop(app);
+             app.update(msg::ApplyCrop{});
+         }},
+        {"Selection to Layer Mask", [](App& app) { app.update(msg::SelectionToLayerMask{}); }},
+        {"Expand Canvas for a paste",
+         [](App& app) {
+             app.update(
+                 msg::PasteResult{RgbaPicture{std::vector<std::uint8_t>(std::size_t(W + 8) * H * 4, 90), W + 8, H}});
+             app.update(msg::DialogConfirm{});
+             app.update(msg::TransformCancel{});
+         }},
+    };
+    for (const auto& [name, road] : roads) {
+        SCOPED_TRACE(name);
+        App app = app_with_canvas(W, H);
+        select_square(app);
+        const auto& doc = app.active_tab().engine.document;
+        const auto selection = doc.selection_mask;
+        const Pixels original = layer_pixels(app);
+        road(app);
+        ASSERT_EQ(doc.history.cursor(), 0);
+        ASSERT_FALSE(doc.selection_mask);
+        const Pixels changed = layer_pixels(app);
+        const auto undone = [&](std::string_view how) {
+            EXPECT_EQ(layer_pixels(app), original) << how;
+            EXPECT_TRUE(doc.selection_mask == selection) << how;
+            EXPECT_FALSE(app.active_tab().unsaved()) << how;
+        };
+        const auto redone = [&](std::string_view how) {
+            EXPECT_EQ(layer_pixels(app), changed) << how;
+            EXPECT_FALSE(doc.selection_mask) << how;
+            EXPECT_TRUE(app.active_tab().unsaved()) << how;
+        };
+        app.update(msg::Undo{});
+        undone("undo");
+        app.update(msg::Redo{});
+        redone("redo");
+        app.update(msg::JumpToHistory{-1});
+        undone("jump back");
+        app.update(msg::JumpToHistory{0});
+        redone("jump forward");
+    }
+}
+
 }  // namespace
 
 // An undo, redo or jump while a dialog previews on the layer lands on the
