@@ -156,7 +156,8 @@ std::optional<ui::Msg> welcome_shortcut_message(const ui::Key& key, ui::Modifier
                                 m->as<msg::SaveAs>() || m->as<msg::Copy>() || m->as<msg::Cut>() ||
                                 m->as<msg::Paste>() || m->as<msg::PasteAsNewLayer>() || m->as<msg::SelectAll>() ||
                                 m->as<msg::Deselect>() || m->as<msg::InvertSelection>() ||
-                                m->as<msg::ClearSelectedPixels>();
+                                m->as<msg::ClearSelectedPixels>() || m->as<msg::ZoomBy>() || m->as<msg::ZoomToFit>() ||
+                                m->as<msg::SetZoom>();
     if (needs_document) return std::nullopt;
     return m;
 }
