@@ -57,6 +57,15 @@ inline menus::MenuFacts facts(bool document_shown, bool editable_raster_layer) {
     return facts;
 }
 
+// The facts of a document where every selection and history command has
+// something to act on; only the two flags vary.
+inline menus::MenuFacts all_facts(bool document_shown, bool editable_raster_layer) {
+    menus::MenuFacts f = facts(document_shown, editable_raster_layer);
+    f.has_selection = f.can_deselect = f.can_reselect = f.has_saved_selection = true;
+    f.can_undo = f.can_redo = f.has_layer_below = true;
+    return f;
+}
+
 inline std::vector<Menu> build_model(const std::vector<RecentFileEntry>& recent, const menus::MenuFacts& facts,
                                      MenuLanguage language = MenuLanguage::English) {
     std::vector<Menu> model = menus::build_menu_model(recent, facts, language);

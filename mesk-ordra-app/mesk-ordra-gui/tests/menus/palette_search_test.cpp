@@ -93,12 +93,12 @@ TEST(PaletteSearch, CacheHoldsTheEnabledLeavesOfTheModel) {
 // steps, whose labels say "Step Backward" and "Step Forward".
 TEST(PaletteSearch, EveryMenuCommandIsFoundByItsLabelAndByEachWordOfIt) {
     const std::vector<RecentFileEntry> recent{{"/tmp/holiday photo.png", "holiday photo.png"}};
-    const auto cache = build_menu_cache(recent, test::facts(true, true), MenuLanguage::English);
+    const auto cache = build_menu_cache(recent, test::all_facts(true, true), MenuLanguage::English);
     const auto found = [&](std::string_view query, const PaletteEntry& e) {
         return std::ranges::count(search_actions(query, cache), e) == 1;
     };
     std::vector<std::string> seen;
-    for (const Menu& menu : build_menu_model(recent, test::facts(true, true), MenuLanguage::English)) {
+    for (const Menu& menu : build_menu_model(recent, test::all_facts(true, true), MenuLanguage::English)) {
         std::vector<MenuItem> items = menu.items;
         for (const std::uint8_t sub : {kModeSubmenu, kAdjustmentsSubmenu})
             if (menu.title == "Image") std::ranges::copy(build_image_submenu(sub, true), std::back_inserter(items));
@@ -137,7 +137,7 @@ TEST(PaletteSearch, EveryMenuCommandIsFoundByItsLabelAndByEachWordOfIt) {
 // stands between them; each word must start a word of the command's texts,
 // and such a match comes after every match of the whole query.
 TEST(PaletteSearch, FindsACommandByItsWordsInAnyOrder) {
-    const auto cache = build_menu_cache({}, test::facts(true, true), MenuLanguage::English);
+    const auto cache = build_menu_cache({}, test::all_facts(true, true), MenuLanguage::English);
     struct Case {
         std::string_view query, first;
     };

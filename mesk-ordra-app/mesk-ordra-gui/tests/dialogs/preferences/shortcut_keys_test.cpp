@@ -28,12 +28,14 @@ struct Row {
 std::vector<Row> shortcut_rows() {
     const ThemePalette palette = ThemePalette::for_preset(std::uint8_t{0});
     const ui::Element view = dialogs::preferences::view({AppSettings{}, palette, 4, 0.0f, 0.0f, nullptr, false});
-    // The keys are the texts in the accent colour, each followed by its description.
+    // From the first row on, each key (in the accent colour) is followed by
+    // its description.
     const auto texts = ui::find_all<ui::Text>(view);
+    std::size_t i = 0;
+    while (i < texts.size() && texts[i]->content() != "Ctrl + N") ++i;
     std::vector<Row> rows;
-    for (std::size_t i = 0; i + 1 < texts.size(); ++i)
-        if (texts[i]->text_color() == palette.accent && texts[i]->content() != "Preferences")
-            rows.push_back({texts[i]->content(), texts[++i]->content()});
+    for (; i + 1 < texts.size() && texts[i]->text_color() == palette.accent; i += 2)
+        rows.push_back({texts[i]->content(), texts[i + 1]->content()});
     return rows;
 }
 
