@@ -1,8 +1,8 @@
 #include "menus/input.hpp"
 
 #include "app/app.hpp"
-#include "document/document_tab.hpp"
 #include "dock/dock_state.hpp"
+#include "document/document_tab.hpp"
 #include "panels/history/steps.hpp"
 
 namespace mesk::ordra_gui::menus {
@@ -51,8 +51,7 @@ ModelInputs model_inputs(const App& app) {
 
 std::vector<PaletteEntry> command_palette_matches(const App& app) {
     const ModelInputs in = model_inputs(app);
-    const std::vector<PaletteEntry> entries =
-        build_menu_cache(in.recent_files, in.facts, in.language);
+    const std::vector<PaletteEntry> entries = build_menu_cache(in.recent_files, in.facts, in.language);
     return search_actions(app.palette_query, entries);
 }
 

@@ -206,8 +206,7 @@ std::vector<MenuItem> more_menu_items(std::span<const Menu> model, std::span<con
 std::optional<ui::Element> menu_bar(const MenuBarInput& in) {
     if (!in.open_menu) return std::nullopt;
     const auto open = static_cast<std::uint8_t>(*in.open_menu);
-    const std::vector<Menu> model =
-        build_menu_model(in.recent_files, in.facts, in.language);
+    const std::vector<Menu> model = build_menu_model(in.recent_files, in.facts, in.language);
     const UiMetrics& m = in.metrics;
     const title_bar::MenuTitleFit fit =
         title_bar::fit_menu_titles(menu_titles(in.language), in.window_width, m.ui_text_size, m.menu_padding);

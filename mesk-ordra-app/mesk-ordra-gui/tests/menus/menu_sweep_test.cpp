@@ -66,15 +66,15 @@ std::vector<std::pair<std::string, MenuItem>> offered_leaves(const App& app) {
             if (!item.command) continue;
             leaves.emplace_back(menu.title + " > " + item.label, item);
             if (item.has_submenu && item.enabled)
-                for (const MenuItem& leaf : menus::build_image_submenu(item.command->byte(), in.facts.editable_raster_layer))
+                for (const MenuItem& leaf :
+                     menus::build_image_submenu(item.command->byte(), in.facts.editable_raster_layer))
                     if (leaf.command) leaves.emplace_back(menu.title + " > " + item.label + " > " + leaf.label, leaf);
         }
     return leaves;
 }
 
 std::size_t bytes_hash(std::span<const std::uint8_t> bytes) {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // What a user can see or get back from the application: the clipboard, the
@@ -84,9 +84,9 @@ std::string fingerprint(App& app, ui::MemoryClipboard& clipboard) {
     std::ostringstream out;
     out << "clipboard text " << clipboard.read() << '\n';
     if (const auto image = clipboard.read_image()) out << "clipboard image " << bytes_hash(image->bytes) << '\n';
-    out << "documents " << app.documents.size() << " active " << app.active_document << " welcome "
-        << app.show_welcome << " viewer " << app.viewer_open << " tool " << int(app.tool_state.tool.kind)
-        << " theme " << int(app.settings.theme_preset) << " dialog " << int(app.open_dialog.kind) << " menu "
+    out << "documents " << app.documents.size() << " active " << app.active_document << " welcome " << app.show_welcome
+        << " viewer " << app.viewer_open << " tool " << int(app.tool_state.tool.kind) << " theme "
+        << int(app.settings.theme_preset) << " dialog " << int(app.open_dialog.kind) << " menu "
         << (app.open_menu ? int(*app.open_menu) : -1) << " submenu " << int(app.open_submenu) << '\n';
     for (const auto& [pane, panel] : app.dock.grid.panes()) out << "pane " << int(panel) << ' ';
     for (const auto& floating : app.dock.floating) out << "floating " << int(floating.panel) << ' ';
@@ -140,14 +140,15 @@ bool drive(App& app, ui::Task task, ui::MemoryClipboard& clipboard) {
 bool already_in_effect(App& app, const MenuAction& action) {
     const DocumentTab& tab = app.active_tab();
     switch (action.kind()) {
-    case K::Tool: return app.tool_state.tool == action.chosen_tool();
-    case K::Theme: return app.settings.theme_preset == action.theme_preset();
-    case K::SelectionMode: return tab.selection_mode == action.combine_mode();
-    case K::PixelToPixel: return tab.zoom == 1.0f;
-    case K::ResetPan: return tab.pan_offset == std::pair{0.0f, 0.0f};
-    case K::ResetLayout: return menus::docked_panels(app.dock) ==
-                                menus::docked_panels(apply_saved_dock_layout(app.settings.panel_layout));
-    default: return false;
+        case K::Tool: return app.tool_state.tool == action.chosen_tool();
+        case K::Theme: return app.settings.theme_preset == action.theme_preset();
+        case K::SelectionMode: return tab.selection_mode == action.combine_mode();
+        case K::PixelToPixel: return tab.zoom == 1.0f;
+        case K::ResetPan: return tab.pan_offset == std::pair{0.0f, 0.0f};
+        case K::ResetLayout:
+            return menus::docked_panels(app.dock) ==
+                   menus::docked_panels(apply_saved_dock_layout(app.settings.panel_layout));
+        default: return false;
     }
 }
 

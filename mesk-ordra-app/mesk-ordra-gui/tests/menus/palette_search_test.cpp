@@ -1,6 +1,6 @@
+#include "menus/palette_search.hpp"
 #include "menus/menu_model.hpp"
 #include "menus/menu_test_support.hpp"
-#include "menus/palette_search.hpp"
 
 #include <gtest/gtest.h>
 

@@ -41,8 +41,7 @@ TEST(ToolKeys, EveryToolShowsTheKeyThatPicksIt) {
     for (int k = 0; k <= static_cast<int>(ToolKind::CustomShape); ++k) {
         const auto kind = static_cast<ToolKind>(k);
         const auto it = picked.find(kind);
-        EXPECT_EQ(sidebar::tool_hint_letter(kind), it == picked.end() ? "" : it->second)
-            << sidebar::tool_label(kind);
+        EXPECT_EQ(sidebar::tool_hint_letter(kind), it == picked.end() ? "" : it->second) << sidebar::tool_label(kind);
     }
 }
 

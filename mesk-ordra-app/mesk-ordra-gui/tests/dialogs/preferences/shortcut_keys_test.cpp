@@ -58,7 +58,8 @@ std::optional<ui::Msg> press_keys(const std::string& keys) {
         else if (part == "Shift") mods |= ui::Modifiers::Shift;
         else key = part;
     }
-    if (key == "Delete") return keyboard_shortcut_message(ui::Key::from_named(ui::NamedKey::Delete), ui::Modifiers{mods});
+    if (key == "Delete")
+        return keyboard_shortcut_message(ui::Key::from_named(ui::NamedKey::Delete), ui::Modifiers{mods});
     if (key == "F12") return keyboard_shortcut_message(ui::Key::from_named(ui::NamedKey::F12), ui::Modifiers{mods});
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return keyboard_shortcut_message(ui::Key::from_character(key), ui::Modifiers{mods});
@@ -92,8 +93,8 @@ TEST(PreferencesShortcuts, EveryListedKeyDoesWhatTheListSays) {
             ASSERT_TRUE(m && m->as<msg::ToolShortcut>()) << keys[i];
             App app = app_with_canvas(8, 8);
             app.update(*m);
-            EXPECT_TRUE(names_tool(names[i], app.tool_state.tool.kind)) << keys[i] << " picks tool "
-                                                                        << int(app.tool_state.tool.kind);
+            EXPECT_TRUE(names_tool(names[i], app.tool_state.tool.kind))
+                << keys[i] << " picks tool " << int(app.tool_state.tool.kind);
         }
     }
 }
