@@ -199,8 +199,7 @@ ui::Task layers(App& app, msg::SetLayerOpacity& m) {
 // to the user; none for the bottom layer, which has nothing to merge into.
 std::optional<std::string_view> merge_refusal(const document::Document& doc) {
     const std::size_t a = doc.active_layer;
-    if (a >= doc.layers.size()) return std::nullopt;
-    if (a == 0) return "Merge Down needs a layer below the active one";
+    if (a == 0 || a >= doc.layers.size()) return std::nullopt;
     const protocol::Layer& upper = doc.layers[a];
     const protocol::Layer& lower = doc.layers[a - 1];
     if (upper.layer_type == protocol::LayerType::Group || lower.layer_type == protocol::LayerType::Group)
