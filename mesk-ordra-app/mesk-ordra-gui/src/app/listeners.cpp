@@ -152,11 +152,11 @@ std::optional<ui::Msg> welcome_shortcut_message(const ui::Key& key, ui::Modifier
     if (!m) return m;
     if (const auto* command = m->as<msg::MenuCommand>())
         return command->action.needs_document() ? std::nullopt : std::move(m);
-    const bool needs_document = m->as<msg::Undo>() || m->as<msg::Redo>() || m->as<msg::Save>() ||
-                                m->as<msg::SaveAs>() || m->as<msg::Copy>() || m->as<msg::Cut>() ||
-                                m->as<msg::Paste>() || m->as<msg::PasteAsNewLayer>() || m->as<msg::SelectAll>() ||
-                                m->as<msg::Deselect>() || m->as<msg::InvertSelection>() ||
-                                m->as<msg::ClearSelectedPixels>();
+    const bool needs_document =
+        m->as<msg::Undo>() || m->as<msg::Redo>() || m->as<msg::Save>() || m->as<msg::SaveAs>() || m->as<msg::Copy>() ||
+        m->as<msg::Cut>() || m->as<msg::Paste>() || m->as<msg::PasteAsNewLayer>() || m->as<msg::SelectAll>() ||
+        m->as<msg::Deselect>() || m->as<msg::InvertSelection>() || m->as<msg::ClearSelectedPixels>() ||
+        m->as<msg::ZoomBy>() || m->as<msg::ZoomToFit>() || m->as<msg::SetZoom>();
     if (needs_document) return std::nullopt;
     return m;
 }

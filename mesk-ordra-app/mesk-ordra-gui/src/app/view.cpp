@@ -109,8 +109,7 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
         in.open_menu = app.open_menu;
         in.open_submenu = app.open_submenu;
         in.recent_files = model.recent_files;
-        in.document_shown = model.document_shown;
-        in.editable_raster_layer = model.editable_raster_layer;
+        in.facts = model.facts;
         in.language = model.language;
         in.palette = palette;
         in.docked_panels = docked;

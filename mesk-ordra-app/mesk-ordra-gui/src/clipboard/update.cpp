@@ -196,6 +196,11 @@ ui::Task clip(App& app, msg::Cut&) {
         part = selection::clipboard::copy_masked_pixels(*pixels, *mask, tab.engine.document.width,
                                                         tab.engine.document.height);
     if (!part) {
+        // Nothing taken: say why rather than seem to ignore the command.
+        if (!mask)
+            show_status(app, "Cut needs a selection: select the part to cut first", std::chrono::seconds(5), true);
+        else if (!pixels) return menus::refuse_unpaintable(app, "Cut");
+        else show_status(app, "Cut found nothing to cut: the selection is empty", std::chrono::seconds(5), true);
         app.invalidate_composite();
         app.invalidate_panels();
         return app.finish_update();

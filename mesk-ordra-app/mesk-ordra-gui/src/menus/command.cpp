@@ -186,7 +186,10 @@ ui::Task document_action(App& app, const MenuAction& action) {
             show_failure(app, "Align Layer failed: " + moved.error());
             return app.finish_update();
         } else if (!*moved) {
-            // Already in place (or nothing to move): the document is as it was.
+            // Already in place (or nothing to move): the document is as it
+            // was, and the user is told so.
+            show_status(app, "Nothing moved: the layer's content already lies there, or the layer is empty",
+                        std::chrono::seconds(4), false);
             return app.finish_update();
         }
         return refresh(app);

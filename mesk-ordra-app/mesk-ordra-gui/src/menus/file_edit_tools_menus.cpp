@@ -1,5 +1,6 @@
-// The File, Edit and Tools menus. Their leaves are always enabled, whatever
-// the document; the dispatch decides what a command does without one.
+// The File, Edit and Tools menus. Only the Edit commands that would find
+// nothing to act on (no step to undo or redo, no selection to cut) are
+// disabled; for the rest the dispatch decides what a command does.
 #include "menus/menu_builders.hpp"
 
 #include <algorithm>
@@ -39,13 +40,13 @@ std::vector<MenuItem> file_menu(std::span<const RecentFileEntry> recent_files) {
     return items;
 }
 
-std::vector<MenuItem> edit_menu() {
+std::vector<MenuItem> edit_menu(const MenuFacts& facts) {
     using A = MenuAction;
     return {
-        MenuItem::action("Step Forward", "Shift+Ctrl+Z", A::StepForward),
-        MenuItem::action("Step Backward", "Ctrl+Z", A::StepBackward),
+        leaf_if("Step Forward", "Shift+Ctrl+Z", A::StepForward, facts.can_redo),
+        leaf_if("Step Backward", "Ctrl+Z", A::StepBackward, facts.can_undo),
         separator(),
-        MenuItem::action("Cut", "Ctrl+X", A::Cut),
+        leaf_if("Cut", "Ctrl+X", A::Cut, facts.has_selection),
         MenuItem::action("Copy", "Ctrl+C", A::Copy),
         MenuItem::action("Paste", "Ctrl+V", A::Paste),
         MenuItem::action("Clear", "", A::Clear),

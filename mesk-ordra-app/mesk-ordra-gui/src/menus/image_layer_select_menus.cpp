@@ -1,6 +1,7 @@
 // The Image, Layer and Select menus and the Image menu's two submenus.
 // Image commands need a shown document, and those that change the active
-// layer's pixels an editable raster layer; Select never depends on either.
+// layer's pixels an editable raster layer; the Select commands that act on a
+// selection need one.
 #include "menus/menu_builders.hpp"
 #include "menus/menu_model.hpp"
 
@@ -37,14 +38,14 @@ std::vector<MenuItem> image_menu(bool doc, bool raster) {
     };
 }
 
-std::vector<MenuItem> layer_menu(bool raster) {
+std::vector<MenuItem> layer_menu(const MenuFacts& facts) {
     using A = MenuAction;
     const auto align = [](std::string_view label, std::string_view edge) {
         return MenuItem::action(label, "", A::align_layer(std::string(edge)));
     };
     return {
         MenuItem::action("New", "", A::NewLayer),
-        leaf_if("Duplicate Layer", "", A::DuplicateLayer, raster),
+        leaf_if("Duplicate Layer", "", A::DuplicateLayer, facts.editable_raster_layer),
         MenuItem::action("Delete", "", A::DeleteLayer),
         separator(),
         MenuItem::action("Layer Style", "", A::LayerStyle),
@@ -57,37 +58,38 @@ std::vector<MenuItem> layer_menu(bool raster) {
         align("Align Middle", "middle"),
         align("Align Bottom", "bottom"),
         separator(),
-        MenuItem::action("Merge Down", "Ctrl+E", A::MergeDown),
+        leaf_if("Merge Down", "Ctrl+E", A::MergeDown, facts.has_layer_below),
         MenuItem::action("Flatten Image", "", A::FlattenImage),
     };
 }
 
-std::vector<MenuItem> select_menu() {
+std::vector<MenuItem> select_menu(const MenuFacts& facts) {
     using A = MenuAction;
+    const bool selected = facts.has_selection;
     return {
         MenuItem::action("All", "Ctrl+A", A::SelectAll),
-        MenuItem::action("Deselect", "Ctrl+D", A::Deselect),
-        MenuItem::action("Reselect", "", A::Reselect),
+        leaf_if("Deselect", "Ctrl+D", A::Deselect, facts.can_deselect),
+        leaf_if("Reselect", "", A::Reselect, facts.can_reselect),
         MenuItem::action("Inverse", "Shift+Ctrl+I", A::Inverse),
         separator(),
-        MenuItem::action("Grow...", "Alt+Ctrl+G", A::Grow),
+        leaf_if("Grow...", "Alt+Ctrl+G", A::Grow, selected),
         // Ctrl+Alt+S saves (Save takes Ctrl+S whatever Alt does), so Shrink
         // shows no shortcut.
-        MenuItem::action("Shrink...", "", A::Shrink),
-        MenuItem::action("Feather...", "Alt+Ctrl+F", A::Feather),
-        MenuItem::action("Border...", "", A::Border),
-        MenuItem::action("Smooth...", "", A::Smooth),
+        leaf_if("Shrink...", "", A::Shrink, selected),
+        leaf_if("Feather...", "Alt+Ctrl+F", A::Feather, selected),
+        leaf_if("Border...", "", A::Border, selected),
+        leaf_if("Smooth...", "", A::Smooth, selected),
         separator(),
         MenuItem::action("New Selection", "", A::selection_mode(SelectionCombineMode::Replace)),
         MenuItem::action("Add to Selection", "", A::selection_mode(SelectionCombineMode::Add)),
         MenuItem::action("Subtract from Selection", "", A::selection_mode(SelectionCombineMode::Subtract)),
         MenuItem::action("Intersect Selection", "", A::selection_mode(SelectionCombineMode::Intersect)),
         separator(),
-        MenuItem::action("Transform Selection", "", A::TransformSelection),
-        MenuItem::action("Convert Selection to Layer Mask", "", A::ConvertSelectionToLayerMask),
+        leaf_if("Transform Selection", "", A::TransformSelection, selected),
+        leaf_if("Convert Selection to Layer Mask", "", A::ConvertSelectionToLayerMask, selected),
         separator(),
-        MenuItem::action("Load Selection", "", A::LoadSelection),
-        MenuItem::action("Save Selection", "", A::SaveSelection),
+        leaf_if("Load Selection", "", A::LoadSelection, facts.has_saved_selection),
+        leaf_if("Save Selection", "", A::SaveSelection, selected),
     };
 }
 

@@ -1,8 +1,9 @@
 #include "menus/input.hpp"
 
 #include "app/app.hpp"
-#include "document/document_tab.hpp"
 #include "dock/dock_state.hpp"
+#include "document/document_tab.hpp"
+#include "panels/history/steps.hpp"
 
 namespace mesk::ordra_gui::menus {
 
@@ -16,21 +17,41 @@ bool active_layer_is_editable_raster(const DocumentTab& tab) {
     return info && info->layer_type == protocol::LayerType::Raster && !info->locked && !info->has_adjustment;
 }
 
+// Whether Reselect would change the selection: the selection it brings back
+// differs from the one there is.
+bool reselect_changes(const DocumentTab& tab) {
+    if (tab.selection_history.empty()) return false;
+    const auto& back = tab.selection_history.back();
+    const auto& now = tab.engine.document.selection_mask;
+    if (!back || !now) return back.has_value() != now.has_value();
+    return *back != *now;
+}
+
 }  // namespace
 
 ModelInputs model_inputs(const App& app) {
     ModelInputs in;
     in.recent_files = app.recent_files;
-    in.document_shown = !app.show_welcome && !app.documents.empty();
-    in.editable_raster_layer = in.document_shown && active_layer_is_editable_raster(app.active_tab());
+    MenuFacts& facts = in.facts;
+    facts.document_shown = !app.show_welcome && !app.documents.empty();
     in.language = app.menu_language;
+    if (!facts.document_shown) return in;
+    const DocumentTab& tab = app.active_tab();
+    facts.editable_raster_layer = active_layer_is_editable_raster(tab);
+    facts.has_selection = tab.engine.document.selection_mask.has_value();
+    facts.can_deselect = facts.has_selection || tab.transform.has_value();
+    facts.can_reselect = reselect_changes(tab);
+    facts.has_saved_selection = tab.saved_selection.has_value();
+    facts.can_undo = handlers::undo_would_act(tab);
+    facts.can_redo = handlers::redo_would_act(tab);
+    const auto& doc = tab.engine.document;
+    facts.has_layer_below = doc.active_layer > 0 && doc.active_layer < doc.layers.size();
     return in;
 }
 
 std::vector<PaletteEntry> command_palette_matches(const App& app) {
     const ModelInputs in = model_inputs(app);
-    const std::vector<PaletteEntry> entries =
-        build_menu_cache(in.recent_files, in.document_shown, in.editable_raster_layer, in.language);
+    const std::vector<PaletteEntry> entries = build_menu_cache(in.recent_files, in.facts, in.language);
     return search_actions(app.palette_query, entries);
 }
 

@@ -4,6 +4,7 @@
 // commands with the same enabled states.
 
 #include "dock/panel_id.hpp"
+#include "menus/menu_model.hpp"
 #include "menus/menu_titles.hpp"
 #include "menus/palette_search.hpp"
 #include "state/files.hpp"
@@ -20,10 +21,7 @@ namespace mesk::ordra_gui::menus {
 
 struct ModelInputs {
     std::span<const RecentFileEntry> recent_files;
-    bool document_shown = false;
-    // A document is shown and its active layer is an unlocked raster layer
-    // without an adjustment.
-    bool editable_raster_layer = false;
+    MenuFacts facts;
     MenuLanguage language = MenuLanguage::English;
 };
 

@@ -28,12 +28,12 @@ bool MenuAction::needs_document() const {
     case GaussianBlur5px:
     case MosaicPixelate8px:
     case UnsharpMask: return true;
-    case SelectionMode: return false;  // a tool setting
     default:
         // History and clipboard to Free Transform, the Image, Layer and
-        // Select commands, and the filters.
+        // Select commands (the selection mode is the document's too), the
+        // filters, and zooming and panning the canvas.
         return within(StepBackward, FreeTransform) || within(CanvasSize, LoadSelection) ||
-               within(Filter, TextureFilter);
+               within(Filter, TextureFilter) || within(ZoomIn, ResetPan);
     }
 }
 

@@ -3,6 +3,7 @@
 // the menu's items in display order, untidied.
 
 #include "menus/menu_item.hpp"
+#include "menus/menu_model.hpp"
 #include "state/files.hpp"
 
 #include <optional>
@@ -28,11 +29,11 @@ inline MenuItem leaf_if(std::string_view label, std::string_view shortcut, MenuA
 }
 
 std::vector<MenuItem> file_menu(std::span<const RecentFileEntry> recent_files);
-std::vector<MenuItem> edit_menu();
+std::vector<MenuItem> edit_menu(const MenuFacts& facts);
 std::vector<MenuItem> tools_menu();
 std::vector<MenuItem> image_menu(bool document_shown, bool editable_raster_layer);
-std::vector<MenuItem> layer_menu(bool editable_raster_layer);
-std::vector<MenuItem> select_menu();
+std::vector<MenuItem> layer_menu(const MenuFacts& facts);
+std::vector<MenuItem> select_menu(const MenuFacts& facts);
 std::vector<MenuItem> filter_menu();
 std::vector<MenuItem> view_menu();
 std::vector<MenuItem> window_menu();

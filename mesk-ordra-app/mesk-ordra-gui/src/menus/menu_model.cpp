@@ -4,16 +4,16 @@
 
 namespace mesk::ordra_gui::menus {
 
-std::vector<Menu> build_menu_model(std::span<const RecentFileEntry> recent_files, bool document_shown,
-                                   bool editable_raster_layer, MenuLanguage language) {
+std::vector<Menu> build_menu_model(std::span<const RecentFileEntry> recent_files, const MenuFacts& facts,
+                                   MenuLanguage language) {
     std::vector<std::vector<MenuItem>> items;
     items.reserve(kMenuCount);
     items.push_back(detail::file_menu(recent_files));
-    items.push_back(detail::edit_menu());
+    items.push_back(detail::edit_menu(facts));
     items.push_back(detail::tools_menu());
-    items.push_back(detail::image_menu(document_shown, editable_raster_layer));
-    items.push_back(detail::layer_menu(editable_raster_layer));
-    items.push_back(detail::select_menu());
+    items.push_back(detail::image_menu(facts.document_shown, facts.editable_raster_layer));
+    items.push_back(detail::layer_menu(facts));
+    items.push_back(detail::select_menu(facts));
     items.push_back(detail::filter_menu());
     items.push_back(detail::view_menu());
     items.push_back(detail::window_menu());
@@ -22,7 +22,7 @@ std::vector<Menu> build_menu_model(std::span<const RecentFileEntry> recent_files
     // Tidying comes last, so the builders may place separators and headings
     // without looking at what follows them.
     // Over the welcome placeholder nothing acts on the blank document behind it.
-    if (!document_shown)
+    if (!facts.document_shown)
         for (auto& menu : items)
             for (MenuItem& item : menu)
                 if (item.command && item.command->needs_document()) item.enabled = false;

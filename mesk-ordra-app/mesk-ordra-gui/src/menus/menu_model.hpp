@@ -16,15 +16,36 @@
 
 namespace mesk::ordra_gui::menus {
 
+// What the enabled states of the menus follow, read from the application.
+struct MenuFacts {
+    // The canvas shows a document, not the welcome placeholder.
+    bool document_shown = false;
+    // A document is shown and its active layer is an unlocked raster layer
+    // without an adjustment.
+    bool editable_raster_layer = false;
+    // The shown document has a selection.
+    bool has_selection = false;
+    // Deselect has something to drop: a selection or a floating box.
+    bool can_deselect = false;
+    // Reselect would bring back a selection other than the one there is.
+    bool can_reselect = false;
+    // Load Selection has a selection saved in the shown document.
+    bool has_saved_selection = false;
+    // Step Backward and Step Forward would change something.
+    bool can_undo = false;
+    bool can_redo = false;
+    // Merge Down has a layer below the active one to merge into.
+    bool has_layer_below = false;
+};
+
 // The ten menus in MenuId order, each with its title in `language` and its
 // items tidied. `recent_files` (newest first) fills the File menu's Open
-// Recent section (the first ten). `document_shown`: the canvas shows a
-// document, not the welcome placeholder. `editable_raster_layer`: a document
-// is shown and its active layer is an unlocked raster layer without an
-// adjustment. The two flags decide the enabled states of Image and Layer;
-// without a document shown every command that needs one is disabled too.
-std::vector<Menu> build_menu_model(std::span<const RecentFileEntry> recent_files, bool document_shown,
-                                   bool editable_raster_layer, MenuLanguage language);
+// Recent section (the first ten). `facts` decide the enabled states: without
+// a document shown every command that needs one is disabled; the Image and
+// Layer commands that change pixels need an editable raster layer; the
+// commands that act on a selection need one.
+std::vector<Menu> build_menu_model(std::span<const RecentFileEntry> recent_files, const MenuFacts& facts,
+                                   MenuLanguage language);
 
 // The Image menu's submenus, built by the menu bar while one is open:
 // 0 Mode, 1 Adjustments (any other number gives no items). Their leaves are

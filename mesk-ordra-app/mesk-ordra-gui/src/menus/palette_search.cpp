@@ -56,15 +56,15 @@ bool every_word_starts_a_word(std::span<const std::string_view> words, std::stri
 
 }  // namespace
 
-std::vector<PaletteEntry> build_menu_cache(std::span<const RecentFileEntry> recent_files, bool document_shown,
-                                           bool editable_raster_layer, MenuLanguage language) {
+std::vector<PaletteEntry> build_menu_cache(std::span<const RecentFileEntry> recent_files, const MenuFacts& facts,
+                                           MenuLanguage language) {
     std::vector<PaletteEntry> entries;
     const auto add = [&](const std::string& menu, MenuItem& item) {
         if (item.enabled && item.command)
             entries.push_back(
                 PaletteEntry{menu, std::move(item.label), std::move(item.shortcut), std::move(*item.command)});
     };
-    for (Menu& menu : build_menu_model(recent_files, document_shown, editable_raster_layer, language))
+    for (Menu& menu : build_menu_model(recent_files, facts, language))
         for (MenuItem& item : menu.items) {
             const bool opens_submenu =
                 item.has_submenu && item.enabled && item.command && item.command->kind() == MenuAction::ImageSubmenu;
@@ -73,7 +73,7 @@ std::vector<PaletteEntry> build_menu_cache(std::span<const RecentFileEntry> rece
             // The leaves of the Image submenus are commands like any other:
             // "Hue" finds Hue / Saturation without opening Adjustments first.
             if (opens_submenu)
-                for (MenuItem& leaf : build_image_submenu(submenu, editable_raster_layer)) add(menu.title, leaf);
+                for (MenuItem& leaf : build_image_submenu(submenu, facts.editable_raster_layer)) add(menu.title, leaf);
         }
     return entries;
 }

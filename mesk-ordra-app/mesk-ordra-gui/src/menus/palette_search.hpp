@@ -5,6 +5,7 @@
 // them, so the results always follow the menus' current enabled states.
 
 #include "menus/menu_action.hpp"
+#include "menus/menu_model.hpp"
 #include "menus/menu_titles.hpp"
 #include "state/files.hpp"
 
@@ -33,8 +34,8 @@ namespace menus {
 // Every enabled leaf with a command of the menu model built from these
 // inputs, menu by menu in MenuId order, each menu's items in order; the
 // enabled leaves of an Image submenu follow the item that opens it.
-std::vector<PaletteEntry> build_menu_cache(std::span<const RecentFileEntry> recent_files, bool document_shown,
-                                           bool editable_raster_layer, MenuLanguage language);
+std::vector<PaletteEntry> build_menu_cache(std::span<const RecentFileEntry> recent_files, const MenuFacts& facts,
+                                           MenuLanguage language);
 
 // 0 when `text` starts with `query`, 1 when the query starts a word of it
 // (an occurrence follows a character that is no letter or number), 2 when it

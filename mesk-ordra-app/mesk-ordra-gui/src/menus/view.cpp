@@ -206,8 +206,7 @@ std::vector<MenuItem> more_menu_items(std::span<const Menu> model, std::span<con
 std::optional<ui::Element> menu_bar(const MenuBarInput& in) {
     if (!in.open_menu) return std::nullopt;
     const auto open = static_cast<std::uint8_t>(*in.open_menu);
-    const std::vector<Menu> model =
-        build_menu_model(in.recent_files, in.document_shown, in.editable_raster_layer, in.language);
+    const std::vector<Menu> model = build_menu_model(in.recent_files, in.facts, in.language);
     const UiMetrics& m = in.metrics;
     const title_bar::MenuTitleFit fit =
         title_bar::fit_menu_titles(menu_titles(in.language), in.window_width, m.ui_text_size, m.menu_padding);
@@ -230,7 +229,7 @@ std::optional<ui::Element> menu_bar(const MenuBarInput& in) {
     ui::Stack overlay = ui::stack(click_catcher(msg::Dismiss{}, m.bar_height),
                                   placed(boxed(std::move(list), width, height, in.palette), m.bar_height, left));
     if (open == kImageMenu && (in.open_submenu == kModeSubmenu || in.open_submenu == kAdjustmentsSubmenu)) {
-        const std::vector<MenuItem> sub = build_image_submenu(in.open_submenu, in.editable_raster_layer);
+        const std::vector<MenuItem> sub = build_image_submenu(in.open_submenu, in.facts.editable_raster_layer);
         ui::Column sub_rows = ui::column().spacing(0.0f).width(kFill);
         for (const MenuItem& item : sub) sub_rows.push(submenu_row(item, in.palette, m));
         ui::Element box = ui::container(std::move(sub_rows))

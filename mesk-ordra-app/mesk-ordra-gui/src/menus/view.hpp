@@ -8,6 +8,7 @@
 
 #include "dock/panel_id.hpp"
 #include "menus/menu_item.hpp"
+#include "menus/menu_model.hpp"
 #include "menus/menu_titles.hpp"
 #include "settings/ui_metrics.hpp"
 #include "state/files.hpp"
@@ -34,8 +35,7 @@ struct MenuBarInput {
     std::optional<MenuId> open_menu;
     std::uint8_t open_submenu = 3;  // 0 Mode, 1 Adjustments, 3 none
     std::span<const RecentFileEntry> recent_files;
-    bool document_shown = false;
-    bool editable_raster_layer = false;
+    MenuFacts facts;
     MenuLanguage language = MenuLanguage::English;
     ThemePalette palette;
     std::span<const PanelId> docked_panels;

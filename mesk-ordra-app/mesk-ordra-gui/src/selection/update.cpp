@@ -149,7 +149,10 @@ ui::Task select(App& app, msg::SelectionToLayerMask&) {
     auto& doc = engine.document;
     const std::uint64_t target = active_layer_id(tab);
     auto mask = selection_copy(tab);
-    if (!mask) return app.finish_update();
+    if (!mask) {
+        show_status(app, "Convert Selection to Layer Mask needs a selection", std::chrono::seconds(5), true);
+        return app.finish_update();
+    }
     const auto has_layer = [&] {
         return std::any_of(doc.layers.begin(), doc.layers.end(), [&](const auto& l) { return l.id == target; });
     };

@@ -39,18 +39,19 @@ struct Presentation {
     std::string_view letter;
 };
 
-// Indexed by ToolKind.
+// Indexed by ToolKind. The letter is the key that picks the tool (the
+// keyboard shortcut table's), so a tool no key picks shows none.
 constexpr Presentation kPresentation[] = {
     {"Pen", "icons/pen.svg", "P"},
     {"Brush", "icons/brush.svg", "B"},
     {"Eraser", "icons/eraser.svg", "E"},
-    {"Spray", "icons/spray.svg", "B"},
+    {"Spray", "icons/spray.svg", ""},
     {"Recolor", "icons/recolor.svg", "R"},
-    {"Flood Fill", "icons/bucket.svg", "G"},
+    {"Flood Fill", "icons/bucket.svg", "F"},
     {"Eyedropper", "icons/eyedropper.svg", "I"},
-    {"Line", "icons/line.svg", "U"},
+    {"Line", "icons/line.svg", ""},
     {"Rectangle", "icons/vector_rect.svg", "U"},
-    {"Circle", "icons/circle.svg", "U"},
+    {"Circle", "icons/circle.svg", ""},
     {"Arrow", "icons/vector_arrow.svg", ""},
     {"Star", "icons/star.svg", ""},
     {"Polygon", "icons/vector_polygon.svg", ""},
@@ -63,12 +64,12 @@ constexpr Presentation kPresentation[] = {
     {"Crescent", "icons/vector_crescent.svg", ""},
     {"Bolt", "icons/vector_bolt.svg", ""},
     {"4-Way Arrow", "icons/vector_arrow4.svg", ""},
-    {"Vector Select", "icons/vector_select.svg", "A"},
+    {"Vector Select", "icons/vector_select.svg", ""},
     {"Text", "icons/text.svg", "T"},
     {"Select", "icons/rect_select.svg", "M"},
     {"Magic Wand", "icons/magic_wand.svg", "W"},
     {"Lasso", "icons/lasso.svg", "L"},
-    {"Polygon Select", "icons/lasso.svg", "L"},
+    {"Polygon Select", "icons/lasso.svg", ""},
     {"Gradient", "icons/gradient.svg", "G"},
     {"Move", "icons/move.svg", "V"},
     {"Crop", "icons/crop.svg", "C"},

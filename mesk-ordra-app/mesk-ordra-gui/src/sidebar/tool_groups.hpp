@@ -34,7 +34,8 @@ inline constexpr std::size_t kFallbackToolGroup = 7;
 std::string_view tool_label(protocol::ToolKind kind);
 // The embedded icon's path, "icons/bucket.svg".
 std::string_view tool_icon_path(protocol::ToolKind kind);
-// The one-letter hint shown beside the label in a flyout, or empty.
+// The key that picks the tool, shown beside the label in a flyout; empty
+// for a tool no key picks.
 std::string_view tool_hint_letter(protocol::ToolKind kind);
 
 }  // namespace mesk::ordra_gui::sidebar

@@ -208,7 +208,7 @@ TEST(MenuCommand, StartScreenGuardsLeaveEverythingAlone) {
 // disabled, and reaching them anyway (the palette, a stale menu) leaves the
 // blank document behind the placeholder untouched and sends nothing on.
 TEST(MenuCommand, DocumentCommandsOverTheWelcomeCardAreDisabledAndDoNothing) {
-    const auto model = menus::build_menu_model({}, false, false, MenuLanguage::English);
+    const auto model = menus::build_menu_model({}, menus::MenuFacts{}, MenuLanguage::English);
     std::size_t document_commands = 0;
     for (const Menu& menu : model)
         for (const MenuItem& item : menu.items) {
@@ -233,9 +233,12 @@ TEST(MenuCommand, DocumentCommandsOverTheWelcomeCardAreDisabledAndDoNothing) {
     EXPECT_GT(document_commands, 80u);
     // What needs no document stays at hand on the welcome card.
     for (const MenuAction& action : {MenuAction(K::New), MenuAction(K::Open), MenuAction(K::Preferences),
-                                     MenuAction(K::ZoomIn), MenuAction(K::About),
-                                     MenuAction::selection_mode(SelectionCombineMode{})})
+                                     MenuAction(K::About), MenuAction(K::ViewerMode)})
         EXPECT_FALSE(action.needs_document()) << menu_action_text(action);
+    // Zooming, panning and the selection mode belong to the blank document.
+    for (const MenuAction& action : {MenuAction(K::ZoomIn), MenuAction(K::FitTheArea), MenuAction(K::ResetPan),
+                                     MenuAction::selection_mode(SelectionCombineMode{})})
+        EXPECT_TRUE(action.needs_document()) << menu_action_text(action);
     // With a document shown the same commands act as before.
     App shown = app_with_canvas(8, 8);
     run(shown, MenuAction(K::InvertNegative));

@@ -50,28 +50,29 @@ std::string dump_model() {
         const char* name;
         MenuLanguage language;
         std::size_t recent;
-        bool document_shown;
-        bool editable_raster_layer;
+        menus::MenuFacts facts;
     };
     const State states[]{
-        {"English, no recent files, welcome placeholder", MenuLanguage::English, 0, false, false},
-        {"English, 2 recent files, editable raster layer", MenuLanguage::English, 2, true, true},
-        {"Turkish, 1 recent file, document without an editable raster layer", MenuLanguage::Turkish, 1, true, false},
+        {"English, no recent files, welcome placeholder", MenuLanguage::English, 0, test::facts(false, false)},
+        {"English, 2 recent files, editable raster layer", MenuLanguage::English, 2, test::facts(true, true)},
+        {"Turkish, 1 recent file, document without an editable raster layer", MenuLanguage::Turkish, 1,
+         test::facts(true, false)},
+        {"English, editable raster layer with a selection, a saved one and steps to undo and redo",
+         MenuLanguage::English, 0, test::all_facts(true, true)},
     };
     std::ostringstream out;
     out << "# The menu model, one line per item: kind, label, shortcut, action (number and\n"
         "# name with its payload), enabled.\n";
     for (const State& s : states) {
         out << "\n=== " << s.name << " ===\n";
-        const std::vector<Menu> model =
-            test::build_model(test::recent_files(s.recent), s.document_shown, s.editable_raster_layer, s.language);
+        const std::vector<Menu> model = test::build_model(test::recent_files(s.recent), s.facts, s.language);
         for (std::size_t i = 0; i < model.size(); ++i) {
             out << "\n--- menu " << i << ": " << model[i].title << '\n';
             dump_items(out, model[i].items);
         }
         for (const std::uint8_t submenu : {menus::kModeSubmenu, menus::kAdjustmentsSubmenu}) {
             out << "\n--- Image submenu " << int(submenu) << '\n';
-            dump_items(out, test::build_submenu(submenu, s.editable_raster_layer));
+            dump_items(out, test::build_submenu(submenu, s.facts.editable_raster_layer));
         }
     }
     return out.str();

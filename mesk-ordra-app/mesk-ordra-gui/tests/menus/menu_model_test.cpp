@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace mesk::ordra_gui;
+namespace test = mesk::ordra_gui::test;
 using mesk::ordra_gui::test::build_model;
 using mesk::ordra_gui::test::build_submenu;
 using mesk::ordra_gui::test::menu;
@@ -94,7 +95,7 @@ TEST(MenuModel, EnabledStatesFollowTheTwoFlags) {
     for (const bool doc : {false, true})
         for (const bool raster : {false, true}) {
             SCOPED_TRACE(testing::Message() << "doc " << doc << " raster " << raster);
-            const std::vector<Menu> model = build_model(recent_files(2), doc, raster);
+            const std::vector<Menu> model = build_model(recent_files(2), test::all_facts(doc, raster));
             expect_states(menu(model, MenuId::Image).items, image, doc, raster);
             expect_states(menu(model, MenuId::Layer).items, layer, doc, raster);
             // Every other menu's leaves are enabled whatever the flags.
@@ -109,6 +110,47 @@ TEST(MenuModel, EnabledStatesFollowTheTwoFlags) {
             expect_states(build_submenu(menus::kModeSubmenu, raster), "rrrrr", true, raster);
             expect_states(build_submenu(menus::kAdjustmentsSubmenu, raster), "rrrrr-rrr", true, raster);
         }
+}
+
+// Each fact of a shown document enables its own leaves and no others: the
+// leaves are disabled without it and enabled with it alone.
+TEST(MenuModel, EachDocumentFactEnablesItsOwnLeaves) {
+    using Fact = bool menus::MenuFacts::*;
+    struct Case {
+        Fact fact;
+        std::vector<std::string> leaves;
+    };
+    const Case cases[] = {
+        {&menus::MenuFacts::has_selection,
+         {"Edit > Cut", "Select > Grow...", "Select > Shrink...", "Select > Feather...", "Select > Border...",
+          "Select > Smooth...", "Select > Transform Selection", "Select > Convert Selection to Layer Mask",
+          "Select > Save Selection"}},
+        {&menus::MenuFacts::can_deselect, {"Select > Deselect"}},
+        {&menus::MenuFacts::can_reselect, {"Select > Reselect"}},
+        {&menus::MenuFacts::has_saved_selection, {"Select > Load Selection"}},
+        {&menus::MenuFacts::can_undo, {"Edit > Step Backward"}},
+        {&menus::MenuFacts::can_redo, {"Edit > Step Forward"}},
+        {&menus::MenuFacts::has_layer_below, {"Layer > Merge Down"}},
+    };
+    const auto enabled_leaves = [](const menus::MenuFacts& facts) {
+        std::vector<std::string> out;
+        for (const Menu& m : build_model({}, facts))
+            for (const MenuItem& item : m.items)
+                if (item.enabled) out.push_back(m.title + " > " + item.label);
+        return out;
+    };
+    const std::vector<std::string> base = enabled_leaves(test::facts(true, true));
+    for (const Case& c : cases) {
+        menus::MenuFacts with = test::facts(true, true);
+        with.*c.fact = true;
+        std::vector<std::string> gained;
+        for (const std::string& leaf : enabled_leaves(with))
+            if (std::ranges::find(base, leaf) == base.end()) gained.push_back(leaf);
+        std::vector<std::string> expected = c.leaves;
+        std::ranges::sort(expected);
+        std::ranges::sort(gained);
+        EXPECT_EQ(gained, expected);
+    }
 }
 
 TEST(MenuModel, OnlyModeAndAdjustmentsOpenSubmenus) {

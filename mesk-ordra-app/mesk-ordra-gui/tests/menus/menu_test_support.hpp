@@ -49,9 +49,33 @@ inline std::vector<RecentFileEntry> recent_files(std::size_t n) {
     return entries;
 }
 
+// The facts of a document without a selection or history when one is shown.
+inline menus::MenuFacts facts(bool document_shown, bool editable_raster_layer) {
+    menus::MenuFacts facts;
+    facts.document_shown = document_shown;
+    facts.editable_raster_layer = editable_raster_layer;
+    return facts;
+}
+
+// The facts of a document where every selection and history command has
+// something to act on; only the two flags vary.
+inline menus::MenuFacts all_facts(bool document_shown, bool editable_raster_layer) {
+    menus::MenuFacts f = facts(document_shown, editable_raster_layer);
+    f.has_selection = f.can_deselect = f.can_reselect = f.has_saved_selection = true;
+    f.can_undo = f.can_redo = f.has_layer_below = true;
+    return f;
+}
+
+inline std::vector<Menu> build_model(const std::vector<RecentFileEntry>& recent, const menus::MenuFacts& facts,
+                                     MenuLanguage language = MenuLanguage::English) {
+    std::vector<Menu> model = menus::build_menu_model(recent, facts, language);
+    for (const Menu& menu : model) expect_item_invariants(menu.items, menu.title);
+    return model;
+}
+
 inline std::vector<Menu> build_model(const std::vector<RecentFileEntry>& recent, bool document_shown,
                                      bool editable_raster_layer, MenuLanguage language = MenuLanguage::English) {
-    std::vector<Menu> model = menus::build_menu_model(recent, document_shown, editable_raster_layer, language);
+    std::vector<Menu> model = menus::build_menu_model(recent, facts(document_shown, editable_raster_layer), language);
     for (const Menu& menu : model) expect_item_invariants(menu.items, menu.title);
     return model;
 }

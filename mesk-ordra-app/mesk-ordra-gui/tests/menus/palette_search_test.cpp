@@ -1,5 +1,6 @@
-#include "menus/menu_model.hpp"
 #include "menus/palette_search.hpp"
+#include "menus/menu_model.hpp"
+#include "menus/menu_test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +68,8 @@ TEST(PaletteSearch, FiltersAndOrdersByScoreKeepingMenuOrder) {
 TEST(PaletteSearch, CacheHoldsTheEnabledLeavesOfTheModel) {
     const std::vector<RecentFileEntry> recent{{"/tmp/a.png", "a.png"}};
     for (const bool editable : {false, true}) {
-        const auto model = build_menu_model(recent, true, editable, MenuLanguage::Turkish);
-        const auto cache = build_menu_cache(recent, true, editable, MenuLanguage::Turkish);
+        const auto model = build_menu_model(recent, test::facts(true, editable), MenuLanguage::Turkish);
+        const auto cache = build_menu_cache(recent, test::facts(true, editable), MenuLanguage::Turkish);
         const auto enabled_leaves = [](const std::vector<MenuItem>& items) {
             return std::ranges::count_if(items, [](const MenuItem& i) { return i.enabled && i.command; });
         };
@@ -92,12 +93,12 @@ TEST(PaletteSearch, CacheHoldsTheEnabledLeavesOfTheModel) {
 // steps, whose labels say "Step Backward" and "Step Forward".
 TEST(PaletteSearch, EveryMenuCommandIsFoundByItsLabelAndByEachWordOfIt) {
     const std::vector<RecentFileEntry> recent{{"/tmp/holiday photo.png", "holiday photo.png"}};
-    const auto cache = build_menu_cache(recent, true, true, MenuLanguage::English);
+    const auto cache = build_menu_cache(recent, test::all_facts(true, true), MenuLanguage::English);
     const auto found = [&](std::string_view query, const PaletteEntry& e) {
         return std::ranges::count(search_actions(query, cache), e) == 1;
     };
     std::vector<std::string> seen;
-    for (const Menu& menu : build_menu_model(recent, true, true, MenuLanguage::English)) {
+    for (const Menu& menu : build_menu_model(recent, test::all_facts(true, true), MenuLanguage::English)) {
         std::vector<MenuItem> items = menu.items;
         for (const std::uint8_t sub : {kModeSubmenu, kAdjustmentsSubmenu})
             if (menu.title == "Image") std::ranges::copy(build_image_submenu(sub, true), std::back_inserter(items));
@@ -136,7 +137,7 @@ TEST(PaletteSearch, EveryMenuCommandIsFoundByItsLabelAndByEachWordOfIt) {
 // stands between them; each word must start a word of the command's texts,
 // and such a match comes after every match of the whole query.
 TEST(PaletteSearch, FindsACommandByItsWordsInAnyOrder) {
-    const auto cache = build_menu_cache({}, true, true, MenuLanguage::English);
+    const auto cache = build_menu_cache({}, test::all_facts(true, true), MenuLanguage::English);
     struct Case {
         std::string_view query, first;
     };

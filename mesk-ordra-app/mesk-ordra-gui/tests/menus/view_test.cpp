@@ -1,6 +1,7 @@
 #include "menus/view.hpp"
 #include "laid_out_texts.hpp"
 #include "menus/menu_model.hpp"
+#include "menus/menu_test_support.hpp"
 #include "messages/canvas_view.hpp"
 #include "messages/menus.hpp"
 #include "settings/app_settings.hpp"
@@ -27,8 +28,8 @@ MenuItem separator() {
 MenuBarInput input(MenuId menu, float width = 1280, float height = 800) {
     MenuBarInput in;
     in.open_menu = menu;
-    in.document_shown = true;
-    in.editable_raster_layer = true;
+    in.facts.document_shown = true;
+    in.facts.editable_raster_layer = true;
     in.palette = ThemePalette::for_preset(ThemePreset{0});
     in.window_width = width;
     in.window_height = height;
@@ -140,7 +141,7 @@ TEST(MenuBar, ShortcutsLineUpAtTheRightApartFromTheirLabels) {
 }
 
 TEST(MenuBar, MoreGathersTheHiddenMenusUnderHeadings) {
-    const auto model = build_menu_model({}, true, true, MenuLanguage::English);
+    const auto model = build_menu_model({}, test::facts(true, true), MenuLanguage::English);
     const std::vector<std::uint8_t> hidden{7, 8};
     const std::vector<MenuItem> items = more_menu_items(model, hidden);
     const std::size_t view = model[7].items.size(), window = model[8].items.size();
@@ -196,7 +197,7 @@ TEST(MenuBar, ImageSubmenusOpenBesideTheDropdown) {
     EXPECT_EQ(adjustments.size(), closed + 8);
     EXPECT_EQ(std::ranges::find(adjustments, MenuAction::color_mode(0)), adjustments.end());
     // Without an editable raster layer every submenu row is dimmed.
-    in.editable_raster_layer = false;
+    in.facts.editable_raster_layer = false;
     in.open_submenu = kModeSubmenu;
     const auto dimmed = menu_bar(in);
     const auto dimmed_actions = row_actions(*dimmed);
@@ -208,9 +209,9 @@ TEST(MenuBar, EnabledRowsSendTheirCommandOtherPressesReachTheCatcher) {
     // Without an editable raster layer the Image menu has dimmed rows among
     // enabled ones.
     MenuBarInput in = input(MenuId::Image);
-    in.editable_raster_layer = false;
+    in.facts.editable_raster_layer = false;
     in.open_submenu = kModeSubmenu;
-    const auto model = build_menu_model({}, true, false, MenuLanguage::English);
+    const auto model = build_menu_model({}, test::facts(true, false), MenuLanguage::English);
     const auto& items = model[3].items;
     const auto overlay = menu_bar(in);
     ASSERT_TRUE(overlay);

@@ -46,6 +46,8 @@ struct Shortcut {
     std::string_view keys;
     std::string_view description;
 };
+// Each key picks what its row names: a row naming two tools names the key
+// of each, in the same order.
 constexpr std::array<Shortcut, 19> kShortcuts{{
     {"Ctrl + N", "New Image / Document"},
     {"Ctrl + O", "Open Image / File"},
@@ -62,9 +64,9 @@ constexpr std::array<Shortcut, 19> kShortcuts{{
     {"Ctrl + Scroll", "Zoom In / Zoom Out Viewport"},
     {"B", "Brush Tool"},
     {"E", "Eraser Tool"},
-    {"V", "Move / Select Tool"},
-    {"P", "Pen / Vector Tool"},
-    {"G", "Gradient / Bucket Tool"},
+    {"V / M", "Move / Select Tool"},
+    {"P / U", "Pen / Vector Tool"},
+    {"G / F", "Gradient / Bucket Tool"},
     {"Delete", "Clear Selected Area / Layer"},
 }};
 

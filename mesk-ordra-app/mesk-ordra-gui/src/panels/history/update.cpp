@@ -1,4 +1,6 @@
 // Undo, redo, the History panel's steps and the selection of a layer by its id.
+#include "panels/history/steps.hpp"
+
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
 #include "messages/history.hpp"
@@ -166,6 +168,37 @@ ui::Task step(App& app, bool undo) {
     return app.finish_update();
 }
 }  // namespace
+
+namespace {
+
+// A step first ends a text edit or puts back a floating box, or records a
+// stroke still finishing; each of those is something to take back.
+bool step_finishes_work(const DocumentTab& tab) {
+    return tab.text_edit.has_value() || tab.transform.has_value() || tab.engine.has_finished_strokes();
+}
+
+}  // namespace
+
+bool undo_would_act(const DocumentTab& tab) {
+    if (step_finishes_work(tab)) return true;
+    const auto& history = tab.engine.document.history;
+    if (history.can_undo()) return true;
+    // Selection changes are undone first; those equal to the selection there
+    // is are passed over.
+    if (history.cursor() != tab.selection_history_cursor) return false;
+    const auto& now = tab.engine.document.selection_mask;
+    return std::ranges::any_of(tab.selection_history, [&](const auto& earlier) {
+        return earlier.has_value() != now.has_value() || (earlier && *earlier != *now);
+    });
+}
+
+bool redo_would_act(const DocumentTab& tab) {
+    if (step_finishes_work(tab)) return true;
+    const auto& history = tab.engine.document.history;
+    if (history.can_redo()) return true;
+    return !tab.selection_redo.empty() && tab.selection_redo_cursor == history.cursor() &&
+           tab.selection_redo_pushes == history.pushes();
+}
 
 ui::Task history(App& app, msg::Undo&) { return step(app, true); }
 ui::Task history(App& app, msg::Redo&) { return step(app, false); }
