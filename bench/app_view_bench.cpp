@@ -261,8 +261,10 @@ BENCHMARK(BM_OverlayDrawBusyFrame)->Unit(benchmark::kMicrosecond);
 // so every entry is scored without a copy of the results).
 static void BM_PaletteSearchFullModel(benchmark::State& state) {
     const std::string_view query = state.range(0) == 0 ? "blur" : "zzz";
+    // A document with a selection and a layer below: every command enabled.
+    const menus::MenuFacts all_enabled{true, true, true, true, true, true, true, true, true};
     for (auto _ : state) {
-        const auto entries = menus::build_menu_cache({}, true, true, MenuLanguage::English);
+        const auto entries = menus::build_menu_cache({}, all_enabled, MenuLanguage::English);
         benchmark::DoNotOptimize(menus::search_actions(query, entries));
     }
 }
