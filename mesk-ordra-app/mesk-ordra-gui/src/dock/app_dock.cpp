@@ -3,17 +3,20 @@
 // saving the layout.
 #include "app/app.hpp"
 #include "dock/dock_area.hpp"
+#include "dock/geometry.hpp"
 #include "settings/ui_metrics.hpp"
 #include "status_bar/view.hpp"
+#include "toolbar/view.hpp"
 
 namespace mesk::ordra_gui {
 
 dock::Chrome App::dock_chrome() const {
     dock::Chrome chrome;
-    // The title bar and the status bar grow with the text sizes.
+    // The title bar, the toolbar and the status bar grow with the text sizes.
     const UiMetrics metrics = settings.ui_metrics();
     chrome.title_bar_height = metrics.bar_height;
     chrome.status_bar_height = panels::status_bar::bar_height(metrics);
+    chrome.toolbar_height = toolbar::bar_height(metrics);
     chrome.sidebar_width = settings.panel_layout.sidebar_expanded ? dock::kSidebarExpandedWidth : dock::kSidebarCollapsedWidth;
     // Minimising always uses the right rail, which shows while it holds a panel.
     const bool rail_shown = !dock.rails[static_cast<std::size_t>(DockEdge::Right)].empty();
@@ -32,7 +35,8 @@ void App::relayout_dock() {
     const dock::FitMode mode = dock.last_viewport ? dock::FitMode::Resize
                                : dock.fresh_layout ? dock::FitMode::Fit
                                                    : dock::FitMode::Keep;
-    dock.enforce_min_sizes(size.width, size.height, dock.last_viewport, mode);
+    dock::enforce_min_sizes(dock, size.width, size.height, dock.last_viewport, mode,
+                            settings.ui_metrics().panel_text_size / 13.0f);
     dock.last_viewport = size;
     dock.last_origin = ui::Point{area.x, area.y};
     dock.fresh_layout = false;
