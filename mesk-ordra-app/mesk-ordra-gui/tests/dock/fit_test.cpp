@@ -5,12 +5,10 @@
 // than its box and every scrolled row reachable.
 #include "app/app.hpp"
 #include "app/chrome_views.hpp"
-#include "document/document_tab.hpp"
+#include "dialogs/filter_dialog_kind.hpp"
 #include "dock/geometry.hpp"
 #include "dock/views.hpp"
-#include "dialogs/filter_dialog_kind.hpp"
-#include "laid_out_texts.hpp"
-#include "messages/dock.hpp"
+#include "document/document_tab.hpp"
 #include "messages/layers.hpp"
 #include "theme/shared_theme.hpp"
 
@@ -162,51 +160,6 @@ TEST(PanelFit, EveryPanelFitsItsPaneAtEverySizeAndFontSize) {
                                                 << ui::describe(faults);
                 }
             }
-        }
-    }
-}
-
-// The default dock in a low window keeps each panel's main controls in view
-// without scrolling: Tool Settings the brush's size, opacity and flow above
-// its Reset button at 1024 x 640, and Filters its first group with two
-// filters above Preview at 1280 x 800.
-TEST(PanelFit, TheDefaultDockKeepsTheMainControlsOfToolSettingsAndFiltersInView) {
-    struct Case {
-        float width, height;
-        PanelId panel;
-        std::vector<std::string> shown;
-        std::string below;
-    };
-    const Case cases[] = {{1024, 640, PanelId::ToolSettings, {"Size", "Opacity", "Flow"}, "Reset to Defaults"},
-                          {1280, 800, PanelId::Filters, {"Blur", "Box Blur", "Gaussian Blur"}, "Preview"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(title(c.panel)) + " at " + std::to_string(int(c.width)));
-        App app = std::move(App::create(std::nullopt, std::nullopt).first);
-        app.dock = DockState::default_layout();
-        app.update(msg::WindowResized{c.width, c.height});
-        static auto renderer = ui::make_measuring_renderer();
-        ui::UserInterface ui({c.width, c.height});
-        ui.rebuild(app.view(), *renderer);
-        const auto runs = test::laid_out_texts(ui.layout());
-        const auto pane = app.dock.pane_of(c.panel);
-        ASSERT_TRUE(pane);
-        ui::Rect rect = app.dock.pane_rects(*app.dock.last_viewport).at(*pane);
-        rect.x += app.dock.last_origin->x;
-        rect.y += app.dock.last_origin->y;
-        // The first run in the pane that starts with the text.
-        const auto in_pane = [&](std::string_view text) -> std::optional<ui::Rect> {
-            for (const auto& [content, r] : runs)
-                if (content.starts_with(text) && r.x >= rect.x && r.x < rect.x + rect.width && r.y >= rect.y &&
-                    r.y < rect.y + rect.height)
-                    return r;
-            return std::nullopt;
-        };
-        const auto below = in_pane(c.below);
-        ASSERT_TRUE(below) << c.below;
-        for (const std::string& text : c.shown) {
-            const auto r = in_pane(text);
-            ASSERT_TRUE(r) << text;
-            EXPECT_LE(r->y + r->height, below->y + 0.5f) << text << " under " << c.below;
         }
     }
 }

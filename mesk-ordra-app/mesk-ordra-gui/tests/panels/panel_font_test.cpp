@@ -148,7 +148,7 @@ TEST(PanelFontSize, BrushCaptionsTextToolRowsToolbarSlidersAndPlainControlsFollo
         // The brush tiles' captions, 9 px at the default text, grow with it.
         const auto brushes = drawn_texts(app, panel(PanelId::Brushes), {320, 2400});
         ASSERT_FALSE(brushes.empty());
-        EXPECT_FLOAT_EQ(std::ranges::min(brushes, {}, &test::DrawnText::size).size, 9.0f * scale);
+        EXPECT_FLOAT_EQ(drawn_size(brushes, "Round"), 9.0f * scale);
 
         // The text tool's rows: labels, fields, choices and the hint.
         app.tool_state.tool = protocol::Tool{protocol::ToolKind::Text};
@@ -158,14 +158,17 @@ TEST(PanelFontSize, BrushCaptionsTextToolRowsToolbarSlidersAndPlainControlsFollo
                                   "Vertical", "Click canvas to place text or select a text layer"})
             EXPECT_FLOAT_EQ(drawn_size(text_tool, label), row) << label;
 
-        // A field that sets no size of its own takes the toolkit's 16 px, or
-        // the panel text where that is larger.
-        const auto script = drawn_texts(app, panel(PanelId::AiScript), {320, 2400});
-        EXPECT_FLOAT_EQ(drawn_size(script, "Describe what to draw..."), std::max(16.0f, panel_font));
+        // A control's text of no size of its own (the Filters panel's
+        // Preview check box) takes the toolkit's 16 px, or the panel text
+        // where that is larger.
+        app.selected_filter = FilterDialogKind::GaussianBlur;
+        app.filter_params = std::make_shared<nlohmann::json>(nlohmann::json::object());
+        const auto filters = drawn_texts(app, panel(PanelId::Filters), {320, 2400});
+        EXPECT_FLOAT_EQ(drawn_size(filters, "Preview"), std::max(16.0f, panel_font));
 
         // The toolbar's sliders, and the bar that holds them.
-        const ui::Element bar = toolbar::view(toolbar::input_from(protocol::ToolKind::Brush, 10.0f, 1.0f,
-                                                                  app.settings.tool_settings, palette, metrics));
+        const ui::Element bar = toolbar::view(
+            toolbar::input_from(protocol::ToolKind::Brush, 10.0f, 1.0f, app.settings.tool_settings, palette, metrics));
         const auto sliders = ui::find_all<ui::ValueSlider>(bar);
         ASSERT_EQ(sliders.size(), 2u);
         for (const ui::ValueSlider* slider : sliders) {
