@@ -64,7 +64,8 @@ public:
         SizedRenderer r(renderer, size_);
         return inner_->on_event(event, layout, cursor, r, shell);
     }
-    Interaction mouse_interaction(Layout layout, Cursor cursor, const Rect& viewport, Renderer& renderer) const override {
+    Interaction mouse_interaction(Layout layout, Cursor cursor, const Rect& viewport,
+                                  Renderer& renderer) const override {
         SizedRenderer r(renderer, size_);
         return inner_->mouse_interaction(layout, cursor, viewport, r);
     }

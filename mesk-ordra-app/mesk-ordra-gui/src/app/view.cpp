@@ -159,8 +159,8 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
     if (app.adjustment_picker_target) out.adjustment_picker = layer_context_menu::adjustment_layer_picker(palette, metrics);
     const dialogs::Frame frame = dialogs::dialog_frame_of(app);
     if (app.open_dialog == DialogKind::SvgEditor && app.svg_editor)
-        out.svg_editor = in_canvas_area(
-            dialogs::with_control_text(panels::svg_editor::view(*app.svg_editor, frame), frame));
+        out.svg_editor =
+            in_canvas_area(dialogs::with_control_text(panels::svg_editor::view(*app.svg_editor, frame), frame));
     if (app.dock_profiles_open) {
         std::vector<std::string> names;
         names.reserve(app.settings.dock_profiles.size());

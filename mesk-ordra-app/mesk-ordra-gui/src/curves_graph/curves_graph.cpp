@@ -16,7 +16,6 @@ float clamp255(float v) { return std::clamp(v, 0.0f, 255.0f); }
 
 ui::Color with_alpha(ui::Color c, float a) { return ui::Color{c.r, c.g, c.b, a}; }
 
-
 ui::CanvasText label(std::string text, ui::Point at, const ThemePalette& p, float size) {
     ui::CanvasText t;
     t.content = std::move(text);

@@ -45,8 +45,8 @@ PanelSizeLimits panel_size_limits(PanelId panel, float text_scale) {
     return limits;
 }
 
-SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis,
-                               const std::map<ui::PaneId, PanelId>& panes, float text_scale) {
+SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis, const std::map<ui::PaneId, PanelId>& panes,
+                               float text_scale) {
     if (!node.is_split) {
         const auto it = panes.find(node.pane);
         const PanelSizeLimits limits = panel_size_limits(it == panes.end() ? PanelId::None : it->second, text_scale);
@@ -184,8 +184,8 @@ void DockState::enforce_min_sizes(float width, float height, std::optional<ui::S
     dock::enforce_min_sizes(*this, width, height, previous, mode, 1.0f);
 }
 
-void dock::enforce_min_sizes(DockState& dock, float width, float height, std::optional<ui::Size> previous,
-                             FitMode mode, float text_scale) {
+void dock::enforce_min_sizes(DockState& dock, float width, float height, std::optional<ui::Size> previous, FitMode mode,
+                             float text_scale) {
     if (!(width > 0) || !(height > 0)) return;
     auto& grid = dock.grid;
     // Read the whole tree first and change it afterwards, so the walk never

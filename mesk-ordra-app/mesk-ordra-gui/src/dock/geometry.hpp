@@ -58,8 +58,8 @@ void enforce_min_sizes(DockState& dock, float width, float height, std::optional
 
 // The limits of a subtree along an axis (widths for Vertical, heights for
 // Horizontal), the panels taken from the pane map.
-SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis,
-                               const std::map<ui::PaneId, PanelId>& panes, float text_scale = 1.0f);
+SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis, const std::map<ui::PaneId, PanelId>& panes,
+                               float text_scale = 1.0f);
 
 // The size of a split's area when the whole tree is width x height, or
 // nothing when no split has that id.

@@ -81,8 +81,8 @@ ui::Element separator(const ThemePalette& p) {
 
 }  // namespace
 
-Input input_from(ToolKind tool, float brush_size, float brush_opacity, const ToolSettings& s, const ThemePalette& palette,
-                 const UiMetrics& metrics) {
+Input input_from(ToolKind tool, float brush_size, float brush_opacity, const ToolSettings& s,
+                 const ThemePalette& palette, const UiMetrics& metrics) {
     Input in;
     in.tool = tool;
     in.brush_size = brush_size;

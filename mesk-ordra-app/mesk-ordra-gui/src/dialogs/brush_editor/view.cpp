@@ -43,11 +43,18 @@ ui::Text label_text(std::string text, const ThemePalette& p, float t) {
 }
 
 ui::Text help_text(std::string text, const ThemePalette& p, float t) {
-    return ui::text(std::move(text)).font(kSans).size(sized(12.0f, t)).line_height(ui::LineHeight::relative(1.3f)).color(p.text_secondary);
+    return ui::text(std::move(text))
+        .font(kSans)
+        .size(sized(12.0f, t))
+        .line_height(ui::LineHeight::relative(1.3f))
+        .color(p.text_secondary);
 }
 
 ui::Element note(std::string text, const ThemePalette& p, float t) {
-    return ui::container(ui::text(std::move(text)).size(sized(12.0f, t)).line_height(ui::LineHeight::relative(1.3f)).color(p.text_secondary))
+    return ui::container(ui::text(std::move(text))
+                             .size(sized(12.0f, t))
+                             .line_height(ui::LineHeight::relative(1.3f))
+                             .color(p.text_secondary))
         .padding(ui::Padding(8.0f, 0.0f));
 }
 
@@ -123,10 +130,10 @@ ui::Element setting_group(std::string label, float value, int decimals, std::str
                                    .color(kValueGrey))
                            .spacing(0.0f)
                            .align_y(ui::Alignment::Center);
-    ui::ValueSlider slider = ui::ValueSlider(std::string(), value, range, step, std::string(),
-                                             static_cast<std::uint16_t>(decimals),
-                                             at_text_size(plain_slider_style(p), t), std::move(on_change))
-                                 .on_release(msg::SliderReleased{});
+    ui::ValueSlider slider =
+        ui::ValueSlider(std::string(), value, range, step, std::string(), static_cast<std::uint16_t>(decimals),
+                        at_text_size(plain_slider_style(p), t), std::move(on_change))
+            .on_release(msg::SliderReleased{});
     if (!idle)
         return ui::column(std::move(line), help_text(std::move(explanation), p, t), std::move(slider)).spacing(2.0f);
     return ui::column(std::move(line), help_text(std::move(explanation), p, t), help_text(std::move(*idle), p, t),
@@ -146,24 +153,26 @@ std::optional<std::string> idle(const ToolState& t, BrushControl control) {
 ui::Element tip_tab(const ToolState& t, const ThemePalette& p, float text_size) {
     ui::Column c = tab_column();
     c.push(tab_heading("Brush Tip", p, text_size));
-    c.push(setting_group("Diameter", t.brush.size, 0, "Base brush tip size in canvas pixels", controls::kSize.pair(), 1.0f,
-                         p, text_size, send<msg::SetToolSize>(), "px"));
+    c.push(setting_group("Diameter", t.brush.size, 0, "Base brush tip size in canvas pixels", controls::kSize.pair(),
+                         1.0f, p, text_size, send<msg::SetToolSize>(), "px"));
     c.push(setting_group("Hardness", t.brush.hardness, 2, "Core opacity falloff — 1.0 = hard edge, 0.0 = fully soft",
-                         {0.0f, 1.0f}, 0.01f, p, text_size, send<msg::SetBrushHardness>(), {}, idle(t, BrushControl::Hardness)));
+                         {0.0f, 1.0f}, 0.01f, p, text_size, send<msg::SetBrushHardness>(), {},
+                         idle(t, BrushControl::Hardness)));
     c.push(setting_group("Spacing", t.brush.spacing, 2, "Distance between dabs as a fraction of diameter",
                          {0.01f, 1.0f}, 0.01f, p, text_size, send<msg::SetBrushSpacing>()));
     c.push(setting_group("Angle", t.brush.angle * kDegreesPerRadian, 0, "Base rotation of the brush tip in degrees",
                          controls::kAngleDegrees.pair(), 1.0f, p, text_size, send_degrees<msg::SetBrushAngle>(), "°",
                          idle(t, BrushControl::Angle)));
     c.push(setting_group("Roundness", t.brush.roundness, 2,
-                         "Vertical squash of the tip — 1.0 = circle, 0.01 = thin line", {0.01f, 1.0f}, 0.01f, p, text_size,
-                         send<msg::SetBrushSizeVariance>(), {}, idle(t, BrushControl::Roundness)));
+                         "Vertical squash of the tip — 1.0 = circle, 0.01 = thin line", {0.01f, 1.0f}, 0.01f, p,
+                         text_size, send<msg::SetBrushSizeVariance>(), {}, idle(t, BrushControl::Roundness)));
     c.push(switch_row(
         "Drawing Angle", "When enabled, tip rotation follows stroke direction", t.brush.drawing_angle,
-        [](bool on) { return ui::Msg(msg::SetBrushDrawingAngle{on}); }, p, text_size, idle(t, BrushControl::DrawingAngle)));
+        [](bool on) { return ui::Msg(msg::SetBrushDrawingAngle{on}); }, p, text_size,
+        idle(t, BrushControl::DrawingAngle)));
     c.push(setting_group("Rotation Random", t.brush.rotation_random, 2,
-                         "Random per-dab rotation variation (0 = none, 1 = full random)", {0.0f, 1.0f}, 0.01f, p, text_size,
-                         send<msg::SetBrushRotationRandom>(), {}, idle(t, BrushControl::RotationRandom)));
+                         "Random per-dab rotation variation (0 = none, 1 = full random)", {0.0f, 1.0f}, 0.01f, p,
+                         text_size, send<msg::SetBrushRotationRandom>(), {}, idle(t, BrushControl::RotationRandom)));
     return c;
 }
 
@@ -173,7 +182,8 @@ ui::Element dynamics_tab(const ToolState& t, const ThemePalette& p, float text_s
     c.push(setting_group("Opacity", t.brush.opacity, 2, "Maximum alpha of each dab", {0.0f, 1.0f}, 0.01f, p, text_size,
                          send<msg::SetBrushOpacity>()));
     c.push(setting_group("Flow", t.brush.flow, 2, "Alpha accumulation per dab — low values build up gradually",
-                         {0.0f, 1.0f}, 0.01f, p, text_size, send<msg::SetBrushFlow>(), {}, idle(t, BrushControl::Flow)));
+                         {0.0f, 1.0f}, 0.01f, p, text_size, send<msg::SetBrushFlow>(), {},
+                         idle(t, BrushControl::Flow)));
     c.push(setting_group("Jitter", t.brush.jitter_amount, 2,
                          "Random positional offset of each dab from the stroke path", {0.0f, 1.0f}, 0.01f, p, text_size,
                          send<msg::SetBrushJitter>(), {}, idle(t, BrushControl::Jitter)));
@@ -189,19 +199,23 @@ ui::Element color_tab(const ToolState& t, const ThemePalette& p, float text_size
     c.push(tab_heading("Color", p, text_size));
     c.push(switch_row(
         "Color Variant", "Enable slight random hue/saturation shift per dab", t.brush.color_variant,
-        [](bool on) { return ui::Msg(msg::SetBrushColorVariant{on}); }, p, text_size, idle(t, BrushControl::ColorVariant)));
+        [](bool on) { return ui::Msg(msg::SetBrushColorVariant{on}); }, p, text_size,
+        idle(t, BrushControl::ColorVariant)));
     if (t.brush.color_variant)
         c.push(setting_group("Variant Amount", t.brush.variant_amount, 2, "Magnitude of the per-dab color variation",
                              {0.0f, 1.0f}, 0.01f, p, text_size, send<msg::SetBrushVariantAmount>(), {},
                              idle(t, BrushControl::ColorVariant)));
-    c.push(switch_row("Cyclic Color", "Cycle through the hue wheel over stroke distance", t.brush_cyclic_color,
-                      [](bool on) { return ui::Msg(msg::SetBrushCyclicColor{on}); }, p, text_size, idle(t, BrushControl::CyclicColor)));
+    c.push(switch_row(
+        "Cyclic Color", "Cycle through the hue wheel over stroke distance", t.brush_cyclic_color,
+        [](bool on) { return ui::Msg(msg::SetBrushCyclicColor{on}); }, p, text_size,
+        idle(t, BrushControl::CyclicColor)));
     if (t.brush_cyclic_color)
         c.push(setting_group("Cyclic Speed", t.brush_cyclic_speed, 2, "How fast the hue rotates along the stroke",
                              {0.01f, 5.0f}, 0.01f, p, text_size, send<msg::SetBrushCyclicSpeed>(), "x",
                              idle(t, BrushControl::CyclicColor)));
-    c.push(switch_row("Time Dynamics", "Interpolate size, opacity, and angle over stroke length", t.brush.time_enabled,
-                      [](bool on) { return ui::Msg(msg::SetBrushTimeEnabled{on}); }, p, text_size));
+    c.push(switch_row(
+        "Time Dynamics", "Interpolate size, opacity, and angle over stroke length", t.brush.time_enabled,
+        [](bool on) { return ui::Msg(msg::SetBrushTimeEnabled{on}); }, p, text_size));
     if (t.brush.time_enabled) {
         c.push(setting_group("Size Start", t.brush.time_size_start, 2, "Size multiplier at stroke start", {0.01f, 3.0f},
                              0.01f, p, text_size, send<msg::SetBrushTimeSizeStart>()));
@@ -225,17 +239,18 @@ ui::Element texture_tab(const ToolState& t, const ThemePalette& p, float text_si
     ui::Column c = tab_column();
     c.push(tab_heading("Texture", p, text_size));
     c.push(setting_group("Density", t.brush.density, 1, "Particle density multiplier for spray/natural-media brushes",
-                         {0.2f, 3.0f}, 0.1f, p, text_size, send<msg::SetBrushDensity>(), {}, idle(t, BrushControl::Density)));
+                         {0.2f, 3.0f}, 0.1f, p, text_size, send<msg::SetBrushDensity>(), {},
+                         idle(t, BrushControl::Density)));
     c.push(note("Only Meadow / Leaf / Dirt brushes use density", p, text_size));
     return c;
 }
 
 ui::Element tab_content(std::size_t tab, const ToolState& tool, const ThemePalette& palette, float text_size) {
     switch (tab) {
-    case 1: return dynamics_tab(tool, palette, text_size);
-    case 2: return color_tab(tool, palette, text_size);
-    case 3: return texture_tab(tool, palette, text_size);
-    default: return tip_tab(tool, palette, text_size);
+        case 1: return dynamics_tab(tool, palette, text_size);
+        case 2: return color_tab(tool, palette, text_size);
+        case 3: return texture_tab(tool, palette, text_size);
+        default: return tip_tab(tool, palette, text_size);
     }
 }
 
@@ -248,7 +263,10 @@ ui::Element view(const Input& in) {
     tabs.spacing(2.0f).padding(ui::Padding(4.0f, 0.0f));
     for (std::size_t i = 0; i < kTabs.size(); ++i) {
         const bool active = i == in.tab;
-        tabs.push(ui::button(ui::text(std::string(kTabs[i])).size(sized(13.0f, t)).line_height(ui::LineHeight::relative(1.3f)).color(active ? p.accent : p.text))
+        tabs.push(ui::button(ui::text(std::string(kTabs[i]))
+                                 .size(sized(13.0f, t))
+                                 .line_height(ui::LineHeight::relative(1.3f))
+                                 .color(active ? p.accent : p.text))
                       .padding(ui::Padding(5.0f, 10.0f))
                       .style([p, active](ui::ButtonStatus status) { return tab_button_style(p, active, status); })
                       .on_press(msg::SelectBrushEditorTab{i}));
@@ -261,7 +279,8 @@ ui::Element view(const Input& in) {
                                .bar_width(6.0f)
                                .scroller_width(6.0f);
     // The scroll bar keeps to the right of the value texts.
-    ui::Element page = ui::container(tab_content(in.tab, in.tool, p, t)).width(kFill).padding(ui::Padding(0.0f, 14.0f, 0.0f, 0.0f));
+    ui::Element page =
+        ui::container(tab_content(in.tab, in.tool, p, t)).width(kFill).padding(ui::Padding(0.0f, 14.0f, 0.0f, 0.0f));
     ui::Element content = ui::scrollable(std::move(page))
                               .width(kFill)
                               .height(ui::Length::shrink())
@@ -275,16 +294,23 @@ ui::Element view(const Input& in) {
                               .height(120.0f)
                               .center()
                               .style(box);
-    ui::Element names = ui::column(ui::text(in.preset_name.value_or("Custom Brush")).size(sized(15.0f, t)).line_height(ui::LineHeight::relative(1.3f)).color(p.text),
-                                   ui::text("MESK Brush Engine").size(sized(12.0f, t)).line_height(ui::LineHeight::relative(1.3f)).color(p.text_secondary))
+    ui::Element names = ui::column(ui::text(in.preset_name.value_or("Custom Brush"))
+                                       .size(sized(15.0f, t))
+                                       .line_height(ui::LineHeight::relative(1.3f))
+                                       .color(p.text),
+                                   ui::text("MESK Brush Engine")
+                                       .size(sized(12.0f, t))
+                                       .line_height(ui::LineHeight::relative(1.3f))
+                                       .color(p.text_secondary))
                             .spacing(4.0f);
     ui::Element header = ui::row(std::move(preview), std::move(names)).spacing(8.0f).align_y(ui::Alignment::Center);
 
     const std::string save_name = fmt::format("Custom {}", std::max<std::int64_t>(in.unix_seconds, 0));
-    ui::Element buttons = ui::row(ui::Space(kFill, ui::Length::shrink()),
-                                  dialogs::dialog_primary_button("Save as Custom", msg::SaveCustomBrush{save_name}, frame),
-                                  dialogs::dialog_secondary_button("Close", msg::CloseBrushEditor{}, frame))
-                              .spacing(8.0f);
+    ui::Element buttons =
+        ui::row(ui::Space(kFill, ui::Length::shrink()),
+                dialogs::dialog_primary_button("Save as Custom", msg::SaveCustomBrush{save_name}, frame),
+                dialogs::dialog_secondary_button("Close", msg::CloseBrushEditor{}, frame))
+            .spacing(8.0f);
     ui::Element middle = ui::row(std::move(tab_list), ui::Rule::vertical(1.0f), std::move(content)).height(kFill);
     ui::Element body = ui::column(std::move(header), ui::Rule::horizontal(1.0f), std::move(middle),
                                   ui::Rule::horizontal(1.0f), std::move(buttons))

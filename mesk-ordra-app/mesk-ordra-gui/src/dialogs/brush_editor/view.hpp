@@ -51,8 +51,7 @@ ui::Element dynamics_tab(const ToolState& tool, const ThemePalette& palette, flo
 ui::Element color_tab(const ToolState& tool, const ThemePalette& palette, float text_size = 14.0f);
 ui::Element texture_tab(const ToolState& tool, const ThemePalette& palette, float text_size = 14.0f);
 // 1 Dynamics, 2 Color, 3 Texture; 0 and every other index Brush Tip.
-ui::Element tab_content(std::size_t tab, const ToolState& tool, const ThemePalette& palette,
-                        float text_size = 14.0f);
+ui::Element tab_content(std::size_t tab, const ToolState& tool, const ThemePalette& palette, float text_size = 14.0f);
 
 ui::Element view(const Input& input);
 

@@ -28,10 +28,11 @@ ui::Element kind_row(std::size_t index, bool on, bool selected, const Frame& f) 
     ui::Element toggle = ui::button(ui::text(on ? "ON" : "OFF").size(f.text(12.0f)).font(kSans))
                              .padding(ui::Padding(1.0f, 4.0f, 1.0f, 4.0f))
                              .on_press(msg::ToggleLayerStyle{static_cast<std::uint32_t>(index)});
-    ui::Element name = ui::mouse_area(ui::container(ui::text(std::string(k.label)).size(f.text(13.0f)).font(kSans).color(accent))
-                                          .padding(ui::Padding(3.0f, 4.0f, 3.0f, 4.0f))
-                                          .width(ui::Length::fill()))
-                           .on_press(msg::SelectLayerStyleKind{index});
+    ui::Element name =
+        ui::mouse_area(ui::container(ui::text(std::string(k.label)).size(f.text(13.0f)).font(kSans).color(accent))
+                           .padding(ui::Padding(3.0f, 4.0f, 3.0f, 4.0f))
+                           .width(ui::Length::fill()))
+            .on_press(msg::SelectLayerStyleKind{index});
     ui::BoxStyle style;
     if (selected) {
         style.background = accent.with_alpha(0.2f);

@@ -25,14 +25,15 @@ ui::Element view(const Input& in) {
                                .height(ui::Length::fixed(190.0f)))
                            .width(ui::Length::fill())
                            .height(ui::Length::fixed(190.0f));
-    ui::Element column = ui::column(std::move(form), ui::Rule::horizontal(1.0f),
-                                    ui::checkbox("Preview", in.preview).size(in.text(12.0f)).spacing(8.0f).on_toggle([](bool on) {
-                                        return msg::SetFilterPreview{on};
-                                    }),
-                                    std::move(buttons))
-                             .spacing(8.0f)
-                             .padding(ui::Padding(16.0f))
-                             .width(ui::Length::fixed(430.0f));
+    ui::Element column =
+        ui::column(std::move(form), ui::Rule::horizontal(1.0f),
+                   ui::checkbox("Preview", in.preview).size(in.text(12.0f)).spacing(8.0f).on_toggle([](bool on) {
+                       return msg::SetFilterPreview{on};
+                   }),
+                   std::move(buttons))
+            .spacing(8.0f)
+            .padding(ui::Padding(16.0f))
+            .width(ui::Length::fixed(430.0f));
     return dialog_fixed_frame("Levels", std::move(column), 430.0f, 340.0f, in);
 }
 

@@ -46,7 +46,7 @@ ui::Task store(App& app, F&& change) {
 // A text size changes the bars around the dock and what the panels need: the
 // dock's splits, sized for the old text, are sized again from the panels'
 // limits for the new one, and that layout is kept.
-ui::Task store_text_size(App& app, float AppSettings::*size, float value) {
+ui::Task store_text_size(App& app, float AppSettings::* size, float value) {
     if (app.settings.*size == value) return app.finish_update();
     app.settings.*size = value;
     app.dock.last_viewport.reset();

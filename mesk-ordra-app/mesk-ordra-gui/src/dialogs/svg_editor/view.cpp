@@ -71,15 +71,17 @@ ui::Element lists(const SvgEditorState& st, std::size_t shown, std::optional<std
 }
 
 ui::Element node_row(const SvgEditorState& st, std::optional<std::size_t> node, const dialogs::Frame& f) {
-    if (!node) return ui::row(label("Select and drag a white node, or click a gray edge handle to insert.", f.text(12.0f)));
-    return ui::row(label("NODE", f.text(13.0f)), label(fmt::format("#{}", *node + 1), f.text(13.0f)), label("X", f.text(13.0f)),
-                   ui::text_input("X", st.x_text)
-                       .width(ui::Length::fixed(f.text(96.0f)))
-                       .on_input([](std::string t) { return msg::SvgEditorSetNodeX{std::move(t)}; }),
+    if (!node)
+        return ui::row(label("Select and drag a white node, or click a gray edge handle to insert.", f.text(12.0f)));
+    return ui::row(label("NODE", f.text(13.0f)), label(fmt::format("#{}", *node + 1), f.text(13.0f)),
+                   label("X", f.text(13.0f)),
+                   ui::text_input("X", st.x_text).width(ui::Length::fixed(f.text(96.0f))).on_input([](std::string t) {
+                       return msg::SvgEditorSetNodeX{std::move(t)};
+                   }),
                    label("Y", f.text(13.0f)),
-                   ui::text_input("Y", st.y_text)
-                       .width(ui::Length::fixed(f.text(96.0f)))
-                       .on_input([](std::string t) { return msg::SvgEditorSetNodeY{std::move(t)}; }),
+                   ui::text_input("Y", st.y_text).width(ui::Length::fixed(f.text(96.0f))).on_input([](std::string t) {
+                       return msg::SvgEditorSetNodeY{std::move(t)};
+                   }),
                    tool_button("Delete node", f.text(13.0f), ui::Padding(4.0f, 8.0f), msg::SvgEditorDeleteNode{}))
         .spacing(4.0f)
         .align_y(ui::Alignment::Center);
@@ -87,17 +89,19 @@ ui::Element node_row(const SvgEditorState& st, std::optional<std::size_t> node, 
 
 ui::Element toolbar(const SvgEditorState& st, const dialogs::Frame& f) {
     const ui::Padding small(4.0f, 8.0f), large(6.0f, 14.0f);
-    return ui::row(tool_button("Insert after", f.text(13.0f), small, msg::SvgEditorInsertAfterSelected{}),
-                   tool_button("Fit", f.text(13.0f), small, msg::SvgEditorFit{}),
-                   tool_button("-", f.text(10.0f), small, msg::SvgEditorZoom{0.8333333f}),
-                   tool_button("+", f.text(10.0f), small, msg::SvgEditorZoom{1.2f}), label(zoom_text(st.zoom), f.text(12.0f)),
-                   ui::checkbox("Snap", st.snap_to_grid).on_toggle([](bool on) { return msg::SvgEditorSetSnap{on}; }),
-                   label("Grid", f.text(13.0f)),
-                   ui::text_input("Grid", st.grid_text)
-                       .width(ui::Length::fixed(f.text(64.0f)))
-                       .on_input([](std::string t) { return msg::SvgEditorSetGridStep{std::move(t)}; }),
-                   ui::horizontal_space(), tool_button("Save", f.text(13.0f), large, msg::SvgEditorApply{}),
-                   tool_button("Cancel", f.text(13.0f), large, msg::SvgEditorCancel{}))
+    return ui::row(
+               tool_button("Insert after", f.text(13.0f), small, msg::SvgEditorInsertAfterSelected{}),
+               tool_button("Fit", f.text(13.0f), small, msg::SvgEditorFit{}),
+               tool_button("-", f.text(10.0f), small, msg::SvgEditorZoom{0.8333333f}),
+               tool_button("+", f.text(10.0f), small, msg::SvgEditorZoom{1.2f}),
+               label(zoom_text(st.zoom), f.text(12.0f)),
+               ui::checkbox("Snap", st.snap_to_grid).on_toggle([](bool on) { return msg::SvgEditorSetSnap{on}; }),
+               label("Grid", f.text(13.0f)),
+               ui::text_input("Grid", st.grid_text).width(ui::Length::fixed(f.text(64.0f))).on_input([](std::string t) {
+                   return msg::SvgEditorSetGridStep{std::move(t)};
+               }),
+               ui::horizontal_space(), tool_button("Save", f.text(13.0f), large, msg::SvgEditorApply{}),
+               tool_button("Cancel", f.text(13.0f), large, msg::SvgEditorCancel{}))
         .spacing(4.0f)
         .align_y(ui::Alignment::Center);
 }
@@ -105,11 +109,11 @@ ui::Element toolbar(const SvgEditorState& st, const dialogs::Frame& f) {
 // A document without paths: a small card to leave by Close (or Escape).
 ui::Element empty_card(const dialogs::Frame& f) {
     const ThemePalette& p = f.palette;
-    ui::Element body = ui::column(dialogs::dialog_title_bar("SVG Node Editor", p, false, f.text_size / 14.0f),
-                                  ui::container(label("No polygons to edit", f.text(14.0f))).padding(ui::Padding(24.0f)),
-                                  ui::container(tool_button("Close", f.text(13.0f), ui::Padding(6.0f, 14.0f),
-                                                            msg::SvgEditorCancel{}))
-                                      .padding(ui::Padding(0.0f, 24.0f, 16.0f, 24.0f)));
+    ui::Element body =
+        ui::column(dialogs::dialog_title_bar("SVG Node Editor", p, false, f.text_size / 14.0f),
+                   ui::container(label("No polygons to edit", f.text(14.0f))).padding(ui::Padding(24.0f)),
+                   ui::container(tool_button("Close", f.text(13.0f), ui::Padding(6.0f, 14.0f), msg::SvgEditorCancel{}))
+                       .padding(ui::Padding(0.0f, 24.0f, 16.0f, 24.0f)));
     ui::Element card = ui::container(std::move(body)).padding(ui::Padding(1.0f)).style(dialogs::dialog_card_style(p, true));
     return ui::stack(dialogs::dialog_backdrop(), dialogs::shift_element(std::move(card), f.dx, f.dy))
         .width(ui::Length::fill())
@@ -168,8 +172,7 @@ ui::Element view(const SvgEditorState& st, const dialogs::Frame& f) {
                              .style(pane_style(p));
 
     ui::Element caption = ui::row(label("Direct path editing with live document preview", f.text(14.0f)),
-                                  ui::horizontal_space(),
-                                  label("Wheel: zoom  \u00B7  Middle-drag: pan", f.text(12.0f)))
+                                  ui::horizontal_space(), label("Wheel: zoom  \u00B7  Middle-drag: pan", f.text(12.0f)))
                               .align_y(ui::Alignment::Center);
     ui::Element work = ui::row(lists(st, shown, node, f), std::move(canvas)).spacing(8.0f).height(ui::Length::fill());
     ui::Element content = ui::column(std::move(caption), std::move(work), node_row(st, node, f), toolbar(st, f))

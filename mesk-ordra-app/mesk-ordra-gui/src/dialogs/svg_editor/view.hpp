@@ -3,8 +3,8 @@
 // canvas, the selected node's fields, and the toolbar with Save and Cancel.
 // A pure function of the editor's state, the palette and the dialog offset.
 
-#include "dialogs/svg_editor/state.hpp"
 #include "dialogs/kit/frame.hpp"
+#include "dialogs/svg_editor/state.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/button.hpp>

@@ -115,16 +115,18 @@ ui::Element preset_tile(ui::Element content, ui::ImageHandle preview, std::strin
                               .width(64.0f)
                               .height(64.0f)
                               .center();
-    ui::Element body =
-        ui::column(std::move(picture),
-                   ui::text(std::move(name)).font(metrics.font).size(metrics.panel_text_size).line_height(ui::LineHeight::relative(1.3f)),
-                   ui::text(fmt::format("Type: {}", type))
-                       .font(metrics.font)
-                       .size(metrics.small_text_size)
-                       .line_height(ui::LineHeight::relative(1.3f))
-                       .color(palette.text_secondary))
-            .spacing(4.0f)
-            .width(156.0f * std::max(1.0f, metrics.panel_text_size / 13.0f));
+    ui::Element body = ui::column(std::move(picture),
+                                  ui::text(std::move(name))
+                                      .font(metrics.font)
+                                      .size(metrics.panel_text_size)
+                                      .line_height(ui::LineHeight::relative(1.3f)),
+                                  ui::text(fmt::format("Type: {}", type))
+                                      .font(metrics.font)
+                                      .size(metrics.small_text_size)
+                                      .line_height(ui::LineHeight::relative(1.3f))
+                                      .color(palette.text_secondary))
+                           .spacing(4.0f)
+                           .width(156.0f * std::max(1.0f, metrics.panel_text_size / 13.0f));
     const ui::Color bg = palette.panel_bg.with_alpha(1.0f);
     const ui::Color text = palette.text;
     const ui::Color border = palette.border;
@@ -158,23 +160,18 @@ ui::Element tile(const BrushGridContext& c, TileSpec spec) {
     // text, and the tile with it.
     const float width = tile_width(c.metrics);
     const float scale = width / kTileWidth;
-    ui::Element picture = ui::container(ui::image(spec.preview).width(36.0f).height(36.0f))
-                              .width(width)
-                              .height(40.0f)
-                              .center();
+    ui::Element picture =
+        ui::container(ui::image(spec.preview).width(36.0f).height(36.0f)).width(width).height(40.0f).center();
     // The tile's tooltip names the brush in full.
-    ui::Element caption = ui::container(ui::text(short_label(spec.name))
-                                            .size(9.0f * scale)
-                                            .line_height(ui::LineHeight::relative(1.3f))
-                                            .elide())
-                              .width(width)
-                              .height(14.0f * scale)
-                              .align_x(ui::Alignment::Center)
-                              .align_y(ui::Alignment::Start);
-    ui::Element stack = ui::column(std::move(picture), std::move(caption))
-                            .width(width)
-                            .spacing(0.0f)
-                            .align_x(ui::Alignment::Center);
+    ui::Element caption =
+        ui::container(
+            ui::text(short_label(spec.name)).size(9.0f * scale).line_height(ui::LineHeight::relative(1.3f)).elide())
+            .width(width)
+            .height(14.0f * scale)
+            .align_x(ui::Alignment::Center)
+            .align_y(ui::Alignment::Start);
+    ui::Element stack =
+        ui::column(std::move(picture), std::move(caption)).width(width).spacing(0.0f).align_x(ui::Alignment::Center);
     const ThemePalette palette = c.palette;
     const bool selected = spec.selected;
     ui::Button button = ui::button(std::move(stack)).padding(ui::Padding(0)).style(

@@ -59,7 +59,8 @@ ui::Element text_section(const TextSectionInput& in, const ThemePalette& p) {
     ui::Column c = std::move(ui::column(settings_section_header("Text Settings", p, in.metrics))).spacing(4.0f);
     c.push(ui::row(label("Font:", t), font_list(font, in.font_names, t)).spacing(4.0f).align_y(ui::Alignment::Center));
     c.push(labeled_slider_row(
-        "Size:", size, controls::kTextSize.min, controls::kTextSize.max, std::string(in.size_entry), [](float v) -> ui::Msg { return msg::SetTextSize{v}; },
+        "Size:", size, controls::kTextSize.min, controls::kTextSize.max, std::string(in.size_entry),
+        [](float v) -> ui::Msg { return msg::SetTextSize{v}; },
         [](std::string text) -> ui::Msg { return msg::TextSizeInput{std::move(text)}; }, t));
     c.push(labeled_slider_row(
         "Angle:", angle, controls::kAngleDegrees.min, controls::kAngleDegrees.max, std::string(in.angle_entry),
@@ -82,15 +83,14 @@ ui::Element text_section(const TextSectionInput& in, const ThemePalette& p) {
     c.push(ui::row(label("Align:", t), std::move(aligns)).spacing(3.0f));
     c.push(ui::row(label("Orient:", t), ui::wrap(text_orientation_button(orient, "Horizontal", 0, p, t),
                                                  text_orientation_button(orient, "Vertical", 1, p, t))
-                                         .spacing(3.0f)
-                                         .line_spacing(3.0f))
+                                            .spacing(3.0f)
+                                            .line_spacing(3.0f))
                .spacing(3.0f));
     if (e)
         c.push(ui::row(action_button("Accept", msg::AcceptTextEdit{}, in.metrics.panel_text_size),
                        action_button("Cancel", msg::CancelTextEdit{}, in.metrics.panel_text_size))
                    .spacing(6.0f));
-    else
-        c.push(ui::text("Click canvas to place text or select a text layer").size(t).color(p.text_secondary));
+    else c.push(ui::text("Click canvas to place text or select a text layer").size(t).color(p.text_secondary));
     return c;
 }
 
