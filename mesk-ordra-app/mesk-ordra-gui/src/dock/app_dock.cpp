@@ -3,7 +3,6 @@
 // saving the layout.
 #include "app/app.hpp"
 #include "dock/dock_area.hpp"
-#include "dock/geometry.hpp"
 #include "settings/ui_metrics.hpp"
 #include "status_bar/view.hpp"
 #include "toolbar/view.hpp"
@@ -35,8 +34,7 @@ void App::relayout_dock() {
     const dock::FitMode mode = dock.last_viewport ? dock::FitMode::Resize
                                : dock.fresh_layout ? dock::FitMode::Fit
                                                    : dock::FitMode::Keep;
-    dock::enforce_min_sizes(dock, size.width, size.height, dock.last_viewport, mode,
-                            settings.ui_metrics().panel_text_size / 13.0f);
+    dock.enforce_min_sizes(size.width, size.height, dock.last_viewport, mode);
     dock.last_viewport = size;
     dock.last_origin = ui::Point{area.x, area.y};
     dock.fresh_layout = false;

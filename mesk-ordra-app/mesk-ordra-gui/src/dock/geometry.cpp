@@ -37,23 +37,20 @@ std::pair<ui::Size, ui::Size> child_sizes(ui::Size area, ui::SplitAxis axis, flo
 
 }  // namespace
 
-PanelSizeLimits panel_size_limits(PanelId panel, float text_scale) {
+PanelSizeLimits panel_size_limits(PanelId panel) {
     if (!is_panel(panel)) return {{0, 0, kInf, 0}, {0, 0, kInf, 0}};
-    PanelSizeLimits limits = panel_row(panel).limits;
-    if (std::isfinite(text_scale) && text_scale > 1.0f)
-        limits.height.preferred = std::min(limits.height.preferred * text_scale, limits.height.max);
-    return limits;
+    return panel_row(panel).limits;
 }
 
-SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis, const std::map<ui::PaneId, PanelId>& panes,
-                               float text_scale) {
+SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis,
+                               const std::map<ui::PaneId, PanelId>& panes) {
     if (!node.is_split) {
         const auto it = panes.find(node.pane);
-        const PanelSizeLimits limits = panel_size_limits(it == panes.end() ? PanelId::None : it->second, text_scale);
+        const PanelSizeLimits limits = panel_size_limits(it == panes.end() ? PanelId::None : it->second);
         return axis == ui::SplitAxis::Vertical ? limits.width : limits.height;
     }
-    const SizeLimits a = subtree_size_limits(*node.first, axis, panes, text_scale);
-    const SizeLimits b = subtree_size_limits(*node.second, axis, panes, text_scale);
+    const SizeLimits a = subtree_size_limits(*node.first, axis, panes);
+    const SizeLimits b = subtree_size_limits(*node.second, axis, panes);
     SizeLimits out;
     if (node.axis == axis) {
         out.min = a.min + kPaneGap + b.min;
@@ -181,13 +178,8 @@ ui::Rect dock_area_rect(ui::Size window, const Chrome& chrome) {
 }  // namespace dock
 
 void DockState::enforce_min_sizes(float width, float height, std::optional<ui::Size> previous, dock::FitMode mode) {
-    dock::enforce_min_sizes(*this, width, height, previous, mode, 1.0f);
-}
-
-void dock::enforce_min_sizes(DockState& dock, float width, float height, std::optional<ui::Size> previous, FitMode mode,
-                             float text_scale) {
+    using dock::FitMode;
     if (!(width > 0) || !(height > 0)) return;
-    auto& grid = dock.grid;
     // Read the whole tree first and change it afterwards, so the walk never
     // sees a half-updated tree.
     std::vector<std::pair<SplitId, float>> changes;
@@ -195,30 +187,30 @@ void dock::enforce_min_sizes(DockState& dock, float width, float height, std::op
     const auto walk = [&](const auto& self, const ui::PaneNode& node, ui::Size area,
                           std::optional<ui::Size> prev) -> void {
         if (!node.is_split) return;
-        const float s = extent_along(area, node.axis);
+        const float s = dock::extent_along(area, node.axis);
         const float k = ui::clamp_ratio(node.ratio);
-        const SizeLimits a = subtree_size_limits(*node.first, node.axis, panes, text_scale);
-        const SizeLimits b = subtree_size_limits(*node.second, node.axis, panes, text_scale);
+        const dock::SizeLimits a = dock::subtree_size_limits(*node.first, node.axis, panes);
+        const dock::SizeLimits b = dock::subtree_size_limits(*node.second, node.axis, panes);
         const float denom = std::max(s, 1.0f);
-        const auto fitted = [&] { return (size_based_first_extent(s, a, b) + 2) / denom; };
+        const auto fitted = [&] { return (dock::size_based_first_extent(s, a, b) + 2) / denom; };
         float candidate = k;
         switch (mode) {
         case FitMode::Fit: candidate = fitted(); break;
-        case FitMode::FitNew: candidate = std::abs(k - 0.5f) <= kRatioEpsilon ? fitted() : k; break;
+        case FitMode::FitNew: candidate = std::abs(k - 0.5f) <= dock::kRatioEpsilon ? fitted() : k; break;
         case FitMode::Resize: {
-            const float p = prev ? std::max(extent_along(*prev, node.axis), 1.0f) : denom;
+            const float p = prev ? std::max(dock::extent_along(*prev, node.axis), 1.0f) : denom;
             if (a.priority > b.priority) candidate = 1 - (std::max((1 - k) * p - 2, 0.0f) + 2) / denom;
             else if (b.priority > a.priority) candidate = (std::max(k * p - 2, 0.0f) + 2) / denom;
             break;
         }
         case FitMode::Keep: break;
         }
-        const float ratio = clamp_split_ratio(candidate, s, a.min, a.max, b.min, b.max);
+        const float ratio = dock::clamp_split_ratio(candidate, s, a.min, a.max, b.min, b.max);
         // A stored ratio that is not a number is replaced as well.
-        if (!(std::abs(ratio - node.ratio) <= kRatioEpsilon)) changes.emplace_back(node.split, ratio);
-        const auto [first, second] = child_sizes(area, node.axis, ratio);
+        if (!(std::abs(ratio - node.ratio) <= dock::kRatioEpsilon)) changes.emplace_back(node.split, ratio);
+        const auto [first, second] = dock::child_sizes(area, node.axis, ratio);
         std::optional<ui::Size> prev_first, prev_second;
-        if (prev) std::tie(prev_first, prev_second) = child_sizes(*prev, node.axis, k);
+        if (prev) std::tie(prev_first, prev_second) = dock::child_sizes(*prev, node.axis, k);
         self(self, *node.first, first, prev_first);
         self(self, *node.second, second, prev_second);
     };

@@ -13,10 +13,6 @@
 #include <map>
 #include <optional>
 
-namespace mesk::ordra_gui {
-struct DockState;
-}
-
 namespace mesk::ordra_gui::dock {
 
 // Pixels between two neighbouring panes.
@@ -37,10 +33,8 @@ struct PanelSizeLimits {
 };
 
 // The panel's width and height limits; a pane without a panel (None) has
-// min 0, preferred 0, max infinite, priority 0. The preferred height is
-// made for the default panel text and grows by `text_scale` (at least 1),
-// within the maximum.
-PanelSizeLimits panel_size_limits(PanelId panel, float text_scale = 1.0f);
+// min 0, preferred 0, max infinite, priority 0.
+PanelSizeLimits panel_size_limits(PanelId panel);
 
 // How DockState::enforce_min_sizes picks each split's starting ratio.
 enum class FitMode : std::uint8_t {
@@ -50,16 +44,10 @@ enum class FitMode : std::uint8_t {
     Keep = 3,    // keep every ratio
 };
 
-// DockState::enforce_min_sizes with the panels' preferred heights grown by
-// `text_scale` (panel_size_limits): the window's relayout sizes the splits
-// for the panel text size set.
-void enforce_min_sizes(DockState& dock, float width, float height, std::optional<ui::Size> previous, FitMode mode,
-                       float text_scale);
-
 // The limits of a subtree along an axis (widths for Vertical, heights for
 // Horizontal), the panels taken from the pane map.
-SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis, const std::map<ui::PaneId, PanelId>& panes,
-                               float text_scale = 1.0f);
+SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis,
+                               const std::map<ui::PaneId, PanelId>& panes);
 
 // The size of a split's area when the whole tree is width x height, or
 // nothing when no split has that id.
