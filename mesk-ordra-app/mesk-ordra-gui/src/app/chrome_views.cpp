@@ -33,7 +33,8 @@ ui::Element title_bar(const App& app, const ThemePalette& palette, const UiMetri
 
 ui::Element toolbar(const App& app, const ThemePalette& palette) {
     return toolbar::view(toolbar::input_from(app.tool_state.tool.kind, app.tool_state.brush.size,
-                                             app.tool_state.brush.opacity, app.settings.tool_settings, palette));
+                                             app.tool_state.brush.opacity, app.settings.tool_settings, palette,
+                                             app.settings.ui_metrics()));
 }
 
 ui::Element status_bar(const App& app, const ThemePalette& palette, const UiMetrics& metrics) {

@@ -158,7 +158,8 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
     if (app.adjustment_picker_target) out.adjustment_picker = layer_context_menu::adjustment_layer_picker(palette, metrics);
     const dialogs::Frame frame = dialogs::dialog_frame_of(app);
     if (app.open_dialog == DialogKind::SvgEditor && app.svg_editor)
-        out.svg_editor = in_canvas_area(panels::svg_editor::view(*app.svg_editor, palette, frame.dx, frame.dy));
+        out.svg_editor =
+            in_canvas_area(dialogs::with_control_text(panels::svg_editor::view(*app.svg_editor, frame), frame));
     if (app.dock_profiles_open) {
         std::vector<std::string> names;
         names.reserve(app.settings.dock_profiles.size());
@@ -169,12 +170,13 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
         in.new_name = app.new_dock_profile_name;
         in.renaming = app.dock_profile_rename;
         in.rename_text = app.dock_profile_rename_text;
-        out.dock_profiles = in_canvas_area(dialogs::dock_profiles::view(in));
+        out.dock_profiles = in_canvas_area(dialogs::with_control_text(dialogs::dock_profiles::view(in), frame));
     }
     // A native file dialog is open: the window takes no clicks until it answers.
     out.file_dialog_pending = app.pending_file_op.has_value();
     if (app.layer_rename)
-        out.rename_layer = in_canvas_area(dialogs::rename_layer::view({frame, app.layer_rename->text}));
+        out.rename_layer = in_canvas_area(
+            dialogs::with_control_text(dialogs::rename_layer::view({frame, app.layer_rename->text}), frame));
     if (const auto [target, style_kind] = app.color_selector_target; target != ColorPickerTarget::None) {
         color_picker::SelectorInput selector;
         selector.color = app.color_selector_color;

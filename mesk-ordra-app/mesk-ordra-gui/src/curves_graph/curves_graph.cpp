@@ -16,13 +16,12 @@ float clamp255(float v) { return std::clamp(v, 0.0f, 255.0f); }
 
 ui::Color with_alpha(ui::Color c, float a) { return ui::Color{c.r, c.g, c.b, a}; }
 
-
-ui::CanvasText label(std::string text, ui::Point at, const ThemePalette& p) {
+ui::CanvasText label(std::string text, ui::Point at, const ThemePalette& p, float size) {
     ui::CanvasText t;
     t.content = std::move(text);
     t.position = at;
     t.color = p.text_secondary;
-    t.size = 11.0f;
+    t.size = size;
     t.font = ui::Font::generic(ui::Font::Family::SansSerif);
     t.line_height = ui::LineHeight::relative(1.2f);
     t.horizontal = ui::Alignment::Center;
@@ -112,8 +111,10 @@ ui::Geometry draw(const CurvesGraph& graph, ui::Size size) {
         f.stroke(ui::Path::make_circle(s, 5.5f), ui::Stroke{pal.text, 1.0f});
     }
 
-    f.fill_text(label("Input (0-255)", {kLeft + pw / 2.0f, h - 10.0f}, pal));
-    ui::CanvasText output = label("Output (0-255)", {10.0f, kTop + ph / 2.0f}, pal);
+    // The labels' middle lines stay far enough from the edges for larger text.
+    const float edge = std::max(10.0f, graph.label_size * 0.6f + 2.0f);
+    f.fill_text(label("Input (0-255)", {kLeft + pw / 2.0f, h - edge}, pal, graph.label_size));
+    ui::CanvasText output = label("Output (0-255)", {edge, kTop + ph / 2.0f}, pal, graph.label_size);
     output.rotation = 1.5707964f;  // a quarter turn clockwise: reads top to bottom
     f.fill_text(std::move(output));
     return std::move(f).into_geometry();

@@ -76,6 +76,8 @@ struct CurvesGraph {
     ThemePalette palette;
     // Drawn under the curve when present.
     std::shared_ptr<const curves_graph::Histogram> histogram;
+    // The axis labels' text size, which follows the dialog's text size.
+    float label_size = 11.0f;
 
     std::vector<ui::Geometry> draw(const State& state, ui::Renderer&, const ui::Rect& bounds, ui::Cursor) const;
     std::pair<ui::Status, std::optional<ui::Msg>> update(State& state, const ui::Event& event, const ui::Rect& bounds,

@@ -1,33 +1,35 @@
 // The open DialogKind dialog as a layer of the window: the view of its kind,
 // called with its fields, a copy of the palette and the drag offset.
 #include "app/app.hpp"
-#include "dialogs/brush_editor/view.hpp"
 #include "dialogs/about/view.hpp"
+#include "dialogs/adjustment_layer/view.hpp"
+#include "dialogs/brush_editor/view.hpp"
 #include "dialogs/canvas_size/view.hpp"
+#include "dialogs/curves/view.hpp"
 #include "dialogs/expand_canvas/view.hpp"
+#include "dialogs/hosting.hpp"
 #include "dialogs/image_menu/views.hpp"
 #include "dialogs/image_size/view.hpp"
-#include "dialogs/curves/view.hpp"
-#include "dialogs/levels/view.hpp"
-#include "dialogs/selection_modify/view.hpp"
-#include "dialogs/tone/view.hpp"
-#include "dialogs/adjustment_layer/view.hpp"
-#include "dialogs/hosting.hpp"
 #include "dialogs/layer_style/view.hpp"
+#include "dialogs/levels/view.hpp"
 #include "dialogs/new_image/view.hpp"
 #include "dialogs/open_documents/view.hpp"
 #include "dialogs/preferences/view.hpp"
 #include "dialogs/save_check/view.hpp"
 #include "dialogs/save_error/view.hpp"
+#include "dialogs/selection_modify/view.hpp"
+#include "dialogs/tone/view.hpp"
 #include "dialogs/unsaved_changes/view.hpp"
 #include "document/document_tab.hpp"
 #include "files/save_checks.hpp"
 #include "panels/filters/input.hpp"
 #include "settings/ui_metrics.hpp"
 #include "startup/drawing_path.hpp"
+#include "theme/control_text.hpp"
 #include "theme/shared_theme.hpp"
 
 #include <mesk/support/text.hpp>
+#include <mesk/ui/default_text_size.hpp>
 #include <mesk/ui/widget.hpp>
 
 #include <algorithm>
@@ -79,9 +81,9 @@ bool modal_dialog_open(const App& app) {
     return app.open_dialog.is_open() || app.layer_rename.has_value() || app.dock_profiles_open;
 }
 
-std::optional<ui::Element> dialog_layer(const App& app) {
-    if (!app.open_dialog.is_open()) return std::nullopt;
-    const Frame frame = dialog_frame_of(app);
+namespace {
+
+std::optional<ui::Element> dialog_view(const App& app, const Frame& frame) {
     const ThemePalette& palette = frame.palette;
     switch (app.open_dialog.kind) {
     case DialogKind::NewImage:
@@ -113,7 +115,7 @@ std::optional<ui::Element> dialog_layer(const App& app) {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         return brush_editor::view({app.tool_state, preset ? std::optional(preset->name) : std::nullopt,
                                    app.brush_editor_tab, app.dialog_offset, palette,
-                                   std::chrono::duration_cast<std::chrono::seconds>(now).count()});
+                                   std::chrono::duration_cast<std::chrono::seconds>(now).count(), frame.text_size});
     }
     case DialogKind::SaveError: {
         if (!app.save_failure) return std::nullopt;
@@ -157,6 +159,20 @@ std::optional<ui::Element> dialog_layer(const App& app) {
     case DialogKind::ExpandCanvas: return expand_canvas::view({frame, app.open_dialog.expand_sizes()});
     default: return image_menu_layer(app, frame);
     }
+}
+
+}  // namespace
+
+std::optional<ui::Element> dialog_layer(const App& app) {
+    if (!app.open_dialog.is_open()) return std::nullopt;
+    const Frame frame = dialog_frame_of(app);
+    auto built = dialog_view(app, frame);
+    if (!built) return std::nullopt;
+    return with_control_text(std::move(*built), frame);
+}
+
+ui::Element with_control_text(ui::Element dialog, const Frame& frame) {
+    return ui::default_text_size(dialog_control_text_size(frame.text_size), std::move(dialog));
 }
 
 }  // namespace mesk::ordra_gui::dialogs

@@ -48,6 +48,10 @@ Frame dialog_frame_of(const App& app);
 // area.
 ui::Rect dialog_room(const App& app);
 
+// The dialog with the texts of its controls that set no size of their own
+// (text inputs, pick lists, checkboxes) at the frame's text size.
+ui::Element with_control_text(ui::Element dialog, const Frame& frame);
+
 // The open dialog as one layer of the window's root stack, or none.
 std::optional<ui::Element> dialog_layer(const App& app);
 

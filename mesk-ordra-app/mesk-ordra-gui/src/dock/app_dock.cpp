@@ -5,15 +5,17 @@
 #include "dock/dock_area.hpp"
 #include "settings/ui_metrics.hpp"
 #include "status_bar/view.hpp"
+#include "toolbar/view.hpp"
 
 namespace mesk::ordra_gui {
 
 dock::Chrome App::dock_chrome() const {
     dock::Chrome chrome;
-    // The title bar and the status bar grow with the text sizes.
+    // The title bar, the toolbar and the status bar grow with the text sizes.
     const UiMetrics metrics = settings.ui_metrics();
     chrome.title_bar_height = metrics.bar_height;
     chrome.status_bar_height = panels::status_bar::bar_height(metrics);
+    chrome.toolbar_height = toolbar::bar_height(metrics);
     chrome.sidebar_width = settings.panel_layout.sidebar_expanded ? dock::kSidebarExpandedWidth : dock::kSidebarCollapsedWidth;
     // Minimising always uses the right rail, which shows while it holds a panel.
     const bool rail_shown = !dock.rails[static_cast<std::size_t>(DockEdge::Right)].empty();

@@ -2,7 +2,10 @@
 
 #include "app/app.hpp"
 #include "dock/panel_row.hpp"
+#include "settings/ui_metrics.hpp"
+#include "theme/control_text.hpp"
 
+#include <mesk/ui/default_text_size.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/touch_guard.hpp>
@@ -24,7 +27,7 @@ ui::Element panel_content(PanelId panel, const App& app, const ThemePalette& pal
     ui::Element body = row.needs_document && app.documents.empty() ? named_body(panel)
                                                                     : row.content(app, palette, metrics);
     if (panel == PanelId::Canvas) return body;
-    return ui::touch_guard(std::move(body));
+    return ui::touch_guard(ui::default_text_size(panel_control_text_size(metrics.panel_text_size), std::move(body)));
 }
 
 }  // namespace mesk::ordra_gui::dock

@@ -73,8 +73,10 @@ constexpr std::array<PanelRow, kPanelCount> kRows{{
      [](const App& app, const Palette& palette, const Metrics&) {
          return panels::brushes::view(panels::brushes::input(app, palette));
      }},
+    // The least height keeps a group header and its first filters in view
+    // above Preview, Apply and Reset.
     {PanelId::Filters, "filters", "Filters", "icons/panel-filters.svg", Axis::Vertical, 4, 5,
-     limits(240, 400, kInf, 140, 320, kInf, 30), false,
+     limits(240, 400, kInf, 160, 320, kInf, 30), false,
      [](const App& app, const Palette&, const Metrics&) {
          return panels::filters::view(panels::filters::input(app));
      }},
@@ -109,8 +111,10 @@ constexpr std::array<PanelRow, kPanelCount> kRows{{
      [](const App& app, const Palette&, const Metrics&) {
          return panels::geometry::view({}, panels::geometry::input(app));
      }},
+    // Its sliders take height before the brush tiles above it, which scroll:
+    // in a low window the brush's size, opacity and flow stay in view.
     {PanelId::ToolSettings, "tool_settings", "Tool Settings", "icons/panel-settings.svg", Axis::Vertical, 0, 0,
-     limits(190, 280, kInf, 120, 280, kInf, 25), false,
+     limits(190, 280, kInf, 120, 280, kInf, 32), false,
      [](const App& app, const Palette& palette, const Metrics&) {
          return panels::tool_settings::panel(app, palette);
      }},

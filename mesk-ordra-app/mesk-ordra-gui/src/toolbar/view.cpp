@@ -17,6 +17,8 @@
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 
+#include <algorithm>
+
 namespace mesk::ordra_gui::toolbar {
 
 namespace {
@@ -26,9 +28,14 @@ using protocol::ToolKind;
 constexpr float kButtonSize = 28.0f;
 constexpr float kIconSize = 20.0f;
 // Room for "Opacity: 100%" and "Size: 500 px" whole at the slider's least
-// text size (its width estimate, beside the 25 px stepper).
+// text size (its width estimate, beside the 25 px stepper), at the default
+// panel text size 13.
 constexpr float kSliderBoxWidth = 124.0f;
 constexpr float kHeight = 28.0f;
+
+ui::ValueSliderStyle slider_style(const ThemePalette& p, const UiMetrics& m) {
+    return in_panel_text(plain_slider_style(p), m);
+}
 
 ui::ButtonStyle button_style(ui::Color hover, ui::Color border, ui::Color text, ui::ButtonStatus status) {
     ui::ButtonStyle s;
@@ -74,7 +81,8 @@ ui::Element separator(const ThemePalette& p) {
 
 }  // namespace
 
-Input input_from(ToolKind tool, float brush_size, float brush_opacity, const ToolSettings& s, const ThemePalette& palette) {
+Input input_from(ToolKind tool, float brush_size, float brush_opacity, const ToolSettings& s,
+                 const ThemePalette& palette, const UiMetrics& metrics) {
     Input in;
     in.tool = tool;
     in.brush_size = brush_size;
@@ -88,11 +96,18 @@ Input input_from(ToolKind tool, float brush_size, float brush_opacity, const Too
     in.spot_size = s.spot_size;
     in.spot_opacity = s.spot_opacity;
     in.palette = palette;
+    in.metrics = metrics;
     return in;
+}
+
+float bar_height(const UiMetrics& metrics) {
+    return std::max(kHeight, slider_style(ThemePalette{}, metrics).height + 3.0f);
 }
 
 ui::Element view(const Input& in) {
     const ThemePalette& p = in.palette;
+    const ui::ValueSliderStyle sliders = slider_style(p, in.metrics);
+    const float box_width = kSliderBoxWidth * std::max(1.0f, in.metrics.panel_text_size / 13.0f);
     auto left = ui::row(icon_button("icons/new_file.svg", "New", msg::MenuCommand{MenuAction{MenuAction::New}}, p),
                         icon_button("icons/open_file.svg", "Open", msg::MenuCommand{MenuAction{MenuAction::Open}}, p),
                         icon_button("icons/save_file.svg", "Save", msg::MenuCommand{MenuAction{MenuAction::Save}}, p),
@@ -109,12 +124,16 @@ ui::Element view(const Input& in) {
     else if (route.red_eye) size = in.red_eye_size, opacity = in.red_eye_opacity;
     else if (route.spot) size = in.spot_size, opacity = in.spot_opacity;
 
-    auto size_box = ui::container(plain_slider("Size", size, controls::kSize.pair(), 1.0f, "px", 0, p,
-                                               [route](float v) { return widget_messages::tool_size_message(route, v); }))
-                        .width(ui::Length::fixed(kSliderBoxWidth));
-    auto opacity_box = ui::container(plain_slider("Opacity", opacity, {0.0f, 1.0f}, 0.01f, "%", 0, p,
-                                                  [route](float v) { return widget_messages::tool_opacity_message(route, v); }))
-                           .width(ui::Length::fixed(kSliderBoxWidth));
+    auto size_box =
+        ui::container(ui::ValueSlider("Size", size, controls::kSize.pair(), 1.0f, "px", 0, sliders,
+                                      [route](float v) { return widget_messages::tool_size_message(route, v); })
+                          .on_release(msg::SliderReleased{}))
+            .width(ui::Length::fixed(box_width));
+    auto opacity_box =
+        ui::container(ui::ValueSlider("Opacity", opacity, {0.0f, 1.0f}, 0.01f, "%", 0, sliders,
+                                      [route](float v) { return widget_messages::tool_opacity_message(route, v); })
+                          .on_release(msg::SliderReleased{}))
+            .width(ui::Length::fixed(box_width));
     auto right = ui::row(std::move(size_box), separator(p), std::move(opacity_box))
                      .spacing(4)
                      .align_y(ui::Alignment::Center);
@@ -127,7 +146,7 @@ ui::Element view(const Input& in) {
     const ui::BoxStyle style = bordered_box(p.panel_bg, p.divider);
     return ui::container(std::move(main_row))
         .width(ui::Length::fill())
-        .height(ui::Length::fixed(kHeight))
+        .height(ui::Length::fixed(bar_height(in.metrics)))
         .style(style);
 }
 

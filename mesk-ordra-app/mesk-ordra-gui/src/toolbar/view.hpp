@@ -4,6 +4,7 @@
 // stamp, recolour, red-eye and spot tools show and set their own stored size
 // and opacity; every other tool the live brush's.
 
+#include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <mesk/protocol/tool.hpp>
@@ -27,11 +28,17 @@ struct Input {
     float red_eye_size = 30, red_eye_opacity = 1;
     float spot_size = 20, spot_opacity = 1;
     ThemePalette palette;
+    // The sliders' texts follow the panel text size; the bar grows with them.
+    UiMetrics metrics = default_ui_metrics();
 };
+
+// The bar's height: 28 at the default text sizes, the sliders' height and
+// 3 px when they are taller.
+float bar_height(const UiMetrics& metrics);
 
 // Copies the stored sizes and opacities of the four special tools.
 Input input_from(protocol::ToolKind tool, float brush_size, float brush_opacity, const ToolSettings& settings,
-                 const ThemePalette& palette);
+                 const ThemePalette& palette, const UiMetrics& metrics = default_ui_metrics());
 
 ui::Element view(const Input& input);
 

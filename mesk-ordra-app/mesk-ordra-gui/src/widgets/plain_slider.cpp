@@ -38,4 +38,13 @@ ui::ValueSliderStyle in_panel_text(ui::ValueSliderStyle style, const UiMetrics& 
     return style;
 }
 
+ui::ValueSliderStyle at_text_size(ui::ValueSliderStyle style, float text_size) {
+    const float scale = text_size / 14.0f;
+    style.text_size *= scale;
+    style.min_text_size *= scale;
+    style.stepper_size *= scale;
+    style.height *= scale;
+    return style;
+}
+
 }  // namespace mesk::ordra_gui

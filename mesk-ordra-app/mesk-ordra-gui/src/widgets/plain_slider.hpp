@@ -29,6 +29,10 @@ ui::ValueSliderStyle plain_slider_style(const ThemePalette& palette);
 // max(P + 12, 25) high.
 ui::ValueSliderStyle in_panel_text(ui::ValueSliderStyle style, const UiMetrics& metrics);
 
+// A slider style made for the default interface text (14), with its texts,
+// stepper and bar grown or shrunk for `text_size`.
+ui::ValueSliderStyle at_text_size(ui::ValueSliderStyle style, float text_size);
+
 // The slider itself, for a caller that sets more on it (disabled) first.
 template <class F>
 ui::ValueSlider plain_value_slider(std::string label, float value, std::pair<float, float> range, float step,
@@ -44,6 +48,15 @@ ui::Element panel_slider(std::string label, float value, std::pair<float, float>
                          std::uint16_t decimals, const ThemePalette& palette, const UiMetrics& metrics, F on_change) {
     return ui::ValueSlider(std::move(label), value, range, step, std::move(unit), decimals,
                            in_panel_text(plain_slider_style(palette), metrics), std::move(on_change))
+        .on_release(msg::SliderReleased{});
+}
+
+// The plain slider with its texts at a dialog's interface text size.
+template <class F>
+ui::Element dialog_slider(std::string label, float value, std::pair<float, float> range, float step, std::string unit,
+                          std::uint16_t decimals, const ThemePalette& palette, float text_size, F on_change) {
+    return ui::ValueSlider(std::move(label), value, range, step, std::move(unit), decimals,
+                           at_text_size(plain_slider_style(palette), text_size), std::move(on_change))
         .on_release(msg::SliderReleased{});
 }
 

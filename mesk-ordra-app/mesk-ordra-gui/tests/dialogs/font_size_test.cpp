@@ -1,14 +1,20 @@
 // Dialog texts follow the interface text size set in Preferences: the kit's
-// titles and buttons, New Image, Image Size, Canvas Size, Curves and the
-// Image-menu dialogs stayed at the sizes made for the default text.
+// titles and buttons, New Image, Image Size, Canvas Size, Curves, the
+// Image-menu dialogs, the Brush Editor, Layer Style, the tone and save
+// dialogs and the texts of fields, lists and checkboxes stayed at the sizes
+// made for the default text.
 #include "../theme/drawn_texts.hpp"
 #include "test_support.hpp"
 
 #include "app/app.hpp"
+#include "curves_graph/curves_graph.hpp"
 #include "dialogs/hosting.hpp"
+#include "document/document_tab.hpp"
 #include "messages/all.hpp"
 #include "theme/shared_theme.hpp"
 
+#include <mesk/ui/canvas.hpp>
+#include <mesk/ui/inspect.hpp>
 #include <mesk/ui/user_interface.hpp>
 
 #include <gtest/gtest.h>
@@ -28,22 +34,33 @@ std::vector<test::DrawnText> drawn(const App& app, const ui::Element& layer) {
     return recorder.texts;
 }
 
-TEST(DialogFontSize, TitlesButtonsAndTheTextsOfTheSizeAndImageDialogsFollowIt) {
+TEST(DialogFontSize, TitlesButtonsAndEveryTextOfTheDialogsFollowIt) {
     struct Dialog {
         DialogKind kind;
         const char* title;
         const char* button;
+        float button_size;  // at the default text size
     };
-    for (const float font : {14.0f, 18.0f}) {
+    for (const float font : {14.0f, 18.0f, 24.0f}) {
         App app = test::boot();
         app.settings.ui_font_size = font;
         const float scale = font / 14.0f;
         for (const Dialog& d :
-             {Dialog{DialogKind::NewImage, "New Image", "Cancel"},
-              Dialog{DialogKind::ImageResize, "Image Size", "Apply"},
-              Dialog{DialogKind::CanvasSize, "Canvas Size", "Apply"}, Dialog{DialogKind::Curves, "Curves", "Reset"},
-              Dialog{DialogKind::Trim, "Trim", "Apply"}, Dialog{DialogKind::Wavelet, "Wavelet", "Apply"}}) {
+             {Dialog{DialogKind::NewImage, "New Image", "Cancel", 12.0f},
+              Dialog{DialogKind::ImageResize, "Image Size", "Apply", 12.0f},
+              Dialog{DialogKind::CanvasSize, "Canvas Size", "Apply", 12.0f},
+              Dialog{DialogKind::Curves, "Curves", "Reset", 12.0f}, Dialog{DialogKind::Trim, "Trim", "Apply", 12.0f},
+              Dialog{DialogKind::Wavelet, "Wavelet", "Apply", 12.0f},
+              Dialog{DialogKind::BrushEditor, "Brush Editor", "Close", 12.0f},
+              Dialog{DialogKind::LayerStyle, "Layer Style", "Cancel", 13.0f},
+              Dialog{DialogKind::BrightnessContrast, "Brightness / Contrast", "Apply", 12.0f},
+              Dialog{DialogKind::HueSaturation, "Hue / Saturation / Lightness", "Cancel", 12.0f},
+              Dialog{DialogKind::SaveError, "Save Error", "Try Again", 12.0f},
+              Dialog{DialogKind::SaveCheck, "Replace Damaged File?", "Cancel", 12.0f}}) {
             SCOPED_TRACE(std::string(d.title) + ", font " + std::to_string(int(font)));
+            app.save_failure = SaveFailure{"Save", "/a/folder/picture.png", "disk full", "/home/user/picture_copy.png"};
+            app.active_tab().open_losses = {"layer 'A' opened empty"};
+            app.save_check = PendingSaveCheck{SaveQuestion::OpenedIncompletely, app.active_tab().serial};
             app.update(msg::OpenDialog{d.kind});
             app.open_dialog = d.kind;
             const auto layer = dialog_layer(app);
@@ -54,11 +71,32 @@ TEST(DialogFontSize, TitlesButtonsAndTheTextsOfTheSizeAndImageDialogsFollowIt) {
                 return it == texts.end() ? 0.0f : it->size;
             };
             EXPECT_FLOAT_EQ(size_of(d.title), 15.0f * scale);
-            EXPECT_FLOAT_EQ(size_of(d.button), 12.0f * scale);
-            // No text stays under the smallest default size scaled.
+            EXPECT_FLOAT_EQ(size_of(d.button), d.button_size * scale);
+            // No text stays under the smallest default size scaled, the
+            // texts of text fields, lists and checkboxes included.
             for (const test::DrawnText& t : texts) EXPECT_GE(t.size, 12.0f * scale - 0.01f) << t.content;
             app.update(msg::CloseDialog{});
         }
+    }
+}
+
+TEST(DialogFontSize, TheCurvesAxisLabelsFollowIt) {
+    for (const float font : {14.0f, 24.0f}) {
+        SCOPED_TRACE(font);
+        App app = test::boot();
+        app.settings.ui_font_size = font;
+        app.update(msg::OpenDialog{DialogKind::Curves});
+        const auto layer = dialog_layer(app);
+        ASSERT_TRUE(layer);
+        const auto graphs = ui::find_all<ui::Canvas<CurvesGraph>>(*layer);
+        ASSERT_EQ(graphs.size(), 1u);
+        std::vector<std::string> labels;
+        for (const auto& command : curves_graph::draw(graphs[0]->program(), {488, 360}).commands)
+            if (const auto* t = std::get_if<ui::Geometry::TextCmd>(&command)) {
+                labels.push_back(t->text.content);
+                EXPECT_FLOAT_EQ(t->text.size, 11.0f * font / 14.0f) << t->text.content;
+            }
+        EXPECT_EQ(labels, (std::vector<std::string>{"Input (0-255)", "Output (0-255)"}));
     }
 }
 

@@ -5,10 +5,10 @@
 // than its box and every scrolled row reachable.
 #include "app/app.hpp"
 #include "app/chrome_views.hpp"
-#include "document/document_tab.hpp"
+#include "dialogs/filter_dialog_kind.hpp"
 #include "dock/geometry.hpp"
 #include "dock/views.hpp"
-#include "dialogs/filter_dialog_kind.hpp"
+#include "document/document_tab.hpp"
 #include "messages/layers.hpp"
 #include "theme/shared_theme.hpp"
 

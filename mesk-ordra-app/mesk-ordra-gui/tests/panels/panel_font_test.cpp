@@ -1,16 +1,22 @@
 // The panels' texts follow the panel font size set in Preferences: the Layers
 // panel's blend mode, opacity and effect lines, the Layer Styles list, the
-// Tool Settings sliders and headings and the Properties panel's texts and
-// sliders stayed at the sizes made for the default text.
+// Tool Settings sliders and headings, the Properties panel's texts and
+// sliders, the brush captions, the text tool's rows, the toolbar's sliders
+// and fields of no size of their own stayed at the sizes made for the
+// default text.
 #include "../theme/drawn_texts.hpp"
 #include "test_support.hpp"
 
 #include "app/app.hpp"
+#include "dialogs/filter_dialog_kind.hpp"
+#include "dock/dock_area.hpp"
+#include "dock/panel_content.hpp"
 #include "document/document_tab.hpp"
 #include "messages/all.hpp"
 #include "panels/properties/input.hpp"
 #include "panels/tool_settings/input.hpp"
 #include "theme/shared_theme.hpp"
+#include "toolbar/view.hpp"
 
 #include <mesk/protocol/layer_style.hpp>
 #include <mesk/ui/inspect.hpp>
@@ -18,6 +24,7 @@
 #include <mesk/ui/value_slider.hpp>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <string>
@@ -125,6 +132,51 @@ TEST(PanelFontSize, PropertiesTextsSlidersAndToolSettingsHeadingsFollowIt) {
         EXPECT_FLOAT_EQ(drawn_size(settings, "Reset to Defaults"), panel_font);
         // A checkbox's label keeps the toolkit's 16 px until the panel text is larger.
         EXPECT_FLOAT_EQ(drawn_size(settings, "Speed Dynamics"), std::max(16.0f, panel_font));
+    }
+}
+
+TEST(PanelFontSize, BrushCaptionsTextToolRowsToolbarSlidersAndPlainControlsFollowIt) {
+    for (const float panel_font : {13.0f, 18.0f, 24.0f}) {
+        SCOPED_TRACE(panel_font);
+        App app = test::boot();
+        app.settings.panel_font_size = panel_font;
+        const UiMetrics metrics = app.settings.ui_metrics();
+        const ThemePalette palette = current_theme_palette(app.theme);
+        const float scale = panel_font / 13.0f;
+        const auto panel = [&](PanelId id) { return dock::panel_content(id, app, palette, metrics); };
+
+        // The brush tiles' captions, 9 px at the default text, grow with it.
+        const auto brushes = drawn_texts(app, panel(PanelId::Brushes), {320, 2400});
+        ASSERT_FALSE(brushes.empty());
+        EXPECT_FLOAT_EQ(drawn_size(brushes, "Round"), 9.0f * scale);
+
+        // The text tool's rows: labels, fields, choices and the hint.
+        app.tool_state.tool = protocol::Tool{protocol::ToolKind::Text};
+        const float row = std::max(panel_font - 1.0f, 12.0f) - 1.0f;
+        const auto text_tool = drawn_texts(app, panel(PanelId::ToolSettings), {320, 2400});
+        for (const char* label : {"Font:", "Size:", "Angle:", "Color:", "Content:", "Align:", "Orient:", "Left",
+                                  "Vertical", "Click canvas to place text or select a text layer"})
+            EXPECT_FLOAT_EQ(drawn_size(text_tool, label), row) << label;
+
+        // A control's text of no size of its own (the Filters panel's
+        // Preview check box) takes the toolkit's 16 px, or the panel text
+        // where that is larger.
+        app.selected_filter = FilterDialogKind::GaussianBlur;
+        app.filter_params = std::make_shared<nlohmann::json>(nlohmann::json::object());
+        const auto filters = drawn_texts(app, panel(PanelId::Filters), {320, 2400});
+        EXPECT_FLOAT_EQ(drawn_size(filters, "Preview"), std::max(16.0f, panel_font));
+
+        // The toolbar's sliders, and the bar that holds them.
+        const ui::Element bar = toolbar::view(
+            toolbar::input_from(protocol::ToolKind::Brush, 10.0f, 1.0f, app.settings.tool_settings, palette, metrics));
+        const auto sliders = ui::find_all<ui::ValueSlider>(bar);
+        ASSERT_EQ(sliders.size(), 2u);
+        for (const ui::ValueSlider* slider : sliders) {
+            EXPECT_FLOAT_EQ(slider->style().text_size, panel_font) << slider->label();
+            EXPECT_GE(slider->style().height, panel_font + 12.0f) << slider->label();
+            EXPECT_GE(toolbar::bar_height(metrics), slider->style().height + 3.0f);
+        }
+        EXPECT_FLOAT_EQ(app.dock_chrome().toolbar_height, toolbar::bar_height(metrics));
     }
 }
 

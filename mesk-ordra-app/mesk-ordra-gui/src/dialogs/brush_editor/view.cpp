@@ -2,6 +2,7 @@
 #include "settings/control_ranges.hpp"
 
 #include "dialogs/brush_editor/preview.hpp"
+#include "dialogs/kit/frame.hpp"
 #include "dialogs/kit/kit.hpp"
 #include "messages/brushes.hpp"
 #include "messages/custom_brushes.hpp"
@@ -34,16 +35,26 @@ constexpr ui::Length kFill = ui::Length::fill();
 constexpr ui::Color kValueGrey = ui::Color::rgb(0.7f, 0.7f, 0.7f);
 const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
 
-ui::Text label_text(std::string text, const ThemePalette& p) {
-    return ui::text(std::move(text)).size(12.0f).line_height(ui::LineHeight::relative(1.3f)).color(p.text);
+// A size made for the default interface text (14) at `text_size`.
+float sized(float default_size, float text_size) { return default_size * text_size / 14.0f; }
+
+ui::Text label_text(std::string text, const ThemePalette& p, float t) {
+    return ui::text(std::move(text)).size(sized(12.0f, t)).line_height(ui::LineHeight::relative(1.3f)).color(p.text);
 }
 
-ui::Text help_text(std::string text, const ThemePalette& p) {
-    return ui::text(std::move(text)).font(kSans).size(12.0f).line_height(ui::LineHeight::relative(1.3f)).color(p.text_secondary);
+ui::Text help_text(std::string text, const ThemePalette& p, float t) {
+    return ui::text(std::move(text))
+        .font(kSans)
+        .size(sized(12.0f, t))
+        .line_height(ui::LineHeight::relative(1.3f))
+        .color(p.text_secondary);
 }
 
-ui::Element note(std::string text, const ThemePalette& p) {
-    return ui::container(ui::text(std::move(text)).size(12.0f).line_height(ui::LineHeight::relative(1.3f)).color(p.text_secondary))
+ui::Element note(std::string text, const ThemePalette& p, float t) {
+    return ui::container(ui::text(std::move(text))
+                             .size(sized(12.0f, t))
+                             .line_height(ui::LineHeight::relative(1.3f))
+                             .color(p.text_secondary))
         .padding(ui::Padding(8.0f, 0.0f));
 }
 
@@ -51,11 +62,12 @@ ui::Element note(std::string text, const ThemePalette& p) {
 // Without a toggle function (an idle control) the switch is disabled and the
 // reason follows the help line.
 ui::Element switch_row(std::string title, std::string help, bool on, std::function<ui::Msg(bool)> on_toggle,
-                       const ThemePalette& p, std::optional<std::string> idle = std::nullopt) {
-    ui::Column texts = ui::column(label_text(std::move(title), p), help_text(std::move(help), p));
-    if (idle) texts.push(help_text(std::move(*idle), p));
-    ui::Element toggle = idle ? ui::Element(ui::toggler(on).size(16.0f).spacing(8.0f))
-                              : ui::Element(ui::toggler(on).size(16.0f).spacing(8.0f).on_toggle(std::move(on_toggle)));
+                       const ThemePalette& p, float t, std::optional<std::string> idle = std::nullopt) {
+    ui::Column texts = ui::column(label_text(std::move(title), p, t), help_text(std::move(help), p, t));
+    if (idle) texts.push(help_text(std::move(*idle), p, t));
+    const float knob = sized(16.0f, t);
+    ui::Element toggle = idle ? ui::Element(ui::toggler(on).size(knob).spacing(8.0f))
+                              : ui::Element(ui::toggler(on).size(knob).spacing(8.0f).on_toggle(std::move(on_toggle)));
     return ui::row(std::move(texts).spacing(2.0f).width(kFill), std::move(toggle))
         .spacing(0.0f)
         .align_y(ui::Alignment::Center);
@@ -102,27 +114,29 @@ std::string value_text(float value, int decimals, std::string_view unit) {
     return out;
 }
 
-ui::Element tab_heading(std::string title, const ThemePalette& p) {
-    return ui::text(std::move(title)).size(14.0f).line_height(ui::LineHeight::relative(1.3f)).color(p.accent);
+ui::Element tab_heading(std::string title, const ThemePalette& p, float text_size) {
+    return ui::text(std::move(title)).size(text_size).line_height(ui::LineHeight::relative(1.3f)).color(p.accent);
 }
 
 ui::Element setting_group(std::string label, float value, int decimals, std::string explanation,
-                          std::pair<float, float> range, float step, const ThemePalette& p,
+                          std::pair<float, float> range, float step, const ThemePalette& p, float t,
                           std::function<ui::Msg(float)> on_change, std::string_view unit,
                           std::optional<std::string> idle) {
-    ui::Element line = ui::row(label_text(std::move(label), p), ui::Space(kFill, ui::Length::shrink()),
+    ui::Element line = ui::row(label_text(std::move(label), p, t), ui::Space(kFill, ui::Length::shrink()),
                                ui::text(value_text(value, decimals, unit))
                                    .font(kSans)
-                                   .size(13.0f)
+                                   .size(sized(13.0f, t))
                                    .line_height(ui::LineHeight::relative(1.3f))
                                    .color(kValueGrey))
                            .spacing(0.0f)
                            .align_y(ui::Alignment::Center);
     ui::ValueSlider slider =
-        plain_value_slider("", value, range, step, "", static_cast<std::uint16_t>(decimals), p, std::move(on_change));
+        ui::ValueSlider(std::string(), value, range, step, std::string(), static_cast<std::uint16_t>(decimals),
+                        at_text_size(plain_slider_style(p), t), std::move(on_change))
+            .on_release(msg::SliderReleased{});
     if (!idle)
-        return ui::column(std::move(line), help_text(std::move(explanation), p), std::move(slider)).spacing(2.0f);
-    return ui::column(std::move(line), help_text(std::move(explanation), p), help_text(std::move(*idle), p),
+        return ui::column(std::move(line), help_text(std::move(explanation), p, t), std::move(slider)).spacing(2.0f);
+    return ui::column(std::move(line), help_text(std::move(explanation), p, t), help_text(std::move(*idle), p, t),
                       std::move(slider).disabled())
         .spacing(2.0f);
 }
@@ -136,110 +150,123 @@ std::optional<std::string> idle(const ToolState& t, BrushControl control) {
 
 }  // namespace
 
-ui::Element tip_tab(const ToolState& t, const ThemePalette& p) {
+ui::Element tip_tab(const ToolState& t, const ThemePalette& p, float text_size) {
     ui::Column c = tab_column();
-    c.push(tab_heading("Brush Tip", p));
-    c.push(setting_group("Diameter", t.brush.size, 0, "Base brush tip size in canvas pixels", controls::kSize.pair(), 1.0f,
-                         p, send<msg::SetToolSize>(), "px"));
+    c.push(tab_heading("Brush Tip", p, text_size));
+    c.push(setting_group("Diameter", t.brush.size, 0, "Base brush tip size in canvas pixels", controls::kSize.pair(),
+                         1.0f, p, text_size, send<msg::SetToolSize>(), "px"));
     c.push(setting_group("Hardness", t.brush.hardness, 2, "Core opacity falloff — 1.0 = hard edge, 0.0 = fully soft",
-                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushHardness>(), {}, idle(t, BrushControl::Hardness)));
+                         {0.0f, 1.0f}, 0.01f, p, text_size, send<msg::SetBrushHardness>(), {},
+                         idle(t, BrushControl::Hardness)));
     c.push(setting_group("Spacing", t.brush.spacing, 2, "Distance between dabs as a fraction of diameter",
-                         {0.01f, 1.0f}, 0.01f, p, send<msg::SetBrushSpacing>()));
+                         {0.01f, 1.0f}, 0.01f, p, text_size, send<msg::SetBrushSpacing>()));
     c.push(setting_group("Angle", t.brush.angle * kDegreesPerRadian, 0, "Base rotation of the brush tip in degrees",
-                         controls::kAngleDegrees.pair(), 1.0f, p, send_degrees<msg::SetBrushAngle>(), "°",
+                         controls::kAngleDegrees.pair(), 1.0f, p, text_size, send_degrees<msg::SetBrushAngle>(), "°",
                          idle(t, BrushControl::Angle)));
     c.push(setting_group("Roundness", t.brush.roundness, 2,
                          "Vertical squash of the tip — 1.0 = circle, 0.01 = thin line", {0.01f, 1.0f}, 0.01f, p,
-                         send<msg::SetBrushSizeVariance>(), {}, idle(t, BrushControl::Roundness)));
+                         text_size, send<msg::SetBrushSizeVariance>(), {}, idle(t, BrushControl::Roundness)));
     c.push(switch_row(
         "Drawing Angle", "When enabled, tip rotation follows stroke direction", t.brush.drawing_angle,
-        [](bool on) { return ui::Msg(msg::SetBrushDrawingAngle{on}); }, p, idle(t, BrushControl::DrawingAngle)));
+        [](bool on) { return ui::Msg(msg::SetBrushDrawingAngle{on}); }, p, text_size,
+        idle(t, BrushControl::DrawingAngle)));
     c.push(setting_group("Rotation Random", t.brush.rotation_random, 2,
                          "Random per-dab rotation variation (0 = none, 1 = full random)", {0.0f, 1.0f}, 0.01f, p,
-                         send<msg::SetBrushRotationRandom>(), {}, idle(t, BrushControl::RotationRandom)));
+                         text_size, send<msg::SetBrushRotationRandom>(), {}, idle(t, BrushControl::RotationRandom)));
     return c;
 }
 
-ui::Element dynamics_tab(const ToolState& t, const ThemePalette& p) {
+ui::Element dynamics_tab(const ToolState& t, const ThemePalette& p, float text_size) {
     ui::Column c = tab_column();
-    c.push(tab_heading("Dynamics", p));
-    c.push(setting_group("Opacity", t.brush.opacity, 2, "Maximum alpha of each dab", {0.0f, 1.0f}, 0.01f, p,
+    c.push(tab_heading("Dynamics", p, text_size));
+    c.push(setting_group("Opacity", t.brush.opacity, 2, "Maximum alpha of each dab", {0.0f, 1.0f}, 0.01f, p, text_size,
                          send<msg::SetBrushOpacity>()));
     c.push(setting_group("Flow", t.brush.flow, 2, "Alpha accumulation per dab — low values build up gradually",
-                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushFlow>(), {}, idle(t, BrushControl::Flow)));
+                         {0.0f, 1.0f}, 0.01f, p, text_size, send<msg::SetBrushFlow>(), {},
+                         idle(t, BrushControl::Flow)));
     c.push(setting_group("Jitter", t.brush.jitter_amount, 2,
-                         "Random positional offset of each dab from the stroke path", {0.0f, 1.0f}, 0.01f, p,
+                         "Random positional offset of each dab from the stroke path", {0.0f, 1.0f}, 0.01f, p, text_size,
                          send<msg::SetBrushJitter>(), {}, idle(t, BrushControl::Jitter)));
     c.push(setting_group("Scatter", t.brush.scatter_amount, 2,
-                         "Random positional scatter of each dab around the stroke", {0.0f, 1.0f}, 0.01f, p,
+                         "Random positional scatter of each dab around the stroke", {0.0f, 1.0f}, 0.01f, p, text_size,
                          send<msg::SetBrushScatter>(), {}, idle(t, BrushControl::Scatter)));
-    c.push(note("Pressure curve: smoothstep (built-in)", p));
+    c.push(note("Pressure curve: smoothstep (built-in)", p, text_size));
     return c;
 }
 
-ui::Element color_tab(const ToolState& t, const ThemePalette& p) {
+ui::Element color_tab(const ToolState& t, const ThemePalette& p, float text_size) {
     ui::Column c = tab_column();
-    c.push(tab_heading("Color", p));
+    c.push(tab_heading("Color", p, text_size));
     c.push(switch_row(
         "Color Variant", "Enable slight random hue/saturation shift per dab", t.brush.color_variant,
-        [](bool on) { return ui::Msg(msg::SetBrushColorVariant{on}); }, p, idle(t, BrushControl::ColorVariant)));
+        [](bool on) { return ui::Msg(msg::SetBrushColorVariant{on}); }, p, text_size,
+        idle(t, BrushControl::ColorVariant)));
     if (t.brush.color_variant)
         c.push(setting_group("Variant Amount", t.brush.variant_amount, 2, "Magnitude of the per-dab color variation",
-                             {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushVariantAmount>(), {},
+                             {0.0f, 1.0f}, 0.01f, p, text_size, send<msg::SetBrushVariantAmount>(), {},
                              idle(t, BrushControl::ColorVariant)));
-    c.push(switch_row("Cyclic Color", "Cycle through the hue wheel over stroke distance", t.brush_cyclic_color,
-                      [](bool on) { return ui::Msg(msg::SetBrushCyclicColor{on}); }, p, idle(t, BrushControl::CyclicColor)));
+    c.push(switch_row(
+        "Cyclic Color", "Cycle through the hue wheel over stroke distance", t.brush_cyclic_color,
+        [](bool on) { return ui::Msg(msg::SetBrushCyclicColor{on}); }, p, text_size,
+        idle(t, BrushControl::CyclicColor)));
     if (t.brush_cyclic_color)
         c.push(setting_group("Cyclic Speed", t.brush_cyclic_speed, 2, "How fast the hue rotates along the stroke",
-                             {0.01f, 5.0f}, 0.01f, p, send<msg::SetBrushCyclicSpeed>(), "x",
+                             {0.01f, 5.0f}, 0.01f, p, text_size, send<msg::SetBrushCyclicSpeed>(), "x",
                              idle(t, BrushControl::CyclicColor)));
-    c.push(switch_row("Time Dynamics", "Interpolate size, opacity, and angle over stroke length", t.brush.time_enabled,
-                      [](bool on) { return ui::Msg(msg::SetBrushTimeEnabled{on}); }, p));
+    c.push(switch_row(
+        "Time Dynamics", "Interpolate size, opacity, and angle over stroke length", t.brush.time_enabled,
+        [](bool on) { return ui::Msg(msg::SetBrushTimeEnabled{on}); }, p, text_size));
     if (t.brush.time_enabled) {
         c.push(setting_group("Size Start", t.brush.time_size_start, 2, "Size multiplier at stroke start", {0.01f, 3.0f},
-                             0.01f, p, send<msg::SetBrushTimeSizeStart>()));
+                             0.01f, p, text_size, send<msg::SetBrushTimeSizeStart>()));
         c.push(setting_group("Size End", t.brush.time_size_end, 2, "Size multiplier at stroke end", {0.01f, 3.0f},
-                             0.01f, p, send<msg::SetBrushTimeSizeEnd>()));
+                             0.01f, p, text_size, send<msg::SetBrushTimeSizeEnd>()));
         c.push(setting_group("Opacity Start", t.brush.time_opacity_start, 2, "Opacity multiplier at stroke start",
-                             {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushTimeOpacityStart>()));
+                             {0.0f, 1.0f}, 0.01f, p, text_size, send<msg::SetBrushTimeOpacityStart>()));
         c.push(setting_group("Opacity End", t.brush.time_opacity_end, 2, "Opacity multiplier at stroke end",
-                             {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushTimeOpacityEnd>()));
+                             {0.0f, 1.0f}, 0.01f, p, text_size, send<msg::SetBrushTimeOpacityEnd>()));
         c.push(setting_group("Angle Start", t.brush.time_angle_start * kDegreesPerRadian, 0,
-                             "Angle at stroke start (degrees)", controls::kAngleDegrees.pair(), 1.0f, p,
+                             "Angle at stroke start (degrees)", controls::kAngleDegrees.pair(), 1.0f, p, text_size,
                              send_degrees<msg::SetBrushTimeAngleStart>(), "°"));
         c.push(setting_group("Angle End", t.brush.time_angle_end * kDegreesPerRadian, 0,
-                             "Angle at stroke end (degrees)", controls::kAngleDegrees.pair(), 1.0f, p,
+                             "Angle at stroke end (degrees)", controls::kAngleDegrees.pair(), 1.0f, p, text_size,
                              send_degrees<msg::SetBrushTimeAngleEnd>(), "°"));
     }
     return c;
 }
 
-ui::Element texture_tab(const ToolState& t, const ThemePalette& p) {
+ui::Element texture_tab(const ToolState& t, const ThemePalette& p, float text_size) {
     ui::Column c = tab_column();
-    c.push(tab_heading("Texture", p));
+    c.push(tab_heading("Texture", p, text_size));
     c.push(setting_group("Density", t.brush.density, 1, "Particle density multiplier for spray/natural-media brushes",
-                         {0.2f, 3.0f}, 0.1f, p, send<msg::SetBrushDensity>(), {}, idle(t, BrushControl::Density)));
-    c.push(note("Only Meadow / Leaf / Dirt brushes use density", p));
+                         {0.2f, 3.0f}, 0.1f, p, text_size, send<msg::SetBrushDensity>(), {},
+                         idle(t, BrushControl::Density)));
+    c.push(note("Only Meadow / Leaf / Dirt brushes use density", p, text_size));
     return c;
 }
 
-ui::Element tab_content(std::size_t tab, const ToolState& tool, const ThemePalette& palette) {
+ui::Element tab_content(std::size_t tab, const ToolState& tool, const ThemePalette& palette, float text_size) {
     switch (tab) {
-    case 1: return dynamics_tab(tool, palette);
-    case 2: return color_tab(tool, palette);
-    case 3: return texture_tab(tool, palette);
-    default: return tip_tab(tool, palette);
+        case 1: return dynamics_tab(tool, palette, text_size);
+        case 2: return color_tab(tool, palette, text_size);
+        case 3: return texture_tab(tool, palette, text_size);
+        default: return tip_tab(tool, palette, text_size);
     }
 }
 
 ui::Element view(const Input& in) {
     const ThemePalette& p = in.palette;
+    const dialogs::Frame frame{p, in.offset.first, in.offset.second, in.text_size};
+    const float t = in.text_size;
 
     ui::Column tabs;
     tabs.spacing(2.0f).padding(ui::Padding(4.0f, 0.0f));
     for (std::size_t i = 0; i < kTabs.size(); ++i) {
         const bool active = i == in.tab;
-        tabs.push(ui::button(ui::text(std::string(kTabs[i])).size(13.0f).line_height(ui::LineHeight::relative(1.3f)).color(active ? p.accent : p.text))
+        tabs.push(ui::button(ui::text(std::string(kTabs[i]))
+                                 .size(sized(13.0f, t))
+                                 .line_height(ui::LineHeight::relative(1.3f))
+                                 .color(active ? p.accent : p.text))
                       .padding(ui::Padding(5.0f, 10.0f))
                       .style([p, active](ui::ButtonStatus status) { return tab_button_style(p, active, status); })
                       .on_press(msg::SelectBrushEditorTab{i}));
@@ -247,12 +274,13 @@ ui::Element view(const Input& in) {
     // In a low window the tabs scroll as the page beside them does.
     ui::Element tab_list = ui::scrollable(std::move(tabs))
                                .fit(true)
-                               .width(150.0f)
+                               .width(sized(150.0f, t))
                                .height(kFill)
                                .bar_width(6.0f)
                                .scroller_width(6.0f);
     // The scroll bar keeps to the right of the value texts.
-    ui::Element page = ui::container(tab_content(in.tab, in.tool, p)).width(kFill).padding(ui::Padding(0.0f, 14.0f, 0.0f, 0.0f));
+    ui::Element page =
+        ui::container(tab_content(in.tab, in.tool, p, t)).width(kFill).padding(ui::Padding(0.0f, 14.0f, 0.0f, 0.0f));
     ui::Element content = ui::scrollable(std::move(page))
                               .width(kFill)
                               .height(ui::Length::shrink())
@@ -260,22 +288,29 @@ ui::Element view(const Input& in) {
                               .bar_margin(0.0f)
                               .scroller_width(10.0f);
 
-    const ui::BoxStyle frame = bordered_box(p.panel_bg, p.divider, 1.0f, 6.0f);
+    const ui::BoxStyle box = bordered_box(p.panel_bg, p.divider, 1.0f, 6.0f);
     ui::Element preview = ui::container(ui::image(editor_preview(in.tool)).width(280.0f).height(120.0f))
                               .width(280.0f)
                               .height(120.0f)
                               .center()
-                              .style(frame);
-    ui::Element names = ui::column(ui::text(in.preset_name.value_or("Custom Brush")).size(15.0f).line_height(ui::LineHeight::relative(1.3f)).color(p.text),
-                                   ui::text("MESK Brush Engine").size(12.0f).line_height(ui::LineHeight::relative(1.3f)).color(p.text_secondary))
+                              .style(box);
+    ui::Element names = ui::column(ui::text(in.preset_name.value_or("Custom Brush"))
+                                       .size(sized(15.0f, t))
+                                       .line_height(ui::LineHeight::relative(1.3f))
+                                       .color(p.text),
+                                   ui::text("MESK Brush Engine")
+                                       .size(sized(12.0f, t))
+                                       .line_height(ui::LineHeight::relative(1.3f))
+                                       .color(p.text_secondary))
                             .spacing(4.0f);
     ui::Element header = ui::row(std::move(preview), std::move(names)).spacing(8.0f).align_y(ui::Alignment::Center);
 
     const std::string save_name = fmt::format("Custom {}", std::max<std::int64_t>(in.unix_seconds, 0));
-    ui::Element buttons = ui::row(ui::Space(kFill, ui::Length::shrink()),
-                                  dialogs::dialog_primary_button("Save as Custom", msg::SaveCustomBrush{save_name}, p),
-                                  dialogs::dialog_secondary_button("Close", msg::CloseBrushEditor{}, p))
-                              .spacing(8.0f);
+    ui::Element buttons =
+        ui::row(ui::Space(kFill, ui::Length::shrink()),
+                dialogs::dialog_primary_button("Save as Custom", msg::SaveCustomBrush{save_name}, frame),
+                dialogs::dialog_secondary_button("Close", msg::CloseBrushEditor{}, frame))
+            .spacing(8.0f);
     ui::Element middle = ui::row(std::move(tab_list), ui::Rule::vertical(1.0f), std::move(content)).height(kFill);
     ui::Element body = ui::column(std::move(header), ui::Rule::horizontal(1.0f), std::move(middle),
                                   ui::Rule::horizontal(1.0f), std::move(buttons))
@@ -283,8 +318,7 @@ ui::Element view(const Input& in) {
                            .padding(ui::Padding(12.0f))
                            .width(kFill)
                            .height(kFill);
-    return dialogs::dialog_fixed_frame("Brush Editor", std::move(body), p, 860.0f, 620.0f, in.offset.first,
-                                       in.offset.second);
+    return dialogs::dialog_fixed_frame("Brush Editor", std::move(body), 860.0f, 620.0f, frame);
 }
 
 }  // namespace mesk::ordra_gui::brush_editor

@@ -28,6 +28,7 @@ ui::Element view(const Input& in) {
         [](std::size_t index, float y) { return msg::CurvesDialogMovePoint{index, y}; },
         [](float x, float y) { return msg::CurvesDialogAddPoint{x, y}; }, [] { return msg::CurvesDialogRefresh{}; });
     graph.histogram = in.histogram;
+    graph.label_size = in.text(11.0f);
 
     ui::Element buttons = reset_cancel_apply(msg::CurvesDialogReset{}, msg::CurvesDialogApply{}, in.can_apply, in);
 

@@ -21,16 +21,18 @@ namespace ls = ordra_gui::layer_styles;
 
 const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
 
-ui::Element kind_row(std::size_t index, bool on, bool selected, const ThemePalette& p) {
+ui::Element kind_row(std::size_t index, bool on, bool selected, const Frame& f) {
+    const ThemePalette& p = f.palette;
     const ls::EffectKind& k = ls::EFFECT_KINDS[index];
     const ui::Color accent = ui::Color::rgba(k.accent[0], k.accent[1], k.accent[2], 1.0f);
-    ui::Element toggle = ui::button(ui::text(on ? "ON" : "OFF").size(12.0f).font(kSans))
+    ui::Element toggle = ui::button(ui::text(on ? "ON" : "OFF").size(f.text(12.0f)).font(kSans))
                              .padding(ui::Padding(1.0f, 4.0f, 1.0f, 4.0f))
                              .on_press(msg::ToggleLayerStyle{static_cast<std::uint32_t>(index)});
-    ui::Element name = ui::mouse_area(ui::container(ui::text(std::string(k.label)).size(13.0f).font(kSans).color(accent))
-                                          .padding(ui::Padding(3.0f, 4.0f, 3.0f, 4.0f))
-                                          .width(ui::Length::fill()))
-                           .on_press(msg::SelectLayerStyleKind{index});
+    ui::Element name =
+        ui::mouse_area(ui::container(ui::text(std::string(k.label)).size(f.text(13.0f)).font(kSans).color(accent))
+                           .padding(ui::Padding(3.0f, 4.0f, 3.0f, 4.0f))
+                           .width(ui::Length::fill()))
+            .on_press(msg::SelectLayerStyleKind{index});
     ui::BoxStyle style;
     if (selected) {
         style.background = accent.with_alpha(0.2f);
@@ -45,10 +47,22 @@ ui::Element kind_row(std::size_t index, bool on, bool selected, const ThemePalet
         .style(style);
 }
 
-ui::Element dialog_button(const char* label, ui::Msg message) {
-    return ui::button(ui::text(label).size(13.0f).font(kSans))
+ui::Element dialog_button(const char* label, ui::Msg message, const Frame& f) {
+    return ui::button(ui::text(label).size(f.text(13.0f)).font(kSans))
         .padding(ui::Padding(6.0f, 20.0f, 6.0f, 20.0f))
         .on_press(std::move(message));
+}
+
+// The effect editor's sizes, made for the default interface text, at the dialog's.
+UiMetrics editor_metrics(const Frame& f) {
+    UiMetrics m = default_ui_metrics();
+    m.panel_text_size = f.text(m.panel_text_size);
+    m.ui_text_size = f.text(m.ui_text_size);
+    m.heading_text_size = f.text(m.heading_text_size);
+    m.small_text_size = f.text(m.small_text_size);
+    m.caption_text_size = f.text(m.caption_text_size);
+    m.row_height = f.text(m.row_height);
+    return m;
 }
 
 }  // namespace
@@ -58,19 +72,18 @@ ui::Element view(const Input& in) {
     ui::Column rows;
     rows.spacing(1.0f);
     for (std::size_t k = 0; k < ls::kEffectKindCount; ++k)
-        rows.push(kind_row(k, ls::kind_enabled(in.styles, k), k == in.selected, p));
+        rows.push(kind_row(k, ls::kind_enabled(in.styles, k), k == in.selected, in));
     ui::Element styles =
-        ui::column(ui::text("Styles").size(15.0f).font(kSans), ui::Rule::horizontal(1.0f),
+        ui::column(ui::text("Styles").size(in.text(15.0f)).font(kSans), ui::Rule::horizontal(1.0f),
                    ui::scrollable(std::move(rows)).width(ui::Length::fill()).height(ui::Length::fill()))
             .spacing(2.0f)
             .padding(ui::Padding(4.0f))
-            .width(ui::Length::fixed(180.0f))
+            .width(ui::Length::fixed(in.text(180.0f)))
             .height(ui::Length::fill());
-    // The editor here keeps fixed sizes, whatever the user's font settings.
     ui::Element editor =
-        ui::column(ls::effect_editor(in.selected, in.styles, p, default_ui_metrics()), ui::Rule::horizontal(1.0f),
-                   ui::row(dialog_button("OK", msg::ApplyLayerStyleDialog{}),
-                           dialog_button("Cancel", msg::CancelLayerStyleDialog{}))
+        ui::column(ls::effect_editor(in.selected, in.styles, p, editor_metrics(in)), ui::Rule::horizontal(1.0f),
+                   ui::row(dialog_button("OK", msg::ApplyLayerStyleDialog{}, in),
+                           dialog_button("Cancel", msg::CancelLayerStyleDialog{}, in))
                        .spacing(8.0f)
                        .align_y(ui::Alignment::Center))
             .spacing(4.0f)
@@ -85,7 +98,7 @@ ui::Element view(const Input& in) {
                               .spacing(4.0f)
                               .width(ui::Length::fill())
                               .height(ui::Length::fill());
-    return dialog_fixed_frame("Layer Style", std::move(content), p, 580.0f, 420.0f, in.dx, in.dy);
+    return dialog_fixed_frame("Layer Style", std::move(content), in.text(580.0f), in.text(420.0f), in);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::layer_style

@@ -43,6 +43,19 @@ ui::Task store(App& app, F&& change) {
     return app.finish_update();
 }
 
+// A text size changes the bars around the dock and what the panels need: the
+// dock's splits, sized for the old text, are sized again from the panels'
+// limits for the new one, and that layout is kept.
+ui::Task store_text_size(App& app, float AppSettings::* size, float value) {
+    if (app.settings.*size == value) return app.finish_update();
+    app.settings.*size = value;
+    app.dock.last_viewport.reset();
+    app.dock.fresh_layout = true;
+    app.relayout_dock();
+    app.persist_dock_layout();
+    return app.finish_update();
+}
+
 ui::Task preferences(App& app, msg::SelectThemePreset& m) {
     choose_theme(app, m.preset);
     return app.finish_update();
@@ -58,10 +71,10 @@ ui::Task preferences(App& app, msg::ToggleTheme&) {
 }
 ui::Task preferences(App& app, msg::Ignored&) { return app.finish_update(); }
 ui::Task preferences(App& app, msg::SetUiFontSize& m) {
-    return store(app, [&](AppSettings& s) { s.ui_font_size = m.value; });
+    return store_text_size(app, &AppSettings::ui_font_size, m.value);
 }
 ui::Task preferences(App& app, msg::SetPanelFontSize& m) {
-    return store(app, [&](AppSettings& s) { s.panel_font_size = m.value; });
+    return store_text_size(app, &AppSettings::panel_font_size, m.value);
 }
 ui::Task preferences(App& app, msg::SetUiFontFamily& m) {
     return store(app, [&](AppSettings& s) { s.ui_font_family = std::move(m.text); });

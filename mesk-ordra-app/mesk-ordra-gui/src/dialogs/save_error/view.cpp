@@ -25,25 +25,26 @@ ui::BoxStyle path_box_style() {
 }
 
 ui::Element view(const Input& in) {
-    const ThemePalette& p = in.palette;
     auto gap = [](float h) { return ui::Space::with_height(ui::Length::fixed(h)); };
-    auto label = [](const char* t) { return ui::text(t).size(13.0f).line_height(ui::LineHeight::relative(1.3f)); };
-    ui::Element content =
-        ui::column(gap(12.0f), label("Target path:"),
-                   ui::container(ui::text(std::string(in.target_path)).size(12.0f))
-                       .padding(ui::Padding(4.0f))
-                       .style(path_box_style()),
-                   gap(8.0f), ui::text(fmt::format("Error: {}", in.error)).size(12.0f), gap(4.0f),
-                   label("Suggested action:"), ui::text(std::string(in.suggested_path)).size(12.0f), gap(12.0f),
-                   ui::wrap(dialog_primary_button("Save to Suggested Path", msg::DialogConfirm{}, p),
-                            dialog_secondary_button("Try Again", msg::DialogAlternative{}, p),
-                            dialog_secondary_button("Close", msg::CloseDialog{}, p))
-                       .spacing(8.0f)
-                       .line_spacing(8.0f))
-            .spacing(0.0f)
-            .max_width(420.0f)
-            .padding(ui::Padding(24.0f));
-    return dialog_frame("Save Error", std::move(content), p, in.dx, in.dy);
+    auto label = [&in](const char* t) {
+        return ui::text(t).size(in.text(13.0f)).line_height(ui::LineHeight::relative(1.3f));
+    };
+    ui::Element content = ui::column(gap(12.0f), label("Target path:"),
+                                     ui::container(ui::text(std::string(in.target_path)).size(in.text(12.0f)))
+                                         .padding(ui::Padding(4.0f))
+                                         .style(path_box_style()),
+                                     gap(8.0f), ui::text(fmt::format("Error: {}", in.error)).size(in.text(12.0f)),
+                                     gap(4.0f), label("Suggested action:"),
+                                     ui::text(std::string(in.suggested_path)).size(in.text(12.0f)), gap(12.0f),
+                                     ui::wrap(dialog_primary_button("Save to Suggested Path", msg::DialogConfirm{}, in),
+                                              dialog_secondary_button("Try Again", msg::DialogAlternative{}, in),
+                                              dialog_secondary_button("Close", msg::CloseDialog{}, in))
+                                         .spacing(8.0f)
+                                         .line_spacing(8.0f))
+                              .spacing(0.0f)
+                              .max_width(in.text(420.0f))
+                              .padding(ui::Padding(24.0f));
+    return dialog_frame("Save Error", std::move(content), in);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::save_error

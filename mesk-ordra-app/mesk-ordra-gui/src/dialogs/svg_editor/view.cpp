@@ -38,78 +38,84 @@ ui::Element tool_button(std::string text, float size, ui::Padding padding, ui::M
 ui::BoxStyle pane_style(const ThemePalette& p) { return bordered_box(p.window_bg, p.border); }
 
 ui::Element lists(const SvgEditorState& st, std::size_t shown, std::optional<std::size_t> node,
-                  const ThemePalette& p) {
+                  const dialogs::Frame& f) {
+    const ThemePalette& p = f.palette;
     const auto& paths = st.document.paths;
     ui::Column c;
     c.spacing(3.0f).align_x(ui::Alignment::Start);
-    c.push(label("ELEMENTS", 13.0f));
+    c.push(label("ELEMENTS", f.text(13.0f)));
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const bool selected = i == shown;
-        ui::Button row(label(fmt::format("Path {}  \u00B7  {} nodes", i + 1, paths[i].size()), 13.0f));
+        ui::Button row(label(fmt::format("Path {}  \u00B7  {} nodes", i + 1, paths[i].size()), f.text(13.0f)));
         row.padding(ui::Padding(3.0f, 6.0f))
             .style([p, selected](ui::ButtonStatus s) { return svg_editor_path_row_style(p, selected, s); })
             .on_press(msg::SvgEditorSelectPath{i});
         c.push(std::move(row));
     }
     c.push(ui::Space::with_height(ui::Length::fixed(8.0f)));
-    c.push(label("NODES", 13.0f));
+    c.push(label("NODES", f.text(13.0f)));
     const auto& nodes = paths[shown];
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         const bool selected = node == k;
-        ui::Button row(label(node_row_label(k, nodes[k].x, nodes[k].y), 13.0f).font(ui::Font::monospace()));
+        ui::Button row(label(node_row_label(k, nodes[k].x, nodes[k].y), f.text(13.0f)).font(ui::Font::monospace()));
         row.padding(ui::Padding(3.0f, 6.0f))
             .style([p, selected](ui::ButtonStatus s) { return svg_editor_node_row_style(p, selected, s); })
             .on_press(msg::SvgEditorSelectNode{shown, k});
         c.push(std::move(row));
     }
     return ui::container(ui::scrollable(std::move(c)).width(ui::Length::fill()).height(ui::Length::fill()))
-        .width(ui::Length::fixed(220.0f))
+        .width(ui::Length::fixed(f.text(220.0f)))
         .height(ui::Length::fill())
         .padding(ui::Padding(8.0f))
         .style(pane_style(p));
 }
 
-ui::Element node_row(const SvgEditorState& st, std::optional<std::size_t> node) {
-    if (!node) return ui::row(label("Select and drag a white node, or click a gray edge handle to insert.", 12.0f));
-    return ui::row(label("NODE", 13.0f), label(fmt::format("#{}", *node + 1), 13.0f), label("X", 13.0f),
-                   ui::text_input("X", st.x_text)
-                       .width(ui::Length::fixed(96.0f))
-                       .on_input([](std::string t) { return msg::SvgEditorSetNodeX{std::move(t)}; }),
-                   label("Y", 13.0f),
-                   ui::text_input("Y", st.y_text)
-                       .width(ui::Length::fixed(96.0f))
-                       .on_input([](std::string t) { return msg::SvgEditorSetNodeY{std::move(t)}; }),
-                   tool_button("Delete node", 13.0f, ui::Padding(4.0f, 8.0f), msg::SvgEditorDeleteNode{}))
+ui::Element node_row(const SvgEditorState& st, std::optional<std::size_t> node, const dialogs::Frame& f) {
+    if (!node)
+        return ui::row(label("Select and drag a white node, or click a gray edge handle to insert.", f.text(12.0f)));
+    return ui::row(label("NODE", f.text(13.0f)), label(fmt::format("#{}", *node + 1), f.text(13.0f)),
+                   label("X", f.text(13.0f)),
+                   ui::text_input("X", st.x_text).width(ui::Length::fixed(f.text(96.0f))).on_input([](std::string t) {
+                       return msg::SvgEditorSetNodeX{std::move(t)};
+                   }),
+                   label("Y", f.text(13.0f)),
+                   ui::text_input("Y", st.y_text).width(ui::Length::fixed(f.text(96.0f))).on_input([](std::string t) {
+                       return msg::SvgEditorSetNodeY{std::move(t)};
+                   }),
+                   tool_button("Delete node", f.text(13.0f), ui::Padding(4.0f, 8.0f), msg::SvgEditorDeleteNode{}))
         .spacing(4.0f)
         .align_y(ui::Alignment::Center);
 }
 
-ui::Element toolbar(const SvgEditorState& st) {
+ui::Element toolbar(const SvgEditorState& st, const dialogs::Frame& f) {
     const ui::Padding small(4.0f, 8.0f), large(6.0f, 14.0f);
-    return ui::row(tool_button("Insert after", 13.0f, small, msg::SvgEditorInsertAfterSelected{}),
-                   tool_button("Fit", 13.0f, small, msg::SvgEditorFit{}),
-                   tool_button("-", 10.0f, small, msg::SvgEditorZoom{0.8333333f}),
-                   tool_button("+", 10.0f, small, msg::SvgEditorZoom{1.2f}), label(zoom_text(st.zoom), 12.0f),
-                   ui::checkbox("Snap", st.snap_to_grid).on_toggle([](bool on) { return msg::SvgEditorSetSnap{on}; }),
-                   label("Grid", 13.0f),
-                   ui::text_input("Grid", st.grid_text)
-                       .width(ui::Length::fixed(64.0f))
-                       .on_input([](std::string t) { return msg::SvgEditorSetGridStep{std::move(t)}; }),
-                   ui::horizontal_space(), tool_button("Save", 13.0f, large, msg::SvgEditorApply{}),
-                   tool_button("Cancel", 13.0f, large, msg::SvgEditorCancel{}))
+    return ui::row(
+               tool_button("Insert after", f.text(13.0f), small, msg::SvgEditorInsertAfterSelected{}),
+               tool_button("Fit", f.text(13.0f), small, msg::SvgEditorFit{}),
+               tool_button("-", f.text(10.0f), small, msg::SvgEditorZoom{0.8333333f}),
+               tool_button("+", f.text(10.0f), small, msg::SvgEditorZoom{1.2f}),
+               label(zoom_text(st.zoom), f.text(12.0f)),
+               ui::checkbox("Snap", st.snap_to_grid).on_toggle([](bool on) { return msg::SvgEditorSetSnap{on}; }),
+               label("Grid", f.text(13.0f)),
+               ui::text_input("Grid", st.grid_text).width(ui::Length::fixed(f.text(64.0f))).on_input([](std::string t) {
+                   return msg::SvgEditorSetGridStep{std::move(t)};
+               }),
+               ui::horizontal_space(), tool_button("Save", f.text(13.0f), large, msg::SvgEditorApply{}),
+               tool_button("Cancel", f.text(13.0f), large, msg::SvgEditorCancel{}))
         .spacing(4.0f)
         .align_y(ui::Alignment::Center);
 }
 
 // A document without paths: a small card to leave by Close (or Escape).
-ui::Element empty_card(const ThemePalette& p, float dx, float dy) {
-    ui::Element body = ui::column(dialogs::dialog_title_bar("SVG Node Editor", p, false),
-                                  ui::container(label("No polygons to edit", 14.0f)).padding(ui::Padding(24.0f)),
-                                  ui::container(tool_button("Close", 13.0f, ui::Padding(6.0f, 14.0f),
-                                                            msg::SvgEditorCancel{}))
-                                      .padding(ui::Padding(0.0f, 24.0f, 16.0f, 24.0f)));
+ui::Element empty_card(const dialogs::Frame& f) {
+    const ThemePalette& p = f.palette;
+    ui::Element body =
+        ui::column(dialogs::dialog_title_bar("SVG Node Editor", p, false, f.text_size / 14.0f),
+                   ui::container(label("No polygons to edit", f.text(14.0f))).padding(ui::Padding(24.0f)),
+                   ui::container(tool_button("Close", f.text(13.0f), ui::Padding(6.0f, 14.0f), msg::SvgEditorCancel{}))
+                       .padding(ui::Padding(0.0f, 24.0f, 16.0f, 24.0f)));
     ui::Element card = ui::container(std::move(body)).padding(ui::Padding(1.0f)).style(dialogs::dialog_card_style(p, true));
-    return ui::stack(dialogs::dialog_backdrop(), dialogs::shift_element(std::move(card), dx, dy))
+    return ui::stack(dialogs::dialog_backdrop(), dialogs::shift_element(std::move(card), f.dx, f.dy))
         .width(ui::Length::fill())
         .height(ui::Length::fill());
 }
@@ -143,9 +149,10 @@ ui::ButtonStyle svg_editor_node_row_style(const ThemePalette& p, bool selected, 
     return s;
 }
 
-ui::Element view(const SvgEditorState& st, const ThemePalette& p, float dx, float dy) {
+ui::Element view(const SvgEditorState& st, const dialogs::Frame& f) {
+    const ThemePalette& p = f.palette;
     const auto& paths = st.document.paths;
-    if (paths.empty()) return empty_card(p, dx, dy);
+    if (paths.empty()) return empty_card(f);
     const std::size_t shown = std::min(st.selected_path, paths.size() - 1);
     const std::optional<std::size_t> node =
         st.selected_node && *st.selected_node < paths[shown].size() ? st.selected_node : std::nullopt;
@@ -164,17 +171,16 @@ ui::Element view(const SvgEditorState& st, const ThemePalette& p, float dx, floa
                              .height(ui::Length::fill())
                              .style(pane_style(p));
 
-    ui::Element caption = ui::row(label("Direct path editing with live document preview", 14.0f),
-                                  ui::horizontal_space(),
-                                  label("Wheel: zoom  \u00B7  Middle-drag: pan", 12.0f))
+    ui::Element caption = ui::row(label("Direct path editing with live document preview", f.text(14.0f)),
+                                  ui::horizontal_space(), label("Wheel: zoom  \u00B7  Middle-drag: pan", f.text(12.0f)))
                               .align_y(ui::Alignment::Center);
-    ui::Element work = ui::row(lists(st, shown, node, p), std::move(canvas)).spacing(8.0f).height(ui::Length::fill());
-    ui::Element content = ui::column(std::move(caption), std::move(work), node_row(st, node), toolbar(st))
+    ui::Element work = ui::row(lists(st, shown, node, f), std::move(canvas)).spacing(8.0f).height(ui::Length::fill());
+    ui::Element content = ui::column(std::move(caption), std::move(work), node_row(st, node, f), toolbar(st, f))
                               .spacing(8.0f)
                               .padding(ui::Padding(12.0f))
                               .width(ui::Length::fixed(920.0f))
                               .height(ui::Length::fixed(640.0f));
-    return dialogs::dialog_fixed_frame("SVG Node Editor", std::move(content), p, 920.0f, 680.0f, dx, dy);
+    return dialogs::dialog_fixed_frame("SVG Node Editor", std::move(content), 920.0f, 680.0f, f);
 }
 
 }  // namespace mesk::ordra_gui::panels::svg_editor

@@ -3,6 +3,7 @@
 // canvas, the selected node's fields, and the toolbar with Save and Cancel.
 // A pure function of the editor's state, the palette and the dialog offset.
 
+#include "dialogs/kit/frame.hpp"
 #include "dialogs/svg_editor/state.hpp"
 #include "theme/theme_palette.hpp"
 
@@ -14,7 +15,7 @@
 
 namespace mesk::ordra_gui::panels::svg_editor {
 
-ui::Element view(const SvgEditorState& state, const ThemePalette& palette, float dx, float dy);
+ui::Element view(const SvgEditorState& state, const dialogs::Frame& frame);
 
 // "01          8         50": the 1-based number, then x and y right-aligned in eight.
 std::string node_row_label(std::size_t index, float x, float y);

@@ -71,11 +71,14 @@ std::string_view category_icon(BrushCategory category) {
     }
 }
 
-std::size_t grid_columns(float width) {
+std::size_t grid_columns(float width, float tile) {
     // An unbounded pane (infinite width) lays the narrowest grid, as an unknown one does.
     const float w = std::isfinite(width) ? std::max(width, 120.0f) : 120.0f;
-    return std::max<std::size_t>(3, static_cast<std::size_t>(std::floor(w / 40.0f)));
+    const float t = std::isfinite(tile) ? std::max(tile, kTileWidth) : kTileWidth;
+    return std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(w / t)));
 }
+
+float tile_width(const UiMetrics& metrics) { return kTileWidth * std::max(1.0f, metrics.panel_text_size / 13.0f); }
 
 BrushCategory catalogue_category(std::string_view text) {
     static constexpr std::string_view kPainting[] = {"Oils", "Mixer", "Tempera", "Gouache", "Acrylics",
@@ -112,15 +115,18 @@ ui::Element preset_tile(ui::Element content, ui::ImageHandle preview, std::strin
                               .width(64.0f)
                               .height(64.0f)
                               .center();
-    ui::Element body =
-        ui::column(std::move(picture), ui::text(std::move(name)).size(13.0f).line_height(ui::LineHeight::relative(1.3f)),
-                   ui::text(fmt::format("Type: {}", type))
-                       .font(metrics.font)
-                       .size(metrics.small_text_size)
-                       .line_height(ui::LineHeight::relative(1.3f))
-                       .color(palette.text_secondary))
-            .spacing(4.0f)
-            .width(156.0f);
+    ui::Element body = ui::column(std::move(picture),
+                                  ui::text(std::move(name))
+                                      .font(metrics.font)
+                                      .size(metrics.panel_text_size)
+                                      .line_height(ui::LineHeight::relative(1.3f)),
+                                  ui::text(fmt::format("Type: {}", type))
+                                      .font(metrics.font)
+                                      .size(metrics.small_text_size)
+                                      .line_height(ui::LineHeight::relative(1.3f))
+                                      .color(palette.text_secondary))
+                           .spacing(4.0f)
+                           .width(156.0f * std::max(1.0f, metrics.panel_text_size / 13.0f));
     const ui::Color bg = palette.panel_bg.with_alpha(1.0f);
     const ui::Color text = palette.text;
     const ui::Color border = palette.border;
@@ -150,23 +156,22 @@ struct TileSpec {
 };
 
 ui::Element tile(const BrushGridContext& c, TileSpec spec) {
-    ui::Element picture = ui::container(ui::image(spec.preview).width(36.0f).height(36.0f))
-                              .width(40.0f)
-                              .height(40.0f)
-                              .center();
+    // The caption (9 px at the default panel text) grows with the panel
+    // text, and the tile with it.
+    const float width = tile_width(c.metrics);
+    const float scale = width / kTileWidth;
+    ui::Element picture =
+        ui::container(ui::image(spec.preview).width(36.0f).height(36.0f)).width(width).height(40.0f).center();
     // The tile's tooltip names the brush in full.
-    ui::Element caption = ui::container(ui::text(short_label(spec.name))
-                                            .size(9.0f)
-                                            .line_height(ui::LineHeight::relative(1.3f))
-                                            .elide())
-                              .width(40.0f)
-                              .height(14.0f)
-                              .align_x(ui::Alignment::Center)
-                              .align_y(ui::Alignment::Start);
-    ui::Element stack = ui::column(std::move(picture), std::move(caption))
-                            .width(40.0f)
-                            .spacing(0.0f)
-                            .align_x(ui::Alignment::Center);
+    ui::Element caption =
+        ui::container(
+            ui::text(short_label(spec.name)).size(9.0f * scale).line_height(ui::LineHeight::relative(1.3f)).elide())
+            .width(width)
+            .height(14.0f * scale)
+            .align_x(ui::Alignment::Center)
+            .align_y(ui::Alignment::Start);
+    ui::Element stack =
+        ui::column(std::move(picture), std::move(caption)).width(width).spacing(0.0f).align_x(ui::Alignment::Center);
     const ThemePalette palette = c.palette;
     const bool selected = spec.selected;
     ui::Button button = ui::button(std::move(stack)).padding(ui::Padding(0)).style(
@@ -228,7 +233,7 @@ std::vector<BrushPreset> other_builtins() {
 }  // namespace
 
 ui::Element preset_grid(const BrushGridContext& c, float width) {
-    const std::size_t columns = grid_columns(width);
+    const std::size_t columns = grid_columns(width, tile_width(c.metrics));
     const BrushCategory cat = c.category;
     const bool all = cat == BrushCategory::AllBrushes;
 

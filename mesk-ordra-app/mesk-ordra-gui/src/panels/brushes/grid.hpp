@@ -56,8 +56,12 @@ struct BrushGridContext {
     BrushCategory category = BrushCategory::AllBrushes;
 };
 
-// max(3, floor(max(width, 120) / 40)); NaN counts as 0.
-std::size_t grid_columns(float width);
+// A tile's width: 40 at the default panel text size, wider for larger text.
+inline constexpr float kTileWidth = 40.0f;
+float tile_width(const UiMetrics& metrics);
+// max(1, floor(max(width, 120) / tile)), at least 3 of the default tiles; a
+// NaN width counts as 0, a tile under 40 or NaN as 40.
+std::size_t grid_columns(float width, float tile = kTileWidth);
 // The category a built-in preset's category text is listed under.
 BrushCategory catalogue_category(std::string_view text);
 ui::ButtonStyle tile_style(const ThemePalette& palette, bool selected, ui::ButtonStatus status);

@@ -84,15 +84,19 @@ ui::Element editing_section(const Input& in, const TextEditSummary& edit) {
     else c.push(look.small(""));
     c.push(ui::row(look.label("Font:"), font_list(edit, in.font_names, m)).spacing(4.0f).align_y(ui::Alignment::Center));
     c.push(look.small(""));
-    c.push(tool_settings::labeled_slider_row("Size:", edit.size, controls::kTextSize.min, controls::kTextSize.max, std::string(in.text_size_input),
-                      [](float v) -> ui::Msg { return msg::SetTextSize{.value = v}; },
-                      [](std::string t) -> ui::Msg { return msg::TextSizeInput{.text = std::move(t)}; }));
-    c.push(tool_settings::labeled_slider_row("Angle:", edit.angle, controls::kAngleDegrees.min, controls::kAngleDegrees.max, std::string(in.text_angle_input),
-                      [](float v) -> ui::Msg { return msg::SetTextAngle{.value = v}; },
-                      [](std::string t) -> ui::Msg { return msg::TextAngleInput{.text = std::move(t)}; }));
+    c.push(tool_settings::labeled_slider_row(
+        "Size:", edit.size, controls::kTextSize.min, controls::kTextSize.max, std::string(in.text_size_input),
+        [](float v) -> ui::Msg { return msg::SetTextSize{.value = v}; },
+        [](std::string t) -> ui::Msg { return msg::TextSizeInput{.text = std::move(t)}; },
+        tool_settings::text_row_size(in.metrics)));
+    c.push(tool_settings::labeled_slider_row(
+        "Angle:", edit.angle, controls::kAngleDegrees.min, controls::kAngleDegrees.max,
+        std::string(in.text_angle_input), [](float v) -> ui::Msg { return msg::SetTextAngle{.value = v}; },
+        [](std::string t) -> ui::Msg { return msg::TextAngleInput{.text = std::move(t)}; },
+        tool_settings::text_row_size(in.metrics)));
     c.push(tool_settings::transform_origin_picker(static_cast<std::uint8_t>(in.settings.text_origin), in.palette,
                                                   in.metrics.small_text_size - 1.0f));
-    c.push(tool_settings::color_row(edit.color));
+    c.push(tool_settings::color_row(edit.color, tool_settings::text_row_size(in.metrics)));
     c.push(ui::row(look.label("Content:"), ui::text_input("Text", std::string(edit.text))
                                                .font(m.font)
                                                .size(m.panel_text_size)

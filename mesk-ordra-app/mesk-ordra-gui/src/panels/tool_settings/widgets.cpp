@@ -33,7 +33,10 @@ ui::Color unpack(PackedColor c) {
                            static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f);
 }
 
-ui::Text small(std::string text) { return ui::text(std::move(text)).size(11.0f); }
+ui::Text small(std::string text, float size) { return ui::text(std::move(text)).size(size); }
+
+// A length made for text 11 at `text_size`.
+float scaled(float length, float text_size) { return length * text_size / 11.0f; }
 
 ui::Button::StyleFn segment(const ThemePalette& p, ui::Color text, bool selected) {
     return [hover = p.hover_bg, idle = p.pressed_bg, sel = p.accent, border = p.divider, text,
@@ -56,47 +59,50 @@ ui::Element settings_section_header(std::string_view title, const ThemePalette& 
         .style(style);
 }
 
+float text_row_size(const UiMetrics& metrics) { return metrics.small_text_size - 1.0f; }
+
 ui::Element labeled_slider_row(std::string label, float value, float min, float max, std::string value_text,
-                               std::function<ui::Msg(float)> on_change, std::function<ui::Msg(std::string)> on_input) {
-    return ui::row(small(std::move(label)).width(Length::fixed(50.0f)),
+                               std::function<ui::Msg(float)> on_change, std::function<ui::Msg(std::string)> on_input,
+                               float text_size) {
+    return ui::row(small(std::move(label), text_size).width(Length::fixed(scaled(50.0f, text_size))),
                    ui::slider(min, max, std::clamp(value, min, max), std::move(on_change)).step(1.0f).height(16.0f),
                    ui::text_input("", std::move(value_text))
                        .on_input(std::move(on_input))
-                       .size(11.0f)
-                       .width(Length::fixed(64.0f))
+                       .size(text_size)
+                       .width(Length::fixed(scaled(64.0f, text_size)))
                        .padding(5.0f))
         .spacing(4.0f)
         .align_y(ui::Alignment::Center);
 }
 
-ui::Element color_row(PackedColor color) {
+ui::Element color_row(PackedColor color, float text_size) {
     ui::BoxStyle style;
     style.background = unpack(color);
     style.border = {ui::Color::rgba(0.3f, 0.3f, 0.3f, 1.0f), 1.0f, 2.0f};
     const Rgba8 bytes{static_cast<std::uint8_t>(color), static_cast<std::uint8_t>(color >> 8),
                       static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 24)};
     ui::Element swatch = ui::mouse_area(ui::container(ui::text(""))
-                                            .width(Length::fixed(14.0f))
-                                            .height(Length::fixed(14.0f))
+                                            .width(Length::fixed(scaled(14.0f, text_size)))
+                                            .height(Length::fixed(scaled(14.0f, text_size)))
                                             .style(style))
                              .on_press(msg::OpenColorSelector{ColorPickerTarget::Text, 0, bytes})
                              .interaction(ui::Interaction::Pointer);
-    return ui::row(small("Color:").width(Length::fixed(50.0f)), std::move(swatch))
+    return ui::row(small("Color:", text_size).width(Length::fixed(scaled(50.0f, text_size))), std::move(swatch))
         .spacing(4.0f)
         .align_y(ui::Alignment::Center);
 }
 
 ui::Element text_alignment_button(std::uint8_t current, std::string label, std::uint8_t value,
-                                  const ThemePalette& palette) {
-    return ui::button(small(label))
+                                  const ThemePalette& palette, float text_size) {
+    return ui::button(small(label, text_size))
         .padding(ui::Padding(2.0f, 4.0f))
         .style(segment(palette, palette.text, current == value))
         .on_press(msg::SetTextAlignment{std::move(label)});
 }
 
 ui::Element text_orientation_button(std::uint8_t current, std::string label, std::uint8_t value,
-                                    const ThemePalette& palette) {
-    return ui::button(small(label))
+                                    const ThemePalette& palette, float text_size) {
+    return ui::button(small(label, text_size))
         .padding(ui::Padding(2.0f, 5.0f))
         .style(segment(palette, palette.text, current == value))
         .on_press(msg::SetTextOrientation{std::move(label)});

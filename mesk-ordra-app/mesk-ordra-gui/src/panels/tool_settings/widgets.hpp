@@ -22,18 +22,24 @@ namespace mesk::ordra_gui::panels::tool_settings {
 // "■" and the title, at the panel text size, in a lightened surface box.
 ui::Element settings_section_header(std::string_view title, const ThemePalette& palette, const UiMetrics& metrics);
 
-// Label (50 wide), a whole-step slider over min..max and a 64-wide text field.
-ui::Element labeled_slider_row(std::string label, float value, float min, float max, std::string value_text,
-                               std::function<ui::Msg(float)> on_change, std::function<ui::Msg(std::string)> on_input);
+// The size of the text rows' labels, fields and choices: one step under the
+// small text size (11 at the default sizes).
+float text_row_size(const UiMetrics& metrics);
 
-// "Color:" and a 14 x 14 swatch that opens the colour selector for the text.
-ui::Element color_row(PackedColor color);
+// Label (50 wide at text 11), a whole-step slider over min..max and a text
+// field (64 wide at text 11), their texts at `text_size`.
+ui::Element labeled_slider_row(std::string label, float value, float min, float max, std::string value_text,
+                               std::function<ui::Msg(float)> on_change, std::function<ui::Msg(std::string)> on_input,
+                               float text_size);
+
+// "Color:" and a swatch (14 x 14 at text 11) that opens the colour selector for the text.
+ui::Element color_row(PackedColor color, float text_size);
 
 // The text choices in the theme's segment colours: the current one on the accent.
 ui::Element text_alignment_button(std::uint8_t current, std::string label, std::uint8_t value,
-                                  const ThemePalette& palette);
+                                  const ThemePalette& palette, float text_size);
 ui::Element text_orientation_button(std::uint8_t current, std::string label, std::uint8_t value,
-                                    const ThemePalette& palette);
+                                    const ThemePalette& palette, float text_size);
 // The theme's segment button: the accent when selected, else the pressed
 // background (hover colour when hovered), with the divider as border.
 ui::Button::StyleFn segment_style(const ThemePalette& palette, bool selected);

@@ -225,4 +225,35 @@ TEST_F(PreferencesInTheApp, ASettingThatCannotBeWrittenIsShownInTheWindow) {
     EXPECT_FALSE(saved().debug_mode);
 }
 
+// A text size set here fits the dock again for the area the larger bars
+// around it leave (the splits made for the old text cut the panels), and
+// keeps that layout.
+TEST_F(PreferencesInTheApp, ATextSizeFitsTheDockAgainAndKeepsThatLayout) {
+    const auto started = [](auto set) {
+        App app = boot();
+        app.dock = DockState::default_layout();
+        set(app.settings);
+        app.update(msg::WindowResized{1280, 800});
+        return app;
+    };
+    struct Case {
+        const char* name;
+        ui::Msg message;
+        void (*set)(AppSettings&);
+    };
+    for (const Case& c :
+         {Case{"interface 24", msg::SetUiFontSize{24.0f}, [](AppSettings& s) { s.ui_font_size = 24; }},
+          Case{"panels 24", msg::SetPanelFontSize{24.0f}, [](AppSettings& s) { s.panel_font_size = 24; }}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(settings_path());
+        App app = started([](AppSettings&) {});
+        app.update(ui::Msg(c.message));
+        const App fresh = started(c.set);
+        ASSERT_EQ(app.dock.last_viewport, fresh.dock.last_viewport);
+        // The dock is laid out for the area the new bars leave, and the next
+        // start shows that layout.
+        EXPECT_EQ(saved().panel_layout.dock_layout, app.settings.panel_layout.dock_layout);
+    }
+}
+
 }  // namespace

@@ -37,7 +37,7 @@ TEST(SvgEditorView, ListsAndHintWithoutSelection) {
     SvgEditorState s = two_paths();
     s.selected_path = 9;  // past the end: the last path is shown
     s.selected_node = 1;
-    const ui::Element v = view(s, kPalette, 0, 0);
+    const ui::Element v = view(s, dialogs::Frame{kPalette});
     const std::string text = ui::text_content(v);
     EXPECT_NE(text.find("Path 1  \u00B7  3 nodes"), std::string::npos);
     EXPECT_NE(text.find("Path 2  \u00B7  4 nodes"), std::string::npos);
@@ -49,7 +49,7 @@ TEST(SvgEditorView, ListsAndHintWithoutSelection) {
 
     s.selected_path = 0;
     s.selected_node = 3;  // no such node in path 0
-    const std::string hint = ui::text_content(view(s, kPalette, 0, 0));
+    const std::string hint = ui::text_content(view(s, dialogs::Frame{kPalette}));
     EXPECT_NE(hint.find("Select and drag a white node, or click a gray edge handle to insert."), std::string::npos);
     EXPECT_EQ(hint.find("Delete node"), std::string::npos);
 }
@@ -59,7 +59,7 @@ TEST(SvgEditorView, NodeRowAndToolbar) {
     s.select_node(0, 0);
     s.x_text = "8x";  // shown as stored
     s.zoom = 0.8333333f;
-    const ui::Element v = view(s, kPalette, 0, 0);
+    const ui::Element v = view(s, dialogs::Frame{kPalette});
     const std::string text = ui::text_content(v);
     EXPECT_NE(text.find("01          8         50"), std::string::npos);
     EXPECT_NE(text.find("NODE #1 X"), std::string::npos);
@@ -109,7 +109,7 @@ TEST(SvgEditorView, RowStyles) {
 }
 
 TEST(SvgEditorView, DocumentWithoutPathsShowsACardToClose) {
-    const ui::Element v = view(SvgEditorState{}, kPalette, 0, 0);
+    const ui::Element v = view(SvgEditorState{}, dialogs::Frame{kPalette});
     const std::string text = ui::text_content(v);
     EXPECT_NE(text.find("SVG Node Editor"), std::string::npos);
     EXPECT_NE(text.find("No polygons to edit"), std::string::npos);
@@ -122,7 +122,7 @@ TEST(SvgEditorView, DocumentWithoutPathsShowsACardToClose) {
 TEST(SvgEditorView, Picture) {
     const auto sample = sample_editor();
     ASSERT_TRUE(sample);
-    test::write_panel_picture(view(*sample, kPalette, 0, 0), {1000, 760}, "svg-editor-window");
+    test::write_panel_picture(view(*sample, dialogs::Frame{kPalette}), {1000, 760}, "svg-editor-window");
 }
 
 }  // namespace

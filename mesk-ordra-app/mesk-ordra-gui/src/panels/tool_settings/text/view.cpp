@@ -21,9 +21,12 @@ using ui::Length;
 
 namespace {
 
-ui::Text label(std::string text) { return ui::text(std::move(text)).size(11.0f).width(Length::fixed(50.0f)); }
+// A row's label, 50 wide at text 11.
+ui::Text label(std::string text, float size) {
+    return ui::text(std::move(text)).size(size).width(Length::fixed(50.0f * size / 11.0f));
+}
 
-ui::Element font_list(const std::string& current, std::span<const std::string> names) {
+ui::Element font_list(const std::string& current, std::span<const std::string> names, float size) {
     std::vector<std::string> options(names.begin(), names.end());
     const auto it = std::ranges::find(options, current);
     std::optional<std::size_t> selected;
@@ -31,11 +34,11 @@ ui::Element font_list(const std::string& current, std::span<const std::string> n
     ui::PickList list(options, selected, [options](std::size_t i) { return msg::SetTextFont{options.at(i)}; });
     // A font the list does not offer still reads as the current choice.
     if (!selected) list.placeholder(current);
-    return std::move(list).width(Length::fill()).text_size(10.0f);
+    return std::move(list).width(Length::fill()).text_size(size - 1.0f);
 }
 
-ui::Element action_button(std::string text, ui::Msg message) {
-    ui::Button b = ui::button(ui::text(std::move(text)).size(13.0f));
+ui::Element action_button(std::string text, ui::Msg message, float size) {
+    ui::Button b = ui::button(ui::text(std::move(text)).size(size));
     b.padding(ui::Padding(4.0f, 10.0f));
     return std::move(b).on_press(std::move(message));
 }
@@ -51,22 +54,24 @@ ui::Element text_section(const TextSectionInput& in, const ThemePalette& p) {
     const PackedColor color = e ? e->color : in.primary_color;
     const std::uint8_t align = e ? e->alignment : 0;
     const std::uint8_t orient = e ? e->orientation : 0;
+    const float t = text_row_size(in.metrics);
 
     ui::Column c = std::move(ui::column(settings_section_header("Text Settings", p, in.metrics))).spacing(4.0f);
-    c.push(ui::row(label("Font:"), font_list(font, in.font_names)).spacing(4.0f).align_y(ui::Alignment::Center));
+    c.push(ui::row(label("Font:", t), font_list(font, in.font_names, t)).spacing(4.0f).align_y(ui::Alignment::Center));
     c.push(labeled_slider_row(
-        "Size:", size, controls::kTextSize.min, controls::kTextSize.max, std::string(in.size_entry), [](float v) -> ui::Msg { return msg::SetTextSize{v}; },
-        [](std::string t) -> ui::Msg { return msg::TextSizeInput{std::move(t)}; }));
+        "Size:", size, controls::kTextSize.min, controls::kTextSize.max, std::string(in.size_entry),
+        [](float v) -> ui::Msg { return msg::SetTextSize{v}; },
+        [](std::string text) -> ui::Msg { return msg::TextSizeInput{std::move(text)}; }, t));
     c.push(labeled_slider_row(
         "Angle:", angle, controls::kAngleDegrees.min, controls::kAngleDegrees.max, std::string(in.angle_entry),
         [](float v) -> ui::Msg { return msg::SetTextAngle{v}; },
-        [](std::string t) -> ui::Msg { return msg::TextAngleInput{std::move(t)}; }));
+        [](std::string text) -> ui::Msg { return msg::TextAngleInput{std::move(text)}; }, t));
     c.push(transform_origin_picker(static_cast<std::uint8_t>(s.text_origin), p, in.metrics.small_text_size - 1.0f));
-    c.push(color_row(color));
-    c.push(ui::row(label("Content:"),
+    c.push(color_row(color, t));
+    c.push(ui::row(label("Content:", t),
                    ui::text_input("Type text here...", e ? e->text : std::string())
-                       .on_input([](std::string t) { return msg::TextContentInput{std::move(t)}; })
-                       .size(11.0f)
+                       .on_input([](std::string text) { return msg::TextContentInput{std::move(text)}; })
+                       .size(t)
                        .width(Length::fill()))
                .spacing(4.0f)
                .align_y(ui::Alignment::Center));
@@ -74,18 +79,18 @@ ui::Element text_section(const TextSectionInput& in, const ThemePalette& p) {
     ui::Wrap aligns;
     aligns.spacing(3.0f).line_spacing(3.0f);
     const char* align_names[] = {"Left", "Center", "Right", "Justify"};
-    for (std::uint8_t i = 0; i < 4; ++i) aligns.push(text_alignment_button(align, align_names[i], i, p));
-    c.push(ui::row(label("Align:"), std::move(aligns)).spacing(3.0f));
-    c.push(ui::row(label("Orient:"), ui::wrap(text_orientation_button(orient, "Horizontal", 0, p),
-                                              text_orientation_button(orient, "Vertical", 1, p))
-                                         .spacing(3.0f)
-                                         .line_spacing(3.0f))
+    for (std::uint8_t i = 0; i < 4; ++i) aligns.push(text_alignment_button(align, align_names[i], i, p, t));
+    c.push(ui::row(label("Align:", t), std::move(aligns)).spacing(3.0f));
+    c.push(ui::row(label("Orient:", t), ui::wrap(text_orientation_button(orient, "Horizontal", 0, p, t),
+                                                 text_orientation_button(orient, "Vertical", 1, p, t))
+                                            .spacing(3.0f)
+                                            .line_spacing(3.0f))
                .spacing(3.0f));
     if (e)
-        c.push(ui::row(action_button("Accept", msg::AcceptTextEdit{}), action_button("Cancel", msg::CancelTextEdit{}))
+        c.push(ui::row(action_button("Accept", msg::AcceptTextEdit{}, in.metrics.panel_text_size),
+                       action_button("Cancel", msg::CancelTextEdit{}, in.metrics.panel_text_size))
                    .spacing(6.0f));
-    else
-        c.push(ui::text("Click canvas to place text or select a text layer").size(11.0f).color(p.text_secondary));
+    else c.push(ui::text("Click canvas to place text or select a text layer").size(t).color(p.text_secondary));
     return c;
 }
 
