@@ -24,6 +24,23 @@ std::uint8_t to_byte(float v) {
     return static_cast<std::uint8_t>(std::lround(v * 255.0f));
 }
 
+// The image pixels worth working out: the primitive's bounds within the
+// image and the painter's clip, as begin and end columns and rows.
+struct Span {
+    int x_begin, y_begin, x_end, y_end;
+};
+Span drawn_span(const ui::SoftwareTarget& t) {
+    Span s{std::max(t.clip.x, 0), std::max(t.clip.y, 0), std::min(t.clip.x + t.clip.width, t.width),
+           std::min(t.clip.y + t.clip.height, t.height)};
+    if (t.visible.width > 0 && t.visible.height > 0) {
+        s.x_begin = std::max(s.x_begin, t.visible.x);
+        s.y_begin = std::max(s.y_begin, t.visible.y);
+        s.x_end = std::min(s.x_end, t.visible.x + t.visible.width);
+        s.y_end = std::min(s.y_end, t.visible.y + t.visible.height);
+    }
+    return s;
+}
+
 }  // namespace
 
 void CanvasShaderPrimitive::prepare(ui::GpuContext& gpu, ui::PrimitiveStorage& storage, const ui::Rect& bounds,
@@ -101,15 +118,7 @@ void render_canvas_outline_software(const CanvasFrame& f, ui::SoftwareTarget& t)
         shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, bw, bh,
                                         frame_anim_time(f, std::chrono::steady_clock::now()), true, f.quick_mask);
     const Vec2 origin = shader_canvas::clamped_origin(bw, bh, f.canvas_w, f.canvas_h, f.zoom, f.pan_offset);
-    int x_begin = std::max(t.clip.x, 0), y_begin = std::max(t.clip.y, 0);
-    int x_end = std::min(t.clip.x + t.clip.width, t.width);
-    int y_end = std::min(t.clip.y + t.clip.height, t.height);
-    if (t.visible.width > 0 && t.visible.height > 0) {
-        x_begin = std::max(x_begin, t.visible.x);
-        y_begin = std::max(y_begin, t.visible.y);
-        x_end = std::min(x_end, t.visible.x + t.visible.width);
-        y_end = std::min(y_end, t.visible.y + t.visible.height);
-    }
+    const auto [x_begin, y_begin, x_end, y_end] = drawn_span(t);
     // The pixels, and the canvas pixels they show, as the whole picture
     // finds them; only the outline's (the selection's border) change.
     for (int py = y_begin; py < y_end; ++py) {
@@ -178,15 +187,7 @@ void render_canvas_software(const CanvasFrame& f, ui::SoftwareTarget& t) {
             return canvas_shader::Rgba{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / count};
         };
         // Only the visible part of the bounds is worked out.
-        int x_begin = std::max(t.clip.x, 0), y_begin = std::max(t.clip.y, 0);
-        int x_end = std::min(t.clip.x + t.clip.width, t.width);
-        int y_end = std::min(t.clip.y + t.clip.height, t.height);
-        if (t.visible.width > 0 && t.visible.height > 0) {
-            x_begin = std::max(x_begin, t.visible.x);
-            y_begin = std::max(y_begin, t.visible.y);
-            x_end = std::min(x_end, t.visible.x + t.visible.width);
-            y_end = std::min(y_end, t.visible.y + t.visible.height);
-        }
+        const auto [x_begin, y_begin, x_end, y_end] = drawn_span(t);
         if (x_end <= x_begin || y_end <= y_begin) return;
         // Rows in bands of about kBandPixels each, side by side when there
         // are several (a whole frame); the few pixels of a moving outline's
