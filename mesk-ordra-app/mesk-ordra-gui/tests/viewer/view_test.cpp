@@ -40,12 +40,6 @@ ViewerState three_pictures() {
     return state;
 }
 
-std::vector<std::string> texts(const ui::Element& root) {
-    std::vector<std::string> out;
-    for (const ui::Text* t : ui::find_all<ui::Text>(root)) out.push_back(t->content());
-    return out;
-}
-
 bool has_text(const ui::Element& root, std::string_view text) {
     for (const ui::Text* t : ui::find_all<ui::Text>(root))
         if (t->content() == text) return true;
