@@ -196,10 +196,12 @@ ui::Task layers(App& app, msg::SetLayerOpacity& m) {
 }
 
 // Why the engine will not merge the active layer into the one below, said
-// to the user; none for the bottom layer, which has nothing to merge into.
+// to the user (the menu disables the command on the bottom layer, but its
+// key and the Layers panel still reach it).
 std::optional<std::string_view> merge_refusal(const document::Document& doc) {
     const std::size_t a = doc.active_layer;
-    if (a == 0 || a >= doc.layers.size()) return std::nullopt;
+    if (a >= doc.layers.size()) return std::nullopt;
+    if (a == 0) return "Merge Down needs a layer below the active one";
     const protocol::Layer& upper = doc.layers[a];
     const protocol::Layer& lower = doc.layers[a - 1];
     if (upper.layer_type == protocol::LayerType::Group || lower.layer_type == protocol::LayerType::Group)

@@ -127,17 +127,18 @@ TEST(LayerCommands, VisibilityOfNoLayerLeavesTheMark) {
     EXPECT_TRUE(tab.engine.document.history.at_saved());
 }
 
-// A refused merge changes nothing and says why, unless the active layer is
-// the bottom one, with nothing to merge into.
+// A refused merge changes nothing and says why, also on the bottom layer,
+// with nothing to merge into.
 TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
     using Setup = std::function<void(App&, std::uint64_t bottom, std::uint64_t top)>;
     const struct {
         const char* what;
         Setup setup;
-        const char* said;  // empty: nothing said
+        const char* said;
     } cases[] = {
         {"bottom",
-         [](App& app, std::uint64_t bottom, std::uint64_t) { app.active_tab().engine.set_active_layer(bottom); }, ""},
+         [](App& app, std::uint64_t bottom, std::uint64_t) { app.active_tab().engine.set_active_layer(bottom); },
+         "Merge Down needs a layer below the active one"},
         {"hidden lower",
          [](App& app, std::uint64_t bottom, std::uint64_t) { app.update(msg::ToggleLayerVisibility{bottom}); },
          "Merge Down needs both layers visible: show the hidden layer first"},
@@ -188,12 +189,8 @@ TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
         EXPECT_EQ(tab.layer_rows.size(), rows);
         EXPECT_EQ(tab.engine.document.history.size(), entries);
         EXPECT_FALSE(tab.unsaved());
-        if (*c.said == '\0') {
-            EXPECT_FALSE(app.status_message);
-        } else {
-            ASSERT_TRUE(app.status_message);
-            EXPECT_EQ(app.status_message->text, c.said);
-        }
+        ASSERT_TRUE(app.status_message);
+        EXPECT_EQ(app.status_message->text, c.said);
     }
 }
 
