@@ -44,13 +44,17 @@ msg::SetFilterParam on_stepped_value_changed(const SliderRecord& record, float v
 // no mapping.
 std::string_view noise_option_value(std::string_view option);
 
-ui::Element heading(std::string text, const ThemePalette& palette);
+// The form's texts and sliders are made for the default interface text
+// (14) and grow or shrink with `text_size`.
+ui::Element heading(std::string text, const ThemePalette& palette, float text_size = 14.0f);
 ui::Element integer_slider_row(std::string label, std::string key, std::string filter_id, std::uint64_t value,
-                               std::int64_t min, std::int64_t max, const ThemePalette& palette);
+                               std::int64_t min, std::int64_t max, const ThemePalette& palette,
+                               float text_size = 14.0f);
 ui::Element stepped_slider_row(std::string label, std::string key, std::string filter_id, double value, double min,
-                               double max, double step, const ThemePalette& palette);
+                               double max, double step, const ThemePalette& palette, float text_size = 14.0f);
 
 // The whole form of one kind (None gives an empty form).
-ui::Element form(FilterDialogKind kind, const nlohmann::json& params, const ThemePalette& palette);
+ui::Element form(FilterDialogKind kind, const nlohmann::json& params, const ThemePalette& palette,
+                 float text_size = 14.0f);
 
 }  // namespace mesk::ordra_gui::filter_params

@@ -1,6 +1,6 @@
 // Dialog texts follow the interface text size set in Preferences: the kit's
 // titles and buttons, New Image, Image Size, Canvas Size, Curves, the
-// Image-menu dialogs, the Brush Editor, Layer Style, the tone and save
+// Image-menu dialogs, the Brush Editor, Layer Style, Levels, the tone and save
 // dialogs and the texts of fields, lists and checkboxes stayed at the sizes
 // made for the default text.
 #include "../theme/drawn_texts.hpp"
@@ -53,6 +53,7 @@ TEST(DialogFontSize, TitlesButtonsAndEveryTextOfTheDialogsFollowIt) {
               Dialog{DialogKind::Wavelet, "Wavelet", "Apply", 12.0f},
               Dialog{DialogKind::BrushEditor, "Brush Editor", "Close", 12.0f},
               Dialog{DialogKind::LayerStyle, "Layer Style", "Cancel", 13.0f},
+              Dialog{DialogKind::LiveFilter, "Levels", "Reset", 12.0f},
               Dialog{DialogKind::BrightnessContrast, "Brightness / Contrast", "Apply", 12.0f},
               Dialog{DialogKind::HueSaturation, "Hue / Saturation / Lightness", "Cancel", 12.0f},
               Dialog{DialogKind::SaveError, "Save Error", "Try Again", 12.0f},
