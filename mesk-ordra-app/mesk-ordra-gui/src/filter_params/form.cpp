@@ -45,16 +45,19 @@ float at(float default_size, float text_size) { return default_size * text_size 
 // Label and button of the toggle row, also used by the mode switch.
 ui::Element toggle_like_row(std::string label, std::string button_text, msg::SetFilterParam message,
                             const ThemePalette& p, float t) {
-    return ui::row(ui::text(std::move(label)).size(at(13.0f, t)).line_height(kLine).color(p.text).width(
-                       ui::Length::fixed(at(kLabelWidth, t))),
+    return ui::row(ui::text(std::move(label))
+                       .size(at(13.0f, t))
+                       .line_height(kLine)
+                       .color(p.text)
+                       .width(ui::Length::fixed(at(kLabelWidth, t))),
                    ui::button(ui::text(std::move(button_text)).size(at(12.0f, t)).line_height(kLine))
                        .padding(ui::Padding(2.0f, 8.0f, 2.0f, 8.0f))
                        .on_press(std::move(message)))
         .spacing(4.0f);
 }
 
-ui::Element toggle_row(std::string label, const std::string& key, const std::string& id,
-                       const nlohmann::json& params, const ThemePalette& p, float t) {
+ui::Element toggle_row(std::string label, const std::string& key, const std::string& id, const nlohmann::json& params,
+                       const ThemePalette& p, float t) {
     const bool on = bool_param(params, key);
     return toggle_like_row(std::move(label), on ? "ON" : "OFF", param_message(id, key, !on), p, t);
 }
@@ -236,7 +239,8 @@ std::string_view noise_option_value(std::string_view option) {
 }
 
 ui::Element heading(std::string text, const ThemePalette& palette, float text_size) {
-    return ui::container(ui::text(std::move(text)).size(at(12.0f, text_size)).line_height(kLine).color(palette.text_secondary))
+    return ui::container(
+               ui::text(std::move(text)).size(at(12.0f, text_size)).line_height(kLine).color(palette.text_secondary))
         .padding(ui::Padding(4.0f, 0.0f, 2.0f, 0.0f));
 }
 
@@ -252,8 +256,8 @@ ui::Element stepped_slider_row(std::string label, std::string key, std::string f
                                double max, double step, const ThemePalette& palette, float text_size) {
     auto record = std::make_shared<const SliderRecord>(SliderRecord{std::move(filter_id), std::move(key), step});
     return dialog_slider(std::move(label), static_cast<float>(value),
-                         {static_cast<float>(min), static_cast<float>(max)}, static_cast<float>(step), "", 1,
-                         palette, text_size, [record](float v) { return on_stepped_value_changed(*record, v); });
+                         {static_cast<float>(min), static_cast<float>(max)}, static_cast<float>(step), "", 1, palette,
+                         text_size, [record](float v) { return on_stepped_value_changed(*record, v); });
 }
 
 ui::Element form(FilterDialogKind kind, const nlohmann::json& params, const ThemePalette& palette, float text_size) {
@@ -266,25 +270,28 @@ ui::Element form(FilterDialogKind kind, const nlohmann::json& params, const Them
         // The gamma-aware blurs are headed by the plain blur's name.
         col.push(heading(std::string(row.form.heading.empty() ? row.name : row.form.heading), palette, t));
         switch (kind) {
-        case FilterDialogKind::SelectiveColor: selective_color(col, id, params, palette, t); break;
-        case FilterDialogKind::ExtractChannel: {
-            const std::string current = text_param(params, "channel", "red");
-            for (const char* option : {"red", "green", "blue", "alpha"})
-                col.push(ui::row(ui::text(option).size(at(13.0f, t)).line_height(kLine).color(palette.text).width(
-                                     ui::Length::fixed(at(kLabelWidth, t))),
-                                 choice_button(option, "channel", id, current, false, t))
-                             .spacing(4.0f));
-            break;
-        }
-        case FilterDialogKind::GradientMap:
-            col.push(toggle_row("Reverse", "reverse", id, params, palette, t));
-            col.push(note("Gradient stops configured via color picker", palette, t));
-            break;
-        case FilterDialogKind::NoisePattern: noise_pattern(col, id, params, palette, t); break;
-        default:
-            for (const Param& r : row.form.params)
-                if (shown(r, params)) col.push(build_row(r, id, params, palette, t));
-            break;
+            case FilterDialogKind::SelectiveColor: selective_color(col, id, params, palette, t); break;
+            case FilterDialogKind::ExtractChannel: {
+                const std::string current = text_param(params, "channel", "red");
+                for (const char* option : {"red", "green", "blue", "alpha"})
+                    col.push(ui::row(ui::text(option)
+                                         .size(at(13.0f, t))
+                                         .line_height(kLine)
+                                         .color(palette.text)
+                                         .width(ui::Length::fixed(at(kLabelWidth, t))),
+                                     choice_button(option, "channel", id, current, false, t))
+                                 .spacing(4.0f));
+                break;
+            }
+            case FilterDialogKind::GradientMap:
+                col.push(toggle_row("Reverse", "reverse", id, params, palette, t));
+                col.push(note("Gradient stops configured via color picker", palette, t));
+                break;
+            case FilterDialogKind::NoisePattern: noise_pattern(col, id, params, palette, t); break;
+            default:
+                for (const Param& r : row.form.params)
+                    if (shown(r, params)) col.push(build_row(r, id, params, palette, t));
+                break;
         }
     }
     return ui::container(std::move(col)).padding(ui::Padding(4.0f));

@@ -25,8 +25,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace mesk::ordra_gui::dock {
 namespace {
@@ -176,10 +176,9 @@ struct ShownRun {
 std::vector<ShownRun> shown_runs(const ui::Node& root, ui::Rect window) {
     std::vector<ShownRun> runs;
     const std::function<void(const ui::Node&, ui::Point, ui::Rect)> walk = [&](const ui::Node& n, ui::Point at,
-                                                                              ui::Rect view) {
+                                                                               ui::Rect view) {
         const ui::Point here{at.x + n.position.x, at.y + n.position.y};
-        if (n.label)
-            runs.push_back({*n.label, {here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height}, view});
+        if (n.label) runs.push_back({*n.label, {here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height}, view});
         if (n.flags & (ui::ClipsChildren | ui::ScrollsChildren)) {
             const float x1 = std::max(view.x, here.x), y1 = std::max(view.y, here.y);
             const float x2 = std::min(view.x + view.width, here.x + n.size.width);
@@ -227,9 +226,12 @@ TEST(PanelFit, TheDefaultDockKeepsTheMainControlsOfToolSettingsAndFiltersInView)
         // A run in the pane that starts with the text and is drawn whole
         // where its scrolled area shows it.
         for (const std::string& text : c.shown)
-            EXPECT_TRUE(std::ranges::any_of(runs, [&](const ShownRun& run) {
-                return run.content.starts_with(text) && inside(run.ink, rect) && inside(run.ink, run.view);
-            })) << text << " is not in view in the pane at " << rect.x << "," << rect.y << " " << rect.width << " x "
+            EXPECT_TRUE(std::ranges::any_of(runs,
+                                            [&](const ShownRun& run) {
+                                                return run.content.starts_with(text) && inside(run.ink, rect) &&
+                                                       inside(run.ink, run.view);
+                                            }))
+                << text << " is not in view in the pane at " << rect.x << "," << rect.y << " " << rect.width << " x "
                 << rect.height;
     }
 }

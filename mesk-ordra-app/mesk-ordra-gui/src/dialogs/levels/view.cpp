@@ -20,12 +20,12 @@ ui::Element view(const Input& in) {
     const ThemePalette& p = in.palette;
     static const nlohmann::json kEmpty = nlohmann::json::object();
     ui::Element buttons = reset_cancel_apply(msg::ResetFilterParams{}, msg::ApplyFilter{}, in.can_apply, in);
-    ui::Element form = ui::container(ui::scrollable(filter_params::form(FilterDialogKind::Levels,
-                                                                        in.params ? *in.params : kEmpty, p,
-                                                                        in.text_size))
-                                         .height(ui::Length::fixed(in.text(190.0f))))
-                           .width(ui::Length::fill())
-                           .height(ui::Length::fixed(in.text(190.0f)));
+    ui::Element form =
+        ui::container(ui::scrollable(filter_params::form(FilterDialogKind::Levels, in.params ? *in.params : kEmpty, p,
+                                                         in.text_size))
+                          .height(ui::Length::fixed(in.text(190.0f))))
+            .width(ui::Length::fill())
+            .height(ui::Length::fixed(in.text(190.0f)));
     ui::Element column =
         ui::column(std::move(form), ui::Rule::horizontal(1.0f),
                    ui::checkbox("Preview", in.preview).size(in.text(12.0f)).spacing(8.0f).on_toggle([](bool on) {
