@@ -87,7 +87,8 @@ std::string fingerprint(App& app, ui::MemoryClipboard& clipboard) {
     out << "documents " << app.documents.size() << " active " << app.active_document << " welcome " << app.show_welcome
         << " viewer " << app.viewer_open << " tool " << int(app.tool_state.tool.kind) << " theme "
         << int(app.settings.theme_preset) << " dialog " << int(app.open_dialog.kind) << " menu "
-        << (app.open_menu ? int(*app.open_menu) : -1) << " submenu " << int(app.open_submenu) << '\n';
+        << (app.open_menu ? int(*app.open_menu) : -1) << " submenu " << int(app.open_submenu) << " recent files "
+        << app.recent_files.size() << '\n';
     for (const auto& [pane, panel] : app.dock.grid.panes()) out << "pane " << int(panel) << ' ';
     for (const auto& floating : app.dock.floating) out << "floating " << int(floating.panel) << ' ';
     out << '\n';
