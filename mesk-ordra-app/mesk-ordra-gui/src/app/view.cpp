@@ -102,8 +102,9 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
         if (auto built = dialogs::dialog_layer(app)) out.dialog = in_canvas_area(std::move(*built));
         else out.dialog = dialog_element(app.open_dialog.kind, palette);
     }
-    const menus::ModelInputs model = menus::model_inputs(app);
     if (app.open_menu) {
+        // Only an open menu needs its facts: some compare whole selections.
+        const menus::ModelInputs model = menus::model_inputs(app);
         const std::vector<PanelId> docked = menus::docked_panels(app.dock);
         menus::MenuBarInput in;
         in.open_menu = app.open_menu;
