@@ -231,8 +231,11 @@ std::optional<ui::Msg> dialog_cursor_message(const ui::Event& event, ui::Status)
 }
 
 ActiveListeners active_listeners(const ListenerConditions& c) {
+    // These dialogs show their changes on the document before OK records them:
+    // an undo, redo or save under them would split the history from what
+    // the document shows.
     const bool slider_dialog = c.dialog == DialogKind::BrightnessContrast || c.dialog == DialogKind::HueSaturation ||
-                               c.dialog == DialogKind::AdjustmentLayer;
+                               c.dialog == DialogKind::AdjustmentLayer || c.dialog == DialogKind::LayerStyle;
     ActiveListeners a;
     const bool keys = !c.palette_open && !slider_dialog;
     // Nothing of the text is on show while the viewer is.

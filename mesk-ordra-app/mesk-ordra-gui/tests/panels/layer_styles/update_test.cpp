@@ -4,12 +4,16 @@
 #include "panels/layer_styles/effect_kinds.hpp"
 #include "rendered_now.hpp"
 
+#include <mesk/ui/subscription.hpp>
+
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 using namespace mesk::ordra_gui;
 namespace st = mesk::protocol::style;
+namespace ui = mesk::ui;
 using mesk::protocol::LayerStyle;
 
 namespace {
@@ -18,6 +22,17 @@ std::uint64_t active_id(App& app) { return *app.active_tab().engine.document.act
 std::vector<LayerStyle> styles(App& app) { return app.active_tab().engine.layer_styles(active_id(app)); }
 mesk::engine_api::LayerStyleLists lists(App& app) {
     return *app.active_tab().engine.layer_style_lists(active_id(app));
+}
+
+// Presses Ctrl and a key as the window does: through the key listeners the
+// application has installed, with what they give handed to App::update.
+void press_command_key(App& app, const char* key) {
+    const auto event = ui::Event(ui::keyboard::Event(ui::keyboard::KeyPressed{
+        ui::Key::from_character(key), ui::Modifiers{ui::Modifiers::Control}, ""}));
+    const ui::Subscription sub = app.subscription();
+    for (const auto& recipe : sub.recipes())
+        if (const auto* listener = std::get_if<ui::Subscription::Listener>(&recipe.kind))
+            if (auto message = listener->on_event(event, ui::Status::Ignored)) app.update(std::move(*message));
 }
 
 }  // namespace
@@ -159,6 +174,42 @@ TEST(LayerStyleMessages, CancelGivesBackExactlyTheOpeningListsAndTheFlag) {
     app.update(msg::CancelLayerStyleDialog{});
     EXPECT_EQ(lists(app), opening);  // both DropShadow entries, in order
     EXPECT_FALSE(app.active_tab().unsaved());
+}
+
+// The dialog's changes are not in the history until OK: Ctrl+Z pressed while
+// it is open took back the entry below them, and Cancel then put that
+// entry's styles back over its undo (the document marked changed, with no
+// step left to take it back), or OK recorded the undone styles as its own
+// starting point, so undoing every step no longer led back to the start.
+TEST(LayerStyleMessages, UndoKeysWhileTheDialogIsOpenLeaveTheHistoryWhole) {
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        App app = test::app_with_canvas(8, 8);
+        app.update(msg::ToggleLayerStyle{0});  // a drop shadow from the panel: one entry
+        ASSERT_EQ(test::history_size(app), 1u);
+        app.active_tab().mark_saved();
+        const auto saved = lists(app);
+
+        app.update(msg::OpenLayerStyleDialog{});
+        app.update(msg::ToggleLayerStyle{9});
+        const auto edited = lists(app);
+        press_command_key(app, "z");
+        press_command_key(app, "y");
+        press_command_key(app, "z");
+        if (ok) {
+            app.update(msg::ApplyLayerStyleDialog{});
+            EXPECT_EQ(lists(app), edited);
+            EXPECT_TRUE(app.active_tab().unsaved());
+            app.update(msg::Undo{});
+        } else {
+            app.update(msg::CancelLayerStyleDialog{});
+        }
+        EXPECT_EQ(lists(app), saved);
+        EXPECT_FALSE(app.active_tab().unsaved());
+        app.update(msg::Undo{});
+        EXPECT_TRUE(lists(app).styles.empty()) << "every step undone gives the start";
+        EXPECT_TRUE(app.active_tab().unsaved());
+    }
 }
 
 TEST(LayerStyleMessages, CancelRestoresEffectsReadFromAFile) {
