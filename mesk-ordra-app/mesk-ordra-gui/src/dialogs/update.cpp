@@ -18,6 +18,7 @@
 #include "messages/layer_styles.hpp"
 #include "messages/svg_editor.hpp"
 #include "messages/ticks.hpp"
+#include "panels/filters/input.hpp"
 #include "tasks/filter.hpp"
 
 #include <mesk/support/log.hpp>
@@ -82,8 +83,7 @@ ui::Task refresh_live_preview(App& app) {
     // A live filter previews from the Filters panel's form as well as from the
     // Levels dialog: its sliders change the picture on release either way.
     if (!run && app.filter_preview_on && app.selected_filter != FilterDialogKind::None)
-        run = std::pair{std::string(filter_id(app.selected_filter)),
-                        app.filter_params ? *app.filter_params : nlohmann::json::object()};
+        run = std::pair{std::string(filter_id(app.selected_filter)), panels::filters::run_params(app)};
     if (!run || app.documents.empty()) return app.finish_update();
     app.revert_layer_preview();
     app.active_tab().engine.apply_filter_without_history(run->first, run->second);

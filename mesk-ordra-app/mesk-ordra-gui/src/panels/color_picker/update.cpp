@@ -2,6 +2,7 @@
 // and the colour selector's target, colour, hex text and tab. Every colour
 // the selector produces goes on to the setter of its target.
 #include "app/handlers.hpp"
+#include "dialogs/hosting.hpp"
 #include "document/document_tab.hpp"
 #include "messages/colour_picker.hpp"
 #include "messages/colours.hpp"
@@ -14,6 +15,9 @@
 #include <mesk/protocol/layer_style.hpp>
 
 #include <algorithm>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace mesk::ordra_gui::handlers {
 
@@ -293,7 +297,21 @@ ui::Task colours(App& app, msg::RefreshCustomShapes&) {
 }
 
 ui::Task handle(App& app, group::Colours& m) {
-    return std::visit([&](auto& message) { return colours(app, message); }, m);
+    const auto colours_before = std::pair{app.primary_color, app.secondary_color};
+    ui::Task task = std::visit([&](auto& message) { return colours(app, message); }, m);
+    // The Gradient Map runs from these colours: a preview of it shows the new
+    // ones, at once for a swap or a reset, else when the pointer lets go.
+    if (app.selected_filter == FilterDialogKind::GradientMap && app.filter_preview_on &&
+        colours_before != std::pair{app.primary_color, app.secondary_color}) {
+        app.filter_preview_pending = true;
+        if (std::holds_alternative<msg::SwapColors>(m) || std::holds_alternative<msg::ResetColors>(m)) {
+            std::vector<ui::Task> tasks;
+            tasks.push_back(std::move(task));
+            tasks.push_back(dialogs::refresh_live_preview(app));
+            return ui::Task::batch(std::move(tasks));
+        }
+    }
+    return task;
 }
 
 }  // namespace mesk::ordra_gui::handlers

@@ -7,6 +7,8 @@
 #include "menus/command_rows.hpp"
 #include "theme/shared_theme.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace mesk::ordra_gui::panels::filters {
 
 // A text or vector layer draws its pixels from its text or shapes again at
@@ -38,6 +40,22 @@ std::string why_filters_cannot_apply(const App& app) {
         return "The layer's mask is being edited: choose the layer's pixels in the Layers panel to filter them.";
     if (app.active_tab().transform) return "Pixels float in a transform box: apply or cancel it to filter the layer.";
     return "Filters work on pixel layers only.";
+}
+
+namespace {
+
+nlohmann::json stop(float pos, PackedColor c) {
+    const auto channel = [c](int shift) { return static_cast<double>((c >> shift) & 0xFF) / 255.0; };
+    return {{"pos", pos}, {"r", channel(0)}, {"g", channel(8)}, {"b", channel(16)}, {"a", 1.0}};
+}
+
+}  // namespace
+
+nlohmann::json run_params(const App& app) {
+    nlohmann::json params = app.filter_params ? *app.filter_params : nlohmann::json::object();
+    if (app.selected_filter == FilterDialogKind::GradientMap && params.is_object() && !params.contains("stops"))
+        params["stops"] = {stop(0.0f, app.primary_color), stop(1.0f, app.secondary_color)};
+    return params;
 }
 
 Input input(const App& app) {

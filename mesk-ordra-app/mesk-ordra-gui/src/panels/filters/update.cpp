@@ -27,9 +27,6 @@ nlohmann::json levels_params() {
     return {{"shadows_adjust", 0.0}, {"midtones_adjust", 0.0}, {"highlights_adjust", 0.0}};
 }
 
-nlohmann::json params_copy(const App& app) {
-    return app.filter_params ? *app.filter_params : nlohmann::json::object();
-}
 
 void reset_dialog_view(App& app) {
     app.dialog_offset = {0.0f, 0.0f};
@@ -55,6 +52,9 @@ bool active_layer_paintable(App& app) { return panels::filters::active_layer_can
 // last ran, and the preview changed the pixels.
 bool preview_shows_the_result(App& app) {
     if (!app.filter_preview_on || app.filter_preview_pending || !app.layer_preview_stash) return false;
+    // The Gradient Map's colours may have changed since its preview ran; it
+    // gives the same pixels when run again.
+    if (app.selected_filter == FilterDialogKind::GradientMap) return false;
     const LayerPreviewStash& stash = *app.layer_preview_stash;
     const auto& doc = app.active_tab().engine.document;
     if (stash.document != app.active_document || doc.active_layer >= doc.layers.size()) return false;
@@ -106,7 +106,7 @@ ui::Task filters(App& app, msg::ApplyFilter&) {
     // when the preview showed other parameters.
     app.revert_layer_preview();
     app.layer_preview_stash.reset();
-    ui::Task applied = tasks::filter_active_layer(app, filter_id(app.selected_filter), params_copy(app));
+    ui::Task applied = tasks::filter_active_layer(app, filter_id(app.selected_filter), panels::filters::run_params(app));
     clear_filter(app);
     if (app.open_dialog.kind == DialogKind::LiveFilter) app.open_dialog = DialogKind::None;
     return applied;
@@ -150,7 +150,7 @@ ui::Task filters(App& app, msg::SetFilterPreview& m) {
             app.filter_preview_on = false;
             return ui::Task::none();
         }
-        app.active_tab().engine.apply_filter_without_history(filter_id(app.selected_filter), params_copy(app));
+        app.active_tab().engine.apply_filter_without_history(filter_id(app.selected_filter), panels::filters::run_params(app));
     } else {
         app.restore_layer_preview();
     }

@@ -4,6 +4,7 @@
 #include "dispatch_fixture.hpp"
 #include "filter_param.hpp"
 #include "menus/menu_action.hpp"
+#include "messages/colours.hpp"
 #include "messages/menus.hpp"
 #include "panels/filters/input.hpp"
 
@@ -233,6 +234,40 @@ TEST(ApplyFilter, KeepsWhatThePreviewShows) {
         app.update(msg::Redo{});
         EXPECT_EQ(layer_pixels(app), shown);
     }
+}
+
+// The Gradient Map's form sets no stops: its note sends the user to the
+// colour picker, and the map runs from the primary to the secondary colour
+// (it stayed black to white whatever the colours were). A swap shows at once
+// in the preview, and Apply keeps the colours of then.
+TEST(ApplyFilter, TheGradientMapRunsFromThePrimaryToTheSecondaryColour) {
+    App app = app_with_canvas(W, H);
+    const Pixels original = layer_pixels(app);
+    const auto mapped = [&](nlohmann::json from, nlohmann::json to) {
+        App other = app_with_canvas(W, H);
+        other.active_tab().engine.apply_filter_without_history(
+            "gradient_map", {{"stops", {std::move(from), std::move(to)}}});
+        return layer_pixels(other);
+    };
+    const nlohmann::json red{{"pos", 0.0}, {"r", 1.0}, {"g", 0.0}, {"b", 0.0}};
+    const nlohmann::json blue{{"pos", 1.0}, {"r", 0.0}, {"g", 0.0}, {"b", 1.0}};
+    const nlohmann::json blue_first{{"pos", 0.0}, {"r", 0.0}, {"g", 0.0}, {"b", 1.0}};
+    const nlohmann::json red_last{{"pos", 1.0}, {"r", 1.0}, {"g", 0.0}, {"b", 0.0}};
+    app.update(msg::SetPrimaryColor{pack_rgba(255, 0, 0, 255)});
+    app.update(msg::SetSecondaryColor{pack_rgba(0, 0, 255, 255)});
+    app.update(msg::SelectFilter{FilterDialogKind::GradientMap});
+    app.update(msg::SetFilterPreview{true});
+    EXPECT_EQ(layer_pixels(app), mapped(red, blue));
+
+    app.update(msg::SwapColors{});
+    const Pixels swapped = mapped(blue_first, red_last);
+    ASSERT_NE(swapped, mapped(red, blue));
+    EXPECT_EQ(layer_pixels(app), swapped);
+    app.update(msg::ApplyFilter{});
+    EXPECT_EQ(layer_pixels(app), swapped);
+    EXPECT_EQ(entries(app), (std::vector<std::string>{"Filter: gradient_map"}));
+    app.update(msg::Undo{});
+    EXPECT_EQ(layer_pixels(app), original);
 }
 
 TEST(FilterPreview, OffRestoresTheLayerAndCancelForgetsTheFilter) {
