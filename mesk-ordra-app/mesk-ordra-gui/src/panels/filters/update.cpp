@@ -106,7 +106,8 @@ ui::Task filters(App& app, msg::ApplyFilter&) {
     // when the preview showed other parameters.
     app.revert_layer_preview();
     app.layer_preview_stash.reset();
-    ui::Task applied = tasks::filter_active_layer(app, filter_id(app.selected_filter), panels::filters::run_params(app));
+    ui::Task applied =
+        tasks::filter_active_layer(app, filter_id(app.selected_filter), panels::filters::run_params(app));
     clear_filter(app);
     if (app.open_dialog.kind == DialogKind::LiveFilter) app.open_dialog = DialogKind::None;
     return applied;
@@ -150,7 +151,8 @@ ui::Task filters(App& app, msg::SetFilterPreview& m) {
             app.filter_preview_on = false;
             return ui::Task::none();
         }
-        app.active_tab().engine.apply_filter_without_history(filter_id(app.selected_filter), panels::filters::run_params(app));
+        app.active_tab().engine.apply_filter_without_history(filter_id(app.selected_filter),
+                                                             panels::filters::run_params(app));
     } else {
         app.restore_layer_preview();
     }

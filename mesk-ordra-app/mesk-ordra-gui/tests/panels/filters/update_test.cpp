@@ -245,8 +245,8 @@ TEST(ApplyFilter, TheGradientMapRunsFromThePrimaryToTheSecondaryColour) {
     const Pixels original = layer_pixels(app);
     const auto mapped = [&](nlohmann::json from, nlohmann::json to) {
         App other = app_with_canvas(W, H);
-        other.active_tab().engine.apply_filter_without_history(
-            "gradient_map", {{"stops", {std::move(from), std::move(to)}}});
+        other.active_tab().engine.apply_filter_without_history("gradient_map",
+                                                               {{"stops", {std::move(from), std::move(to)}}});
         return layer_pixels(other);
     };
     const nlohmann::json red{{"pos", 0.0}, {"r", 1.0}, {"g", 0.0}, {"b", 0.0}};

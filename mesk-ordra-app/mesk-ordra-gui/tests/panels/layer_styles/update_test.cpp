@@ -27,8 +27,8 @@ mesk::engine_api::LayerStyleLists lists(App& app) {
 // Presses Ctrl and a key as the window does: through the key listeners the
 // application has installed, with what they give handed to App::update.
 void press_command_key(App& app, const char* key) {
-    const auto event = ui::Event(ui::keyboard::Event(ui::keyboard::KeyPressed{
-        ui::Key::from_character(key), ui::Modifiers{ui::Modifiers::Control}, ""}));
+    const auto event = ui::Event(ui::keyboard::Event(
+        ui::keyboard::KeyPressed{ui::Key::from_character(key), ui::Modifiers{ui::Modifiers::Control}, ""}));
     const ui::Subscription sub = app.subscription();
     for (const auto& recipe : sub.recipes())
         if (const auto* listener = std::get_if<ui::Subscription::Listener>(&recipe.kind))
