@@ -170,6 +170,7 @@ TEST(ForeignFile, OrientationTagStandsThePictureUpright) {
         {"orient8.jpg", ImageFormat::Jpeg, "orient8_upright.pam", 2},
         {"orient6.png", ImageFormat::Png, "orient6_png_upright.pam", 0},  // eXIf after the pixels
         {"orient8.webp", ImageFormat::WebP, "orient8_webp_upright.pam", 0},
+        {"orient6_anim.webp", ImageFormat::WebP, "orient6_anim_upright.pam", 0},  // first frame of an animation
         // TIFF rows read as stored, and tiles through libtiff's premultiplied RGBA.
         {"orient_righttop.tif", ImageFormat::Tiff, "orient_righttop_upright.pam", 0},
         {"orient_leftbottom_tiled.tif", ImageFormat::Tiff, "orient_leftbottom_tiled_upright.pam", 1},

@@ -118,7 +118,25 @@ open("orient8.webp", "wb").write(b"RIFF" + struct.pack("<I", len(payload)) + pay
 PY
 $IM orient_plain.png -rotate 90 orient6_png_upright.pam
 $IM orient_plain.png -rotate -90 orient8_webp_upright.pam
-rm -f orient_plain.png orient_plain.webp
+# An animated WebP (the picture, then its negative) whose EXIF chunk after the
+# frames says 6: its first frame is turned like a still picture.
+$IM -delay 10 orient_plain.png \( orient_plain.png -negate \) -define webp:lossless=true orient_anim_plain.webp
+/usr/bin/python3 - <<'PY'
+import struct
+def exif(order, value):
+    e = ">" if order == "MM" else "<"
+    return (order.encode() + struct.pack(e + "HI", 42, 8) + struct.pack(e + "H", 1)
+            + struct.pack(e + "HHIHH", 0x112, 3, 1, value, 0) + struct.pack(e + "I", 0))
+webp = open("orient_anim_plain.webp", "rb").read()
+webp = webp[:8 + struct.unpack("<I", webp[4:8])[0]]  # ImageMagick 6 appends a stray still after the RIFF
+assert webp[12:16] == b"VP8X" and webp[20] & 0x02
+body = exif("MM", 6)
+exif_chunk = b"EXIF" + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+payload = webp[8:20] + bytes([webp[20] | 0x08]) + webp[21:] + exif_chunk
+open("orient6_anim.webp", "wb").write(b"RIFF" + struct.pack("<I", len(payload)) + payload)
+PY
+$IM orient_plain.png -rotate 90 orient6_anim_upright.pam
+rm -f orient_plain.png orient_plain.webp orient_anim_plain.webp
 # Indexed TIFF with an alpha sample beside each index: 8-bit as GIMP 2.10
 # writes an indexed picture with transparency (from an 8x6 palette PNG of a
 # red-to-blue ramp fading out), and ImageMagick's own; each with how
