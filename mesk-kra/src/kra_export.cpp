@@ -656,12 +656,13 @@ std::expected<void, std::string> write_archive(
             // changed for writing.
             const std::string selection = fmt::format("{}/layers/{}.pixelselection", doc, clip_mask_file_name(p));
             const Layer* clip_base = notes[p].clip_mask_base ? &layers[*notes[p].clip_mask_base] : nullptr;
-            if (clip_base)
+            if (clip_base) {
                 w.add_made(selection, [clip_base, width, height]() -> ArchiveWriter::Made {
                     return write_alpha_mask_tiles(*clip_base, width, height);
                 });
-            else
+            } else {
                 w.add(selection, write_whole_selection_tiles(), false);  // no tiles: nothing selected
+            }
             w.add(selection + ".defaultpixel", std::vector<std::uint8_t>{0}, false);
         }
         if (l.layer_type == LayerType::Group) continue;
@@ -994,8 +995,8 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         // Written beside the target and renamed over it, so a failure never
         // leaves a damaged file where the old one was.
         auto saved = files::atomic_write_with(path, [&](std::FILE* f) {
-            return write_archive(f, layers, records, configs, doc, xml, notes, info, composite, library, width,
-                                 height, ppi, text_metrics);
+            return write_archive(f, layers, records, configs, doc, xml, notes, info, composite, library, width, height,
+                                 ppi, text_metrics);
         });
         if (!saved) return saved;
         return {};

@@ -1020,7 +1020,8 @@ TEST_F(KraFiles, ClippingInheritAlphaCannotSayTravelsAsAMaskOfOurs) {
     layers.back().mask = mesk::PixelBytes(std::size_t{W} * H, 255);
     for (std::uint32_t y = 0; y < H; ++y)
         for (std::uint32_t x = 0; x < 8; ++x) (*layers.back().mask)[y * W + x] = 0;
-    layers.back().mask_bounds = mesk::protocol::MaskBounds{0, 0, static_cast<std::int32_t>(H), static_cast<std::int32_t>(W)};
+    layers.back().mask_bounds =
+        mesk::protocol::MaskBounds{0, 0, static_cast<std::int32_t>(H), static_cast<std::int32_t>(W)};
     layers.push_back(rect(3, "Red", 0, 4, W, 7, 0xFF0000FFu));
     layers.back().clipping_mask = true;
     layers.push_back(rect(4, "Square", 0, 0, 3, 3, 0xFFFF0000u));

@@ -295,7 +295,8 @@ TEST_F(KritaPeer, DrawsClippingToABaseInheritAlphaCannotShowAsWeDo) {
              base.mask = mesk::PixelBytes(std::size_t{W} * H, 255);
              for (std::uint32_t y = 0; y < H; ++y)
                  for (std::uint32_t x = 0; x < 12; ++x) (*base.mask)[y * W + x] = 0;
-             base.mask_bounds = mesk::protocol::MaskBounds{0, 0, static_cast<std::int32_t>(H), static_cast<std::int32_t>(W)};
+             base.mask_bounds =
+                 mesk::protocol::MaskBounds{0, 0, static_cast<std::int32_t>(H), static_cast<std::int32_t>(W)};
          }},
         {"base in Multiply", [](std::vector<Layer>& ls) { ls[1].blend_mode = mesk::blend::BlendMode::Multiply; }},
         {"base at half opacity", [](std::vector<Layer>& ls) { ls[1].opacity = 0.5f; }},
