@@ -29,9 +29,15 @@ void add_path(const svg::Path& path, std::vector<protocol::VectorShape>& shapes)
     const svg::Transform& t = path.abs_transform;
     std::vector<PointF> pts;
     bool closed = false;
+    // Where the current subpath begins in the list: a close returns there, so
+    // the way out to the next subpath and back cancels and a hole stays clean.
+    std::size_t subpath = 0;
     for (const auto& seg : path.segments) {
         switch (seg.kind) {
             case svg::SegmentKind::MoveTo:
+                subpath = pts.size();
+                pts.push_back(to_point(t.apply(seg.p[0])));
+                break;
             case svg::SegmentKind::LineTo: pts.push_back(to_point(t.apply(seg.p[0]))); break;
             case svg::SegmentKind::QuadTo: {
                 const svg::Point e = t.apply(seg.p[1]);
@@ -68,11 +74,19 @@ void add_path(const svg::Path& path, std::vector<protocol::VectorShape>& shapes)
             }
             case svg::SegmentKind::Close:
                 closed = true;
-                if (!pts.empty()) pts.push_back(pts.front());
+                if (subpath < pts.size()) pts.push_back(pts[subpath]);
                 break;
         }
     }
     if (pts.size() < 2) return;
+    // SVG pixels are squares with their centres at half units; our outline is
+    // measured from pixel centres at whole units, our fill by the squares. A
+    // path drawn by its outline alone moves half a pixel up and left, so it
+    // covers the pixels the file means: a 1-pixel line at y = 8.5 is row 8,
+    // not two rows each left out for lying half a pixel away.
+    const bool fill_draws = path.fill && path.fill->opacity > 0.0f && pts.size() >= 3;
+    if (path.stroke && !fill_draws)
+        for (auto& p : pts) p = {p.x - 0.5f, p.y - 0.5f};
     protocol::shape::FreePath shape;
     shape.pts = std::move(pts);
     shape.closed = closed;

@@ -170,6 +170,10 @@ TEST(ForeignFile, OrientationTagStandsThePictureUpright) {
         {"orient8.jpg", ImageFormat::Jpeg, "orient8_upright.pam", 2},
         {"orient6.png", ImageFormat::Png, "orient6_png_upright.pam", 0},  // eXIf after the pixels
         {"orient8.webp", ImageFormat::WebP, "orient8_webp_upright.pam", 0},
+        {"orient6_anim.webp", ImageFormat::WebP, "orient6_anim_upright.pam", 0},  // first frame of an animation
+        // AVIF's own boxes: a quarter anticlockwise; three quarters, then left and right exchanged.
+        {"orient_irot1.avif", ImageFormat::Avif, "orient_irot1_upright.pam", 0},
+        {"orient_irot3_imir1.avif", ImageFormat::Avif, "orient_irot3_imir1_upright.pam", 0},
         // TIFF rows read as stored, and tiles through libtiff's premultiplied RGBA.
         {"orient_righttop.tif", ImageFormat::Tiff, "orient_righttop_upright.pam", 0},
         {"orient_leftbottom_tiled.tif", ImageFormat::Tiff, "orient_leftbottom_tiled_upright.pam", 1},

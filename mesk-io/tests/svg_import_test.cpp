@@ -75,6 +75,57 @@ TEST(SvgImport, AFillOnlyShapeIsDrawnWithoutAnOutline) {
     EXPECT_GE(shown, 12u * 8u);
 }
 
+// A ring drawn as one path of two subpaths, the inner one running the other
+// way (an icon's hole): the hole stays empty and the ring is whole. Each
+// close returns to its own subpath's start.
+TEST(SvgImport, AHoleCutBySecondSubpathStaysEmpty) {
+    auto r = import_svg(bytes_of(
+        svg("<path d=\"M2 2 h16 v16 h-16 z M6 6 v8 h8 v-8 z\" fill=\"#2060c0\"/>", "width=\"20\" height=\"20\"")));
+    ASSERT_TRUE(r) << r.error();
+    auto& layer = r->front();
+    const auto p = paths(*r);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].pts.back(), (mesk::protocol::PointF{6.0f, 6.0f}));
+    layer.pixels = mesk::PixelBytes(std::size_t{layer.width} * layer.height * 4, 0);
+    mesk::vector::rasterize_vector_shapes(layer);
+    const auto alpha = [&](std::uint32_t x, std::uint32_t y) {
+        return layer.pixels[(std::size_t{y} * layer.width + x) * 4 + 3];
+    };
+    for (std::uint32_t y = 0; y < 20; ++y)
+        for (std::uint32_t x = 0; x < 20; ++x) {
+            const bool ring = x >= 2 && x < 18 && y >= 2 && y < 18 && !(x >= 6 && x < 14 && y >= 6 && y < 14);
+            const bool hole = x >= 7 && x < 13 && y >= 7 && y < 13;
+            if (hole) EXPECT_EQ(alpha(x, y), 0) << x << "," << y;
+            if (ring && (x >= 3 && x < 17 && y >= 3 && y < 17) && !(x >= 5 && x < 15 && y >= 5 && y < 15))
+                EXPECT_EQ(alpha(x, y), 255) << x << "," << y;
+        }
+}
+
+// One-pixel outlines placed on pixel centres, as icons draw them: each covers
+// exactly its row or column of pixels (what other SVG readers show), rather
+// than nothing for lying half a pixel from two rows.
+TEST(SvgImport, AnOutlineCoversThePixelsTheFileMeans) {
+    auto r =
+        import_svg(bytes_of(svg("<rect x=\"4.5\" y=\"4.5\" width=\"14\" height=\"14\" fill=\"none\" "
+                                "stroke=\"#000000\" stroke-width=\"1\"/>"
+                                "<line x1=\"2\" y1=\"21.5\" x2=\"22\" y2=\"21.5\" stroke=\"#c00000\"/>",
+                                "width=\"24\" height=\"24\"")));
+    ASSERT_TRUE(r) << r.error();
+    auto& layer = r->front();
+    layer.pixels = mesk::PixelBytes(std::size_t{layer.width} * layer.height * 4, 0);
+    mesk::vector::rasterize_vector_shapes(layer);
+    for (std::uint32_t y = 0; y < 24; ++y)
+        for (std::uint32_t x = 0; x < 24; ++x) {
+            const bool frame = x >= 4 && x <= 18 && y >= 4 && y <= 18 && (x == 4 || x == 18 || y == 4 || y == 18);
+            const bool line = y == 21 && x >= 2 && x < 22;
+            const std::uint8_t* px = &layer.pixels[(std::size_t{y} * 24 + x) * 4];
+            const std::array<int, 4> want = frame  ? std::array<int, 4>{0, 0, 0, 255}
+                                            : line ? std::array<int, 4>{0xc0, 0, 0, 255}
+                                                   : std::array<int, 4>{0, 0, 0, 0};
+            EXPECT_EQ((std::array<int, 4>{px[0], px[1], px[2], px[3]}), want) << x << "," << y;
+        }
+}
+
 // Paint the shape model cannot hold comes in as the nearest plain paint: a
 // gradient as the mean of its stops (also stops it borrows from the gradient
 // it refers to), a reference to nothing as its fallback colour or as no

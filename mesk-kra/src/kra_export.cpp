@@ -86,7 +86,10 @@ bool folds_fill(const Layer& l) {
 // Normal, full opacity and fill, no mask or effects. Such a base higher up, or
 // in a pass-through group, is written with its clipped layers in a group of
 // its own (marked with our attribute, so our reader puts them back), where it
-// is the lowest layer. Elsewhere the clipping is kept in our own attribute only.
+// is the lowest layer. Elsewhere (a base with a mask, another mode, lower
+// opacity or effects, hidden, or below a group that lies between) the clipped
+// layer carries a second transparency mask, marked as ours, holding its base's
+// alpha: Krita draws the clipping, and our reader keeps it as clipping.
 void plan_clipping(std::span<const Layer* const> layers, std::span<KraLayerNotes> notes) {
     std::map<std::optional<std::uint64_t>, std::vector<std::size_t>> children;  // bottom first
     for (std::size_t i = 0; i < layers.size(); ++i)
@@ -100,6 +103,7 @@ void plan_clipping(std::span<const Layer* const> layers, std::span<KraLayerNotes
         bool bottom = true;               // nothing but clipped layers below so far
         std::optional<std::size_t> base;  // of the open run: clipped layers there inherit its alpha
         bool wrap = false;                // the run is written in a group of its own
+        std::optional<std::size_t> ours;  // the base our compositor clips to: groups pass over
         for (const std::size_t i : list) {
             const Layer& l = *layers[i];
             const bool group = l.layer_type == LayerType::Group;
@@ -113,6 +117,10 @@ void plan_clipping(std::span<const Layer* const> layers, std::span<KraLayerNotes
                         notes[i].wrapped = true;
                     }
                 }
+                if (!notes[i].inherit_alpha) {
+                    notes[i].clip_mask = true;
+                    notes[i].clip_mask_base = ours;
+                }
                 continue;
             }
             if (l.clipping_mask && l.adjustment) {
@@ -122,6 +130,7 @@ void plan_clipping(std::span<const Layer* const> layers, std::span<KraLayerNotes
                 continue;
             }
             // Any other layer is a base; a group ends what inherit alpha can say.
+            if (!l.clipping_mask && !group) ours = i;
             const bool lowest = bottom;
             bottom = false;
             base.reset();
@@ -241,6 +250,8 @@ std::vector<std::uint8_t> make_profile() {
 
 // The file name of the transparency mask of the layer at list position p.
 std::string mask_file_name(std::size_t p) { return fmt::format("layer{}_mask", p + 1); }
+// And of the mask that holds its clip base's alpha.
+std::string clip_mask_file_name(std::size_t p) { return fmt::format("layer{}_clipmask", p + 1); }
 
 void attr(std::string& out, std::string_view name, std::string_view value) {
     out += ' ';
@@ -585,8 +596,9 @@ private:
 std::expected<void, std::string> write_archive(
     std::FILE* file, std::span<const Layer> layers, std::span<const Layer* const> records,
     std::span<const std::optional<KraFilterConfig>> configs, const std::string& doc, const std::string& maindoc,
-    const std::string& info, std::span<const std::uint8_t> composite, const std::vector<std::uint8_t>& style_library,
-    std::uint32_t width, std::uint32_t height, float ppi, std::span<const protocol::TextMetrics> text_metrics) {
+    std::span<const KraLayerNotes> notes, const std::string& info, std::span<const std::uint8_t> composite,
+    const std::vector<std::uint8_t>& style_library, std::uint32_t width, std::uint32_t height, float ppi,
+    std::span<const protocol::TextMetrics> text_metrics) {
     zip_error_t error;
     zip_error_init(&error);
     const auto failed = [&]() -> std::expected<void, std::string> {
@@ -638,6 +650,20 @@ std::expected<void, std::string> write_archive(
             const std::string selection = fmt::format("{}/layers/{}.pixelselection", doc, mask_file_name(p));
             w.add_made(selection, [&l]() -> ArchiveWriter::Made { return write_mask_tiles(l, *l.mask); });
             w.add(selection + ".defaultpixel", std::vector<std::uint8_t>{l.mask_default_color}, false);
+        }
+        if (notes[p].clip_mask) {
+            // The base's own pixels as the compositor reads them, never a copy
+            // changed for writing.
+            const std::string selection = fmt::format("{}/layers/{}.pixelselection", doc, clip_mask_file_name(p));
+            const Layer* clip_base = notes[p].clip_mask_base ? &layers[*notes[p].clip_mask_base] : nullptr;
+            if (clip_base) {
+                w.add_made(selection, [clip_base, width, height]() -> ArchiveWriter::Made {
+                    return write_alpha_mask_tiles(*clip_base, width, height);
+                });
+            } else {
+                w.add(selection, write_whole_selection_tiles(), false);  // no tiles: nothing selected
+            }
+            w.add(selection + ".defaultpixel", std::vector<std::uint8_t>{0}, false);
         }
         if (l.layer_type == LayerType::Group) continue;
         if (is_shape(l)) {
@@ -795,30 +821,32 @@ std::expected<void, std::string> write_one_layer(std::string& xml, std::span<con
     const bool group = l.layer_type == LayerType::Group;
     // A transparency mask is a "mask" element, as the KRA format keeps them: in
     // a paint layer's "masks" block, or first in a group's "layers" block.
-    const auto write_mask = [&](std::size_t indent) {
+    const auto write_mask = [&](std::size_t indent, bool clip) {
         xml += std::string(indent, ' ') + "<mask";
-        attr(xml, "name", "Transparency Mask");
-        attr(xml, "filename", mask_file_name(index));
+        attr(xml, "name", clip ? "Clipping" : "Transparency Mask");
+        attr(xml, "filename", clip ? clip_mask_file_name(index) : mask_file_name(index));
         attr(xml, "nodetype", "transparencymask");
         attr(xml, "visible", "1");
         attr(xml, "locked", "0");
         attr(xml, "uuid", uuid());
         attr(xml, "x", "0");
         attr(xml, "y", "0");
+        if (clip) attr(xml, kClipMaskAttribute, "1");
         xml += " />\n";
     };
     const std::string inner(4 * depth + 10, ' ');
     if (!children.empty() || (mask && group)) {
         xml += inner + "<layers>\n";
-        if (mask && group) write_mask(4 * depth + 14);
+        if (mask && group) write_mask(4 * depth + 14, false);
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             if (auto r = write_layer_xml(xml, layers, configs, notes, *it, depth + 1, visiting_ids, written_ids); !r)
                 return r;
         xml += inner + "</layers>\n";
     }
-    if (mask && !group) {
+    if ((mask || notes[index].clip_mask) && !group) {
         xml += inner + "<masks>\n";
-        write_mask(4 * depth + 14);
+        if (mask) write_mask(4 * depth + 14, false);
+        if (notes[index].clip_mask) write_mask(4 * depth + 14, true);
         xml += inner + "</masks>\n";
     }
     xml += pad + "</layer>\n";
@@ -967,8 +995,8 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         // Written beside the target and renamed over it, so a failure never
         // leaves a damaged file where the old one was.
         auto saved = files::atomic_write_with(path, [&](std::FILE* f) {
-            return write_archive(f, layers, records, configs, doc, xml, info, composite, library, width, height, ppi,
-                                 text_metrics);
+            return write_archive(f, layers, records, configs, doc, xml, notes, info, composite, library, width, height,
+                                 ppi, text_metrics);
         });
         if (!saved) return saved;
         return {};

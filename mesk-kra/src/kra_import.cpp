@@ -459,6 +459,7 @@ std::expected<Walk, std::string> walk_document(std::string_view doc) {
         KraLayerNode node;
         node.node_type = name;
         bool has_filename = false;
+        bool clip_mask = false;  // ours, standing for the layer's clipping in Krita
         for (const auto& a : ev->attributes) {
             const std::string_view n = a.name;
             const std::string_view raw = a.raw_value;
@@ -486,12 +487,13 @@ std::expected<Walk, std::string> walk_document(std::string_view doc) {
             else if (n == "channelflags") node.inherit_alpha = raw.size() == 4 && raw[3] == '0';
             else if (n == "mesk-clipping") node.clipping = raw == "1";
             else if (n == kra_export::kClipGroupAttribute) node.clip_group = raw == "1";
+            else if (n == kra_export::kClipMaskAttribute) clip_mask = raw == "1";
             else if (n == "mesk-fillopacity") node.fill_opacity = unit_value(raw);
             else if (n == "mesk-opacity") node.exact_opacity = unit_value(raw);
         }
         // Masks written as "mask" elements are read when they are transparency masks.
         const bool record = has_filename && !node.filename.empty() &&
-                            (layer_el || node.node_type == "transparencymask");
+                            (layer_el || (node.node_type == "transparencymask" && !clip_mask));
         if (record) {
             if (!open.empty()) node.parent_filename = open.back();
             if (start) open.push_back(node.filename);

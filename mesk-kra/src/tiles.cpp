@@ -421,6 +421,17 @@ std::vector<std::uint8_t> write_mask_tiles(const protocol::Layer& layer, std::sp
         [def](const std::uint8_t v[4]) { return v[0] != def; });
 }
 
+std::vector<std::uint8_t> write_alpha_mask_tiles(const protocol::Layer& source, std::uint32_t width,
+                                                 std::uint32_t height) {
+    return write_tiles(
+        width, height, 1,
+        [&](std::uint32_t x, std::uint32_t y, std::uint8_t v[4]) {
+            v[0] = static_cast<std::uint8_t>(
+                source.get_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) >> 24);
+        },
+        [](const std::uint8_t v[4]) { return v[0] != 0; });
+}
+
 std::vector<std::uint8_t> write_whole_selection_tiles() {
     const std::string_view head = "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 1\nDATA 0\n";
     return {head.begin(), head.end()};

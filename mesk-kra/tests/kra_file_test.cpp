@@ -997,6 +997,81 @@ TEST_F(KraFiles, PatternOverlaysDrawThePatternTheLibraryCarries) {
     EXPECT_EQ(mesk::composite::composite_layers_parallel(again->layers, 72, 40, again->patterns), ours);
 }
 
+TEST_F(KraFiles, ClippingInheritAlphaCannotSayTravelsAsAMaskOfOurs) {
+    // Bottom first: a white background; a green base in Multiply, half
+    // transparent on its right and masked off on its left; a red band clipped
+    // to it; a group holding a blue square; a yellow band clipped through the
+    // group to the same base. Inherit alpha would draw neither band as we do.
+    constexpr std::uint32_t W = 24, H = 16;
+    const auto rect = [&](std::uint64_t id, std::string name, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                          std::uint32_t y1, std::uint32_t rgba) {
+        Layer l = paint(id, std::move(name), W, H, 0);
+        for (std::uint32_t y = y0; y < y1; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x)
+                for (int c = 0; c < 4; ++c) l.pixels[(y * W + x) * 4 + c] = static_cast<std::uint8_t>(rgba >> (8 * c));
+        return l;
+    };
+    std::vector<Layer> layers;
+    layers.push_back(paint(1, "Background", W, H, 0xFFFFFFFFu));
+    layers.push_back(rect(2, "Base", 4, 2, 20, 14, 0xFF00C000u));
+    for (std::uint32_t y = 2; y < 14; ++y)
+        for (std::uint32_t x = 14; x < 20; ++x) layers.back().pixels[(y * W + x) * 4 + 3] = 128;
+    layers.back().blend_mode = mesk::blend::BlendMode::Multiply;
+    layers.back().mask = mesk::PixelBytes(std::size_t{W} * H, 255);
+    for (std::uint32_t y = 0; y < H; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x) (*layers.back().mask)[y * W + x] = 0;
+    layers.back().mask_bounds =
+        mesk::protocol::MaskBounds{0, 0, static_cast<std::int32_t>(H), static_cast<std::int32_t>(W)};
+    layers.push_back(rect(3, "Red", 0, 4, W, 7, 0xFF0000FFu));
+    layers.back().clipping_mask = true;
+    layers.push_back(rect(4, "Square", 0, 0, 3, 3, 0xFFFF0000u));
+    layers.back().parent_id = 10;
+    Layer group = paint(10, "Group", W, H, 0);
+    group.layer_type = LayerType::Group;
+    layers.push_back(std::move(group));
+    layers.push_back(rect(5, "Yellow", 0, 9, W, 12, 0xFF00FFFFu));
+    layers.back().clipping_mask = true;
+    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+    const fs::path path = dir_ / "clip.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
+
+    // Ours: the bands are clipped and carry no mask of their own.
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        EXPECT_EQ((*back)[i].clipping_mask, layers[i].clipping_mask) << layers[i].name;
+        EXPECT_EQ((*back)[i].mask.has_value(), layers[i].mask.has_value()) << layers[i].name;
+    }
+    EXPECT_EQ(mesk::composite::composite_layers_parallel(*back, W, H), before);
+
+    // Krita's reading, without our attributes: each band unclipped under a
+    // mask of the base's alpha, which draws the same picture.
+    auto archive = kra::ZipReader::open_file(path);
+    ASSERT_TRUE(archive);
+    Entries entries;
+    for (const auto& name : archive->names()) {
+        auto bytes = archive->read(name, 1 << 20);
+        ASSERT_TRUE(bytes) << name;
+        std::string text(bytes->begin(), bytes->end());
+        if (name == "maindoc.xml")
+            for (auto at = text.find(" mesk-"); at != std::string::npos; at = text.find(" mesk-"))
+                text.erase(at, text.find('"', text.find('"', at) + 1) + 1 - at);
+        entries.emplace_back(name, std::move(text));
+    }
+    auto krita = kra::kra_import::open_kra(make_zip(entries, "krita.kra"));
+    ASSERT_TRUE(krita) << krita.error();
+    ASSERT_EQ(krita->size(), layers.size());
+    for (const auto& l : *krita) {
+        if (l.name != "Red" && l.name != "Yellow") continue;
+        EXPECT_FALSE(l.clipping_mask) << l.name;
+        EXPECT_TRUE(l.mask.has_value()) << l.name;
+    }
+    const auto seen = mesk::composite::composite_layers_parallel(*krita, W, H);
+    ASSERT_EQ(seen.size(), before.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_LE(std::abs(seen[i] - before[i]), 1) << "pixel " << i / 4;
+}
+
 TEST_F(KraFiles, InheritAlphaIsClippingWhereThePeerDrawsItSo) {
     // The peer's file has two inherit-alpha layers: one over the lowest layer
     // of its group, read as clipped; one high in the document over an opaque

@@ -276,3 +276,67 @@ TEST_F(KritaPeer, DrawsClippedLayersOverABaseAboveOthersAsWeDo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KritaPeer, DrawsClippingToABaseInheritAlphaCannotShowAsWeDo) {
+    // A red band clipped to a green square over a grey background, the square's
+    // right part half transparent. Only the base's own alpha clips: not its mask,
+    // mode, opacity or visibility; and a group between them passes over. Krita
+    // drew the band across the whole canvas in each case.
+    constexpr std::uint32_t W = 32, H = 24;
+    const struct {
+        const char* name;
+        void (*change)(std::vector<Layer>&);
+    } cases[] = {
+        {"base with a mask",
+         [](std::vector<Layer>& ls) {
+             Layer& base = ls[1];
+             base.mask = mesk::PixelBytes(std::size_t{W} * H, 255);
+             for (std::uint32_t y = 0; y < H; ++y)
+                 for (std::uint32_t x = 0; x < 12; ++x) (*base.mask)[y * W + x] = 0;
+             base.mask_bounds =
+                 mesk::protocol::MaskBounds{0, 0, static_cast<std::int32_t>(H), static_cast<std::int32_t>(W)};
+         }},
+        {"base in Multiply", [](std::vector<Layer>& ls) { ls[1].blend_mode = mesk::blend::BlendMode::Multiply; }},
+        {"base at half opacity", [](std::vector<Layer>& ls) { ls[1].opacity = 0.5f; }},
+        {"hidden base", [](std::vector<Layer>& ls) { ls[1].visible = false; }},
+        {"base below a group",
+         [](std::vector<Layer>& ls) {
+             Layer group = filled(10, "Group", W, H, 0, 0, 0, 0, {});
+             group.layer_type = LayerType::Group;
+             Layer inside = filled(11, "Inside", W, H, 2, 2, 6, 22, {0, 0, 200, 255});
+             inside.parent_id = 10;
+             ls.insert(ls.begin() + 2, std::move(group));
+             ls.insert(ls.begin() + 2, std::move(inside));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Layer> layers;
+        layers.push_back(filled(1, "Background", W, H, 0, 0, W, H, {200, 200, 200, 255}));
+        layers.push_back(filled(2, "Base", W, H, 8, 4, 24, 20, {0, 160, 0, 255}));
+        for (std::uint32_t y = 4; y < 20; ++y)
+            for (std::uint32_t x = 18; x < 24; ++x) layers.back().pixels[(y * W + x) * 4 + 3] = 128;
+        layers.push_back(filled(3, "Band", W, H, 0, 10, W, 14, {220, 0, 0, 255}));
+        layers.back().clipping_mask = true;
+        c.change(layers);
+        const auto p = render(layers, W, H, "clip-mask");
+        ASSERT_EQ(p.krita.size(), p.ours.size()) << p.log;
+        const int worst = largest_in(p.ours, p.krita, W, 0, 0, W, H);
+        std::printf("Krita, a band clipped to a %s: largest difference %d\n", c.name, worst);
+        EXPECT_LE(worst, 2);
+
+        // Read back by us: the band is clipped, with no mask of its own.
+        auto back = kra::kra_import::open_kra(dir_ / "clip-mask.kra");
+        ASSERT_TRUE(back) << back.error();
+        const auto band = std::ranges::find_if(*back, [](const Layer& l) { return l.name == "Band"; });
+        ASSERT_NE(band, back->end());
+        EXPECT_TRUE(band->clipping_mask);
+        EXPECT_FALSE(band->mask.has_value());
+        const auto drawn = mesk::composite::composite_layers_parallel(*back, W, H);
+        EXPECT_EQ(std::vector<std::uint8_t>(drawn.begin(), drawn.end()), p.ours);
+    }
+}
+
+}  // namespace

@@ -22,6 +22,16 @@ struct AvifDecoderFree {
     void operator()(avifDecoder* p) const { avifDecoderDestroy(p); }
 };
 
+// The EXIF orientation that stands the picture up as its rotation ('irot',
+// a quarter turn anticlockwise per step) then mirror ('imir': 0 exchanges top
+// and bottom, 1 left and right) boxes say.
+int avif_orientation(const avifImage& image) {
+    const int angle = (image.transformFlags & AVIF_TRANSFORM_IROT) ? image.irot.angle & 3 : 0;
+    static constexpr int kTurned[3][4] = {{1, 8, 3, 6}, {4, 5, 2, 7}, {2, 7, 4, 5}};
+    const int mirror = (image.transformFlags & AVIF_TRANSFORM_IMIR) ? 1 + (image.imir.mode & 1) : 0;
+    return kTurned[mirror][angle];
+}
+
 }  // namespace
 
 DecodeResult decode_avif(Bytes data) {
@@ -50,6 +60,7 @@ DecodeResult decode_avif(Bytes data) {
         return std::unexpected(ImageError::decoding(ImageFormat::Avif, "the picture size changed while decoding"));
     if (avifResult r = avifImageYUVToRGB(decoder->image, &rgb); r != AVIF_RESULT_OK)
         return std::unexpected(ImageError::decoding(ImageFormat::Avif, avifResultToString(r)));
+    made->orientation = avif_orientation(*decoder->image);
     return std::move(*made);
 }
 

@@ -1,4 +1,5 @@
-// WebP through libwebp. An animation yields its first frame on the full canvas.
+// WebP through libwebp. An animation yields its first frame on the full canvas,
+// turned by the file's EXIF orientation as a still picture is.
 // Writing is lossless and keeps the colour of fully transparent pixels, so a
 // saved picture reads back exactly.
 #include <webp/decode.h>
@@ -74,6 +75,7 @@ DecodeResult decode_webp(Bytes data) {
         }
         std::memcpy(made->samples.data(), frame, made->samples.size());
         WebPAnimDecoderDelete(dec);
+        made->orientation = webp_orientation(data);  // the file's EXIF turns every frame
         return std::move(*made);
     }
 

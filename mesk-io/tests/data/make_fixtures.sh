@@ -118,7 +118,69 @@ open("orient8.webp", "wb").write(b"RIFF" + struct.pack("<I", len(payload)) + pay
 PY
 $IM orient_plain.png -rotate 90 orient6_png_upright.pam
 $IM orient_plain.png -rotate -90 orient8_webp_upright.pam
-rm -f orient_plain.png orient_plain.webp
+# An animated WebP (the picture, then its negative) whose EXIF chunk after the
+# frames says 6: its first frame is turned like a still picture.
+$IM -delay 10 orient_plain.png \( orient_plain.png -negate \) -define webp:lossless=true orient_anim_plain.webp
+/usr/bin/python3 - <<'PY'
+import struct
+def exif(order, value):
+    e = ">" if order == "MM" else "<"
+    return (order.encode() + struct.pack(e + "HI", 42, 8) + struct.pack(e + "H", 1)
+            + struct.pack(e + "HHIHH", 0x112, 3, 1, value, 0) + struct.pack(e + "I", 0))
+webp = open("orient_anim_plain.webp", "rb").read()
+webp = webp[:8 + struct.unpack("<I", webp[4:8])[0]]  # ImageMagick 6 appends a stray still after the RIFF
+assert webp[12:16] == b"VP8X" and webp[20] & 0x02
+body = exif("MM", 6)
+exif_chunk = b"EXIF" + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+payload = webp[8:20] + bytes([webp[20] | 0x08]) + webp[21:] + exif_chunk
+open("orient6_anim.webp", "wb").write(b"RIFF" + struct.pack("<I", len(payload)) + payload)
+PY
+$IM orient_plain.png -rotate 90 orient6_anim_upright.pam
+# Lossless AVIF with rotation and mirror boxes, written through libavif; the
+# upright versions are turned by ImageMagick, and GIMP shows the files so.
+cat > irot.c <<'C'
+#include <avif/avif.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+int main(int argc, char** argv) {  /* in.pam out.avif angle mode (-1: no box) */
+    FILE* f = fopen(argv[1], "rb");
+    unsigned w = 0, h = 0;
+    char line[128];
+    while (fgets(line, sizeof line, f) && strncmp(line, "ENDHDR", 6) != 0) {
+        sscanf(line, "WIDTH %u", &w);
+        sscanf(line, "HEIGHT %u", &h);
+    }
+    unsigned char* px = malloc((size_t)w * h * 4);
+    if (fread(px, 4, (size_t)w * h, f) != (size_t)w * h) return 3;
+    avifImage* img = avifImageCreate(w, h, 8, AVIF_PIXEL_FORMAT_YUV444);
+    img->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_IDENTITY;
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, img);
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.pixels = px;
+    rgb.rowBytes = w * 4;
+    if (avifImageRGBToYUV(img, &rgb) != AVIF_RESULT_OK) return 4;
+    const int angle = atoi(argv[3]), mode = atoi(argv[4]);
+    if (angle >= 0) { img->transformFlags |= AVIF_TRANSFORM_IROT; img->irot.angle = (uint8_t)angle; }
+    if (mode >= 0) { img->transformFlags |= AVIF_TRANSFORM_IMIR; img->imir.mode = (uint8_t)mode; }
+    avifEncoder* enc = avifEncoderCreate();
+    enc->minQuantizer = enc->maxQuantizer = AVIF_QUANTIZER_LOSSLESS;
+    enc->minQuantizerAlpha = enc->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
+    avifRWData out = AVIF_DATA_EMPTY;
+    if (avifEncoderWrite(enc, img, &out) != AVIF_RESULT_OK) return 5;
+    FILE* o = fopen(argv[2], "wb");
+    fwrite(out.data, 1, out.size, o);
+    return fclose(o) != 0;
+}
+C
+cc -O1 irot.c -o irot $(pkg-config --cflags --libs libavif)
+$IM orient_plain.png -alpha on -define pam:format=RGB_ALPHA orient_plain.pam
+./irot orient_plain.pam orient_irot1.avif 1 -1
+./irot orient_plain.pam orient_irot3_imir1.avif 3 1
+$IM orient_plain.pam -rotate -90 orient_irot1_upright.pam
+$IM orient_plain.pam -rotate 90 -flop orient_irot3_imir1_upright.pam
+rm -f irot irot.c orient_plain.pam orient_plain.png orient_plain.webp orient_anim_plain.webp
 # Indexed TIFF with an alpha sample beside each index: 8-bit as GIMP 2.10
 # writes an indexed picture with transparency (from an 8x6 palette PNG of a
 # red-to-blue ramp fading out), and ImageMagick's own; each with how

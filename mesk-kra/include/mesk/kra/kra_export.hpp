@@ -43,11 +43,18 @@ struct KraLayerNotes {
     // (indices, bottom first), which are not written among its siblings.
     std::vector<std::size_t> clipped;
     bool wrapped = false;  // one of those layers
+    // Clipped where inherit alpha cannot say it: a transparency mask of our
+    // own holds the alpha of the base (list position; none: draws nothing).
+    bool clip_mask = false;
+    std::optional<std::size_t> clip_mask_base;
 };
 
 // The attribute that marks a group holding a base and its clipped layers,
 // which our reader replaces by its layers.
 inline constexpr std::string_view kClipGroupAttribute = "mesk-clipgroup";
+// The attribute that marks such a transparency mask, which our reader leaves
+// out: the layer's clipping travels in its own attribute.
+inline constexpr std::string_view kClipMaskAttribute = "mesk-clipmask";
 
 // Appends the element of layer `index` and its subtree to `xml` (a base with
 // clipped layers in its group of our own; nothing for a layer written there).

@@ -52,6 +52,10 @@ std::vector<std::uint8_t> write_paint_layer_tiles(const protocol::Layer& layer);
 // Tiles whose values all equal the layer's `mask_default_color` are left out;
 // the archive writer stores that byte as the default pixel, so they read back.
 std::vector<std::uint8_t> write_mask_tiles(const protocol::Layer& layer, std::span<const std::uint8_t> mask);
+// A canvas-sized mask holding the alpha of a layer's own pixels at each canvas
+// pixel (its origin included; 0 outside it), tiles of 0 left out.
+std::vector<std::uint8_t> write_alpha_mask_tiles(const protocol::Layer& source, std::uint32_t width,
+                                                 std::uint32_t height);
 // A one-byte tile file without tiles: with the default pixel 255 beside it,
 // a selection of the whole canvas.
 std::vector<std::uint8_t> write_whole_selection_tiles();
