@@ -289,8 +289,7 @@ ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
     // A press beside the picture has no pixel to start from: it fills
     // nothing, rather than the region at the nearest edge.
     const auto& doc = engine.document;
-    if (!(m.x >= 0.0f && m.y >= 0.0f && m.x < float(doc.width) && m.y < float(doc.height)))
-        return app.finish_update();
+    if (!(m.x >= 0.0f && m.y >= 0.0f && m.x < float(doc.width) && m.y < float(doc.height))) return app.finish_update();
     const auto tolerance =
         static_cast<std::uint8_t>(std::min(255.0f, std::max(0.0f, app.settings.tool_settings.flood_fill_tolerance)));
     // Strokes still finishing go into the history before the fill.

@@ -288,7 +288,8 @@ TEST(FillTools, APressBesideThePictureFillsNothing) {
         std::uint32_t recolor_mode;
     };
     for (const Case c : {Case{ToolKind::FloodFill, 0}, Case{ToolKind::Recolor, 1}})
-        for (const auto& [x, y] : {std::pair{-3.0f, 20.0f}, {20.0f, -0.5f}, {float(W) + 2.0f, 20.0f}, {20.0f, float(H)}}) {
+        for (const auto& [x, y] :
+             {std::pair{-3.0f, 20.0f}, {20.0f, -0.5f}, {float(W) + 2.0f, 20.0f}, {20.0f, float(H)}}) {
             SCOPED_TRACE(::testing::Message() << mesk::protocol::tool_name(Tool{c.tool}) << " at " << x << ", " << y);
             App app = boot_filled({200, 40, 40, 255});
             app.settings.tool_settings.recolor_mode = c.recolor_mode;
