@@ -153,8 +153,14 @@ std::optional<DirtyRect> TransformBox::render_into(std::span<std::uint8_t> canva
     };
     const int samples_u = samples_along(sw, box.width), samples_v = samples_along(sh, box.height);
     const float sample_weight = 1.0f / float(samples_u * samples_v);
+    // Where the samples sit across the pixel, from its centre.
+    std::array<float, 16> offsets_u{}, offsets_v{};
+    for (int i = 0; i < samples_u; ++i) offsets_u[std::size_t(i)] = (float(i) + 0.5f) / float(samples_u) - 0.5f;
+    for (int j = 0; j < samples_v; ++j) offsets_v[std::size_t(j)] = (float(j) + 0.5f) / float(samples_v) - 0.5f;
     // Adds the bilinear sample at box point (u, v), premultiplied, to acc.
-    const auto add_bilinear = [&](float u, float v, float acc[4]) {
+    // The sizes are taken by value: the canvas bytes written meanwhile could
+    // otherwise alias them and force a reload at every sample.
+    const auto add_bilinear = [div_w, div_h, sw, sh, src_w, src_h, src, src_len](float u, float v, float acc[4]) {
         float fx = std::clamp((u / div_w) * sw - 0.5f, 0.0f, sw - 1.0f);
         float fy = std::clamp((v / div_h) * sh - 0.5f, 0.0f, sh - 1.0f);
         if (std::fabs(fx - std::round(fx)) < 1e-3f) fx = std::round(fx);
@@ -202,13 +208,14 @@ std::optional<DirtyRect> TransformBox::render_into(std::span<std::uint8_t> canva
                     // source pixel under it counts and a thin line keeps its
                     // share instead of falling between two samples.
                     float acc[4] = {0, 0, 0, 0};
-                    for (int j = 0; j < samples_v; ++j)
-                        for (int i = 0; i < samples_u; ++i) {
-                            const float su = u + (float(i) + 0.5f) / float(samples_u) - 0.5f;
-                            const float sv = v + (float(j) + 0.5f) / float(samples_v) - 0.5f;
-                            add_bilinear(su, sv, acc);
-                        }
-                    for (float& a : acc) a *= sample_weight;
+                    if (samples_u == 1 && samples_v == 1) {
+                        add_bilinear(u, v, acc);
+                    } else {
+                        for (int j = 0; j < samples_v; ++j)
+                            for (int i = 0; i < samples_u; ++i)
+                                add_bilinear(u + offsets_u[std::size_t(i)], v + offsets_v[std::size_t(j)], acc);
+                        for (float& a : acc) a *= sample_weight;
+                    }
                     const std::uint8_t alpha = to_byte(acc[3] * coverage);
                     if (alpha == 0) continue;
                     const std::uint8_t sample[4] = {to_byte(acc[0] / acc[3]), to_byte(acc[1] / acc[3]),
