@@ -23,8 +23,9 @@ ui::Task press_recolor(App& app, const msg::CanvasPressed& m) {
 
     if (s.recolor_mode == 1) {
         // Flood mode: one click recolours the connected region at once.
-        const std::uint32_t px = saturate_u32(std::max(m.x, 0.0f)), py = saturate_u32(std::max(m.y, 0.0f));
-        if (px >= w || py >= h) return app.finish_update();
+        // A press beside the picture has no region to recolour.
+        if (!(m.x >= 0.0f && m.y >= 0.0f && m.x < float(w) && m.y < float(h))) return app.finish_update();
+        const std::uint32_t px = saturate_u32(m.x), py = saturate_u32(m.y);
         auto recoloured = recolor::flood_recolor(*pixels, mask, w, h, px, py, s.recolor_sample_size, app.recolor_source,
                                                  app.primary_color, s.recolor_hardness, s.recolor_tolerance,
                                                  s.recolor_opacity, s.recolor_preserve_alpha, s.recolor_contiguous);

@@ -286,6 +286,10 @@ ui::Task fill_as_task(App& app, std::int32_t x, std::int32_t y, std::uint8_t tol
 
 ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
     auto& engine = app.active_tab().engine;
+    // A press beside the picture has no pixel to start from: it fills
+    // nothing, rather than the region at the nearest edge.
+    const auto& doc = engine.document;
+    if (!(m.x >= 0.0f && m.y >= 0.0f && m.x < float(doc.width) && m.y < float(doc.height))) return app.finish_update();
     const auto tolerance =
         static_cast<std::uint8_t>(std::min(255.0f, std::max(0.0f, app.settings.tool_settings.flood_fill_tolerance)));
     // Strokes still finishing go into the history before the fill.

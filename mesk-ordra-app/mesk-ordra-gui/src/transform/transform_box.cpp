@@ -144,6 +144,44 @@ std::optional<DirtyRect> TransformBox::render_into(std::span<std::uint8_t> canva
     const std::uint8_t* src = box.pixels.data();
     const std::uint64_t src_len = box.pixels.size();
 
+    // Samples per canvas pixel along each side of the box: one while the box
+    // is at least as large as its source, else as many as source pixels fall
+    // on one canvas pixel (at most 16).
+    const auto samples_along = [](float source, float drawn) {
+        const float per_pixel = source / std::max(drawn, 0.000001f);
+        return per_pixel > 1.001f ? static_cast<int>(std::min(std::ceil(per_pixel - 0.001f), 16.0f)) : 1;
+    };
+    const int samples_u = samples_along(sw, box.width), samples_v = samples_along(sh, box.height);
+    const float sample_weight = 1.0f / float(samples_u * samples_v);
+    // Where the samples sit across the pixel, from its centre.
+    std::array<float, 16> offsets_u{}, offsets_v{};
+    for (int i = 0; i < samples_u; ++i) offsets_u[std::size_t(i)] = (float(i) + 0.5f) / float(samples_u) - 0.5f;
+    for (int j = 0; j < samples_v; ++j) offsets_v[std::size_t(j)] = (float(j) + 0.5f) / float(samples_v) - 0.5f;
+    // Adds the bilinear sample at box point (u, v), premultiplied, to acc.
+    // The sizes are taken by value: the canvas bytes written meanwhile could
+    // otherwise alias them and force a reload at every sample.
+    const auto add_bilinear = [div_w, div_h, sw, sh, src_w, src_h, src, src_len](float u, float v, float acc[4]) {
+        float fx = std::clamp((u / div_w) * sw - 0.5f, 0.0f, sw - 1.0f);
+        float fy = std::clamp((v / div_h) * sh - 0.5f, 0.0f, sh - 1.0f);
+        if (std::fabs(fx - std::round(fx)) < 1e-3f) fx = std::round(fx);
+        if (std::fabs(fy - std::round(fy)) < 1e-3f) fy = std::round(fy);
+        const float fx0 = std::floor(fx), fy0 = std::floor(fy);
+        const float wx[2] = {1.0f - (fx - fx0), fx - fx0}, wy[2] = {1.0f - (fy - fy0), fy - fy0};
+        const auto sx0 = static_cast<std::int64_t>(fx0), sy0 = static_cast<std::int64_t>(fy0);
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i) {
+                const float wgt = wx[i] * wy[j];
+                const std::int64_t col = sx0 + i, line = sy0 + j;
+                if (wgt == 0.0f || col >= src_w || line >= src_h) continue;
+                const std::uint64_t si = (std::uint64_t(line) * std::uint64_t(src_w) + std::uint64_t(col)) * 4;
+                if (si + 4 > src_len) continue;
+                const std::uint8_t* t = src + si;
+                const float wa = wgt * float(t[3]);
+                acc[0] += wa * float(t[0]), acc[1] += wa * float(t[1]), acc[2] += wa * float(t[2]);
+                acc[3] += wa;
+            }
+    };
+
     // Rows are independent: each reads the source and writes only its own row.
     parallel::parallel_for(
         rect->y0, rect->y1,
@@ -163,30 +201,21 @@ std::optional<DirtyRect> TransformBox::render_into(std::span<std::uint8_t> canva
                     const float coverage = inside(u) * inside(box.width - u) * inside(v) * inside(box.height - v);
                     if (!(coverage > 0.0f)) continue;
                     // The colour: bilinear between the four source pixels
-                    // around the sample point (edge pixels repeat), in
+                    // around each sample point (edge pixels repeat), in
                     // premultiplied alpha; whole-pixel positions read one
-                    // pixel exactly.
-                    float fx = std::clamp((u / div_w) * sw - 0.5f, 0.0f, sw - 1.0f);
-                    float fy = std::clamp((v / div_h) * sh - 0.5f, 0.0f, sh - 1.0f);
-                    if (std::fabs(fx - std::round(fx)) < 1e-3f) fx = std::round(fx);
-                    if (std::fabs(fy - std::round(fy)) < 1e-3f) fy = std::round(fy);
-                    const float fx0 = std::floor(fx), fy0 = std::floor(fy);
-                    const float wx[2] = {1.0f - (fx - fx0), fx - fx0}, wy[2] = {1.0f - (fy - fy0), fy - fy0};
-                    const auto sx0 = static_cast<std::int64_t>(fx0), sy0 = static_cast<std::int64_t>(fy0);
+                    // pixel exactly. A box drawn smaller than its source
+                    // takes a grid of samples across the pixel, so every
+                    // source pixel under it counts and a thin line keeps its
+                    // share instead of falling between two samples.
                     float acc[4] = {0, 0, 0, 0};
-                    for (int j = 0; j < 2; ++j)
-                        for (int i = 0; i < 2; ++i) {
-                            const float wgt = wx[i] * wy[j];
-                            const std::int64_t col = sx0 + i, line = sy0 + j;
-                            if (wgt == 0.0f || col >= src_w || line >= src_h) continue;
-                            const std::uint64_t si =
-                                (std::uint64_t(line) * std::uint64_t(src_w) + std::uint64_t(col)) * 4;
-                            if (si + 4 > src_len) continue;
-                            const std::uint8_t* t = src + si;
-                            const float wa = wgt * float(t[3]);
-                            acc[0] += wa * float(t[0]), acc[1] += wa * float(t[1]), acc[2] += wa * float(t[2]);
-                            acc[3] += wa;
-                        }
+                    if (samples_u == 1 && samples_v == 1) {
+                        add_bilinear(u, v, acc);
+                    } else {
+                        for (int j = 0; j < samples_v; ++j)
+                            for (int i = 0; i < samples_u; ++i)
+                                add_bilinear(u + offsets_u[std::size_t(i)], v + offsets_v[std::size_t(j)], acc);
+                        for (float& a : acc) a *= sample_weight;
+                    }
                     const std::uint8_t alpha = to_byte(acc[3] * coverage);
                     if (alpha == 0) continue;
                     const std::uint8_t sample[4] = {to_byte(acc[0] / acc[3]), to_byte(acc[1] / acc[3]),

@@ -11,11 +11,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace mesk::ordra_gui {
 
 namespace {
 
+// Turns the box to `angle` about the centre it had at the press; with Shift
+// the angle snaps to steps of 15 degrees, as a shape's turn does. A box given
+// a quarter, half or three-quarter turn is set on whole canvas pixels, so its
+// pixels land on pixels instead of being spread over two.
+void turn_box(TransformBox& box, const TransformBox& origin, float angle, bool snap) {
+    constexpr float kStep = std::numbers::pi_v<float> / 12.0f, kQuarter = std::numbers::pi_v<float> / 2.0f;
+    if (snap) angle = std::round(angle / kStep) * kStep;
+    box.angle = angle;
+    box.x = origin.x;
+    box.y = origin.y;
+    const float quarters = std::round(angle / kQuarter);
+    if (!(std::fabs(angle - quarters * kQuarter) < 1e-4f) || std::fmod(quarters, 4.0f) == 0.0f) return;
+    const bool across = std::fmod(std::fabs(quarters), 2.0f) == 1.0f;
+    const float cx = origin.x + origin.width * 0.5f, cy = origin.y + origin.height * 0.5f;
+    const float left = cx - (across ? origin.height : origin.width) * 0.5f;
+    const float top = cy - (across ? origin.width : origin.height) * 0.5f;
+    box.x += std::round(left) - left;
+    box.y += std::round(top) - top;
+}
 
 // Takes the preview off the composite (the backdrop comes back where the box
 // was) and drops everything the transform kept.
@@ -140,7 +160,7 @@ ui::Task transform(App& app, msg::TransformDrag& m) {
             if (const auto& origin = tab.transform_at_press) {
                 const float cx = origin->x + origin->width * 0.5f, cy = origin->y + origin->height * 0.5f;
                 const float a0 = std::atan2(ly - cy, lx - cx), a1 = std::atan2(m.y - cy, m.x - cx);
-                box.angle = origin->angle + a1 - a0;
+                turn_box(box, *origin, origin->angle + a1 - a0, (app.modifiers & kModShift) != 0);
             }
             break;
         default:
@@ -149,7 +169,11 @@ ui::Task transform(App& app, msg::TransformDrag& m) {
             break;
         }
     }
-    box.normalize((app.modifiers & kModShift) != 0);
+    // Shift keeps the source's proportions while a side or corner is
+    // dragged; while the box moves or turns it leaves its shape alone.
+    const bool resizing = tab.transform_handle != BoxHandle::None && tab.transform_handle != BoxHandle::Move &&
+                          tab.transform_handle != BoxHandle::Rotate;
+    box.normalize(resizing && (app.modifiers & kModShift) != 0);
     stage_transform_preview(tab, previous);
     return handlers::render_now(app);
 }

@@ -279,6 +279,36 @@ TEST(RecolorTool, AltPicksTheSourceAndFloodModeRecoloursAtOnce) {
     EXPECT_GT(pixels_of(app)[(30 * W + 30) * 4 + 1], pixels_of(app)[(30 * W + 30) * 4]);
 }
 
+// A press of the fill tools beside the picture has no pixel to start from:
+// the Flood Fill and the Recolor tool's flood mode leave the layer and the
+// history alone on every side, not fill from the nearest edge.
+TEST(FillTools, APressBesideThePictureFillsNothing) {
+    struct Case {
+        ToolKind tool;
+        std::uint32_t recolor_mode;
+    };
+    for (const Case c : {Case{ToolKind::FloodFill, 0}, Case{ToolKind::Recolor, 1}})
+        for (const auto& [x, y] :
+             {std::pair{-3.0f, 20.0f}, {20.0f, -0.5f}, {float(W) + 2.0f, 20.0f}, {20.0f, float(H)}}) {
+            SCOPED_TRACE(::testing::Message() << mesk::protocol::tool_name(Tool{c.tool}) << " at " << x << ", " << y);
+            App app = boot_filled({200, 40, 40, 255});
+            app.settings.tool_settings.recolor_mode = c.recolor_mode;
+            app.primary_color = pack_rgba(40, 200, 40, 255);
+            select(app, c.tool);
+            const auto before = pixels_of(app);
+            const std::size_t entries = history_size(app);
+            press(app, x, y);
+            app.update(msg::CanvasReleased{});
+            EXPECT_TRUE(pixels_of(app) == before);
+            EXPECT_EQ(history_size(app), entries);
+            // The same tool pressed on the picture does fill.
+            press(app, 20, 20);
+            app.update(msg::CanvasReleased{});
+            EXPECT_FALSE(pixels_of(app) == before);
+            EXPECT_EQ(history_size(app), entries + 1);
+        }
+}
+
 TEST(RecolorTool, MaskEditingShowsTheNotice) {
     App app = recolor_app();
     app.active_tab().engine.set_editing_mask(true);

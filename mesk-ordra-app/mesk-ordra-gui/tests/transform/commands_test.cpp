@@ -20,6 +20,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <numbers>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
@@ -28,6 +29,7 @@ namespace ui = mesk::ui;
 namespace {
 
 constexpr std::uint32_t W = 64, H = 48;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 // Selects 10..19 x 10..19 and lifts it with the Move tool at (12, 12).
 App lifted() {
@@ -246,6 +248,50 @@ TEST(TransformDrag, RotatingBackGivesTheStartAngleAndKeepsThePlacement) {
     EXPECT_EQ(tab.transform->angle, start.angle);
     EXPECT_EQ(tab.transform->x, start.x);
     EXPECT_EQ(tab.transform->width, start.width);
+}
+
+// Shift turns the box in steps of 15 degrees, as it turns a shape. A quarter
+// turn of a 6 x 5 block, whose centre lies between pixels, lands on whole
+// pixels: every pixel of the block reaches one canvas pixel, unblended. And
+// a turn keeps the shape of a box stretched before, Shift or not.
+TEST(TransformDrag, ShiftTurnsInStepsAndAQuarterTurnLandsOnWholePixels) {
+    const auto turned = [](float stretch) {
+        App app = app_with_canvas(W, H);
+        app.update(msg::SelectRectStart{10, 10});
+        app.update(msg::SelectRectDrag{15, 14});
+        app.update(msg::SelectRectEnd{});
+        app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::FreeTransform)});
+        DocumentTab& tab = app.active_tab();
+        tab.transform->width *= stretch;
+        const TransformBox start = *tab.transform;
+        // The knob sits 20 screen pixels above the middle of the top edge; a
+        // drag to the right of the centre, a little below it, is nearly a
+        // quarter turn clockwise.
+        const float cx = start.x + start.width / 2, cy = start.y + start.height / 2;
+        press(app, cx, start.y - 20.0f / tab.zoom);
+        EXPECT_EQ(tab.transform_handle, BoxHandle::Rotate);
+        app.modifiers = kModShift;
+        drag(app, cx + 30.0f, cy + 2.0f);
+        app.update(msg::CanvasReleased{});
+        app.modifiers = 0;
+        EXPECT_EQ(tab.transform->angle, std::round(tab.transform->angle / (kPi / 12)) * (kPi / 12));
+        EXPECT_NEAR(tab.transform->angle, kPi / 2, 1e-5f);
+        EXPECT_EQ(tab.transform->width, start.width);
+        EXPECT_EQ(tab.transform->height, start.height);
+        return app;
+    };
+    App app = turned(1.0f);
+    app.update(msg::TransformApply{});
+    // Centred on (13, 12.5), the turned block covers columns 11..15 and rows
+    // 10..15: source pixel (10 + i, 10 + j) goes to (15 - j, 10 + i).
+    for (std::uint32_t i = 0; i < 6; ++i)
+        for (std::uint32_t j = 0; j < 5; ++j)
+            EXPECT_EQ(pixel(layer_pixels(app), W, 15 - j, 10 + i),
+                      (std::array<std::uint8_t, 4>{std::uint8_t(10 + i), std::uint8_t(10 + j), 100, 255}))
+                << i << "," << j;
+    for (std::size_t k = 3; k < layer_pixels(app).size(); k += 4)
+        ASSERT_TRUE(layer_pixels(app)[k] == 0 || layer_pixels(app)[k] == 255) << "half-covered pixel " << k / 4;
+    turned(2.0f);
 }
 
 TEST(TransformApply, RecordsTheMoveOnceAndNothingForAnUnchangedLayer) {

@@ -203,3 +203,28 @@ TEST(TransformBoxRender, StretchesRotatesAndLeavesTheRestAlone) {
     EXPECT_EQ(pixel(partial, 2, 0, 0), (Rgba{9, 9, 9, 255}));
     EXPECT_EQ(pixel(partial, 2, 1, 0), (Rgba{1, 2, 3, 4}));
 }
+
+// A box drawn smaller than its source averages the source under each pixel:
+// a one-pixel line in every fourth column, shrunk to a quarter, shows as a
+// quarter-strength grey everywhere instead of vanishing between the samples;
+// shrunk by a factor that is not whole it stays near that grey too.
+TEST(TransformBoxRender, AShrunkBoxAveragesTheSourceUnderEachPixel) {
+    constexpr std::uint32_t kSource = 32;
+    for (const std::uint32_t size : {8u, 7u}) {
+        SCOPED_TRACE(size);
+        TransformBox b = box_at(0, 0, float(size), float(size));
+        b.source_width = b.source_height = kSource;
+        b.pixels = solid(kSource, kSource, {0, 0, 0, 255});
+        for (std::uint32_t y = 0; y < kSource; ++y)
+            for (std::uint32_t x = 0; x < kSource; x += 4) std::fill_n(&b.pixels[(y * kSource + x) * 4], 3, 255);
+        auto canvas = solid(size, size, {0, 0, 0, 255});
+        ASSERT_TRUE(TransformBox::render_into(canvas, size, size, b));
+        for (std::uint32_t y = 0; y < size; ++y)
+            for (std::uint32_t x = 0; x < size; ++x) {
+                const auto px = pixel(canvas, size, x, y);
+                if (size == 8) EXPECT_NEAR(px[0], 64, 1) << x << "," << y;
+                else EXPECT_TRUE(px[0] > 30 && px[0] < 100) << int(px[0]) << " at " << x << "," << y;
+                EXPECT_EQ(px[3], 255);
+            }
+    }
+}
