@@ -52,7 +52,6 @@ void pull_shape_into_tool_settings(App& app) {
         [&](const auto& v) {
             s.vector_stroke_width = v.stroke;
             s.vector_opacity = v.opacity;
-            s.brush.hardness = v.hardness;
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, protocol::shape::Rect>) s.vector_radius = v.radius;
             if constexpr (std::is_same_v<T, protocol::shape::Star>) s.vector_points = v.points;

@@ -284,7 +284,7 @@ TEST(ShapeSelection, MovingTheOnlyShapeTakesTheMaskAlongAndOneOfSeveralDoesNot) 
         }
         EXPECT_EQ(shapes_of(app)[0].coords(), (ShapeBox{32.4f, 27, 92.4f, 87}));
         ASSERT_EQ(history_size(app), steps + 1);
-        EXPECT_EQ(last_entry(app), "Resize Vector Shape (Rect)");
+        EXPECT_EQ(last_entry(app), "Move Vector Shape (Rect)");
         const auto expected = alone ? mesk::document::shifted_mask(mask_before, 12, 7, 200, 200) : mask_before;
         EXPECT_EQ(mesk::document::MaskState::of(layer), expected);
         EXPECT_TRUE(app.active_tab().unsaved());
@@ -298,4 +298,79 @@ TEST(ShapeSelection, MovingTheOnlyShapeTakesTheMaskAlongAndOneOfSeveralDoesNot) 
         EXPECT_EQ(shapes_of(app), shapes_after);
         EXPECT_EQ(mesk::document::MaskState::of(layer), expected);
     }
+}
+
+namespace {
+
+// The mask value at a canvas point, the default colour where none is stored.
+int mask_at(const App& app, int x, int y) {
+    const auto& doc = app.active_tab().engine.document;
+    const auto spread = mesk::document::mask_to_canvas(doc.layers[doc.active_layer], doc.width, doc.height);
+    if (!spread || !*spread) return -1;
+    return (**spread)[std::size_t(y) * doc.width + std::size_t(x)];
+}
+
+}  // namespace
+
+// Turning or scaling the layer's only shape by its handles turns or scales the
+// whole layer: the mask goes along in the same entry, about the shape's
+// centre, as a layer transform would take it. One of several shapes leaves
+// the mask for the others. (The mask stayed behind in every case.) Each drag
+// is one entry named for what it did.
+TEST(ShapeSelection, TurningOrScalingTheOnlyShapeTakesTheMaskAlong) {
+    struct Case {
+        const char* what;
+        float press_x, press_y, to_x, to_y;
+        const char* label;
+        // Mask values expected after the drag at two points: one in the dark
+        // part's new place, one it left.
+        std::pair<int, int> dark, light;
+    };
+    // The shape is the box (40, 40)-(120, 120); the mask is dark over its
+    // left half, (40..80) x (40..120).
+    const Case cases[] = {
+        // A quarter turn clockwise about (80, 80): the left half goes to the top.
+        {"turned", 80, 16, 180, 80, "Rotate Vector Shape (Rect)", {100, 60}, {60, 100}},
+        // Twice as wide, the left edge held: the dark part reaches x = 120.
+        {"scaled", 120, 120, 200, 120, "Resize Vector Shape (Rect)", {100, 80}, {130, 80}},
+    };
+    for (const Case& c : cases)
+        for (const bool alone : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (alone ? ", the only shape" : ", one of two shapes"));
+            App app = app_with_canvas(200, 200);
+            auto& engine = app.active_tab().engine;
+            engine.add_vector_shape(rect(40, 40, 120, 120));
+            if (!alone) engine.add_vector_shape(rect(150, 150, 190, 190));
+            app.tool_state.tool = Tool{ToolKind::VectorSelect};
+            const auto& layer = engine.document.layers[engine.document.active_layer];
+            Pixels bytes(std::size_t(200) * 200, 255);
+            for (int y = 40; y < 120; ++y)
+                for (int x = 40; x < 80; ++x) bytes[std::size_t(y) * 200 + std::size_t(x)] = 0;
+            engine.set_layer_mask(layer.id, bytes, mesk::protocol::MaskBounds{0, 0, 200, 200});
+            app.active_tab().mark_saved();
+            const auto mask_before = mesk::document::MaskState::of(layer);
+            const auto shapes_before = shapes_of(app);
+            const std::size_t steps = history_size(app);
+            ASSERT_EQ(std::pair(mask_at(app, c.dark.first, c.dark.second), mask_at(app, 60, 80)), std::pair(255, 0));
+
+            click(app, 100, 100);
+            drag(app, c.press_x, c.press_y, c.to_x, c.to_y);
+            ASSERT_EQ(history_size(app), steps + 1);
+            EXPECT_EQ(last_entry(app), c.label);
+            EXPECT_NE(shapes_of(app)[0], shapes_before[0]);
+            if (alone) {
+                EXPECT_LT(mask_at(app, c.dark.first, c.dark.second), 20);
+                EXPECT_GT(mask_at(app, c.light.first, c.light.second), 235);
+            } else {
+                EXPECT_EQ(mesk::document::MaskState::of(layer), mask_before);
+            }
+            const auto mask_after = mesk::document::MaskState::of(layer);
+
+            app.update(msg::Undo{});
+            EXPECT_EQ(shapes_of(app), shapes_before);
+            EXPECT_EQ(mesk::document::MaskState::of(layer), mask_before);
+            EXPECT_FALSE(app.active_tab().unsaved());
+            app.update(msg::Redo{});
+            EXPECT_EQ(mesk::document::MaskState::of(layer), mask_after);
+        }
 }
