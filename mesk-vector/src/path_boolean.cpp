@@ -348,6 +348,26 @@ std::vector<std::vector<protocol::PointF>> outline_loops(std::span<const protoco
     return out;
 }
 
+std::vector<protocol::PointF> joined_loops(std::span<const std::vector<protocol::PointF>> loops) {
+    std::vector<Poly> parts;
+    double largest = 0.0;
+    for (const auto& loop : loops) {
+        Poly part;
+        for (const auto& p : loop)
+            if (std::isfinite(p.x) && std::isfinite(p.y)) part.push_back({p.x, p.y});
+        if (part.size() < 3 || area2(part) == 0.0) continue;
+        if (std::fabs(area2(part)) > std::fabs(largest)) largest = area2(part);
+        parts.push_back(std::move(part));
+    }
+    // The largest loop runs with its inside on the left, as the joining
+    // expects; the others keep their way round relative to it.
+    if (largest < 0.0)
+        for (Poly& part : parts) std::reverse(part.begin(), part.end());
+    std::vector<protocol::PointF> out;
+    for (const P& p : joined(std::move(parts))) out.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+    return out;
+}
+
 std::vector<protocol::PointF> path_boolean(PathBooleanOp op, std::span<const protocol::PointF> a,
                                            std::span<const protocol::PointF> b) {
     const Poly pa = cleaned(a), pb = cleaned(b);

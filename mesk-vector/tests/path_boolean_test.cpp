@@ -143,7 +143,7 @@ TEST(PathBoolean, NonFiniteInputDoesNotStopTheProgram) {
 }
 
 // The loops of an outline joined by cuts come apart whole, whichever loop the
-// cut leaves from; an outline without a cut is its own loop.
+// cut leaves from, and join again; an outline without a cut is its own loop.
 TEST(OutlineLoops, CutsThereAndBackSeparateTheLoops) {
     EXPECT_EQ(outline_loops(kL), std::vector<Pts>{kL});
     EXPECT_TRUE(outline_loops(Pts{{0, 0}, {1, 1}}).empty());
@@ -177,6 +177,18 @@ TEST(OutlineLoops, CutsThereAndBackSeparateTheLoops) {
                 return same_cycle(got, want) || same_cycle(got, reversed(want));
             });
             EXPECT_TRUE(found) << want.size() << " corners from " << want[0].x << "," << want[0].y;
+        }
+        // Joined again, either way round, they come apart into the same loops.
+        for (const bool turned : {false, true}) {
+            std::vector<Pts> given = loops;
+            if (turned)
+                for (Pts& loop : given) loop = reversed(loop);
+            const auto again = outline_loops(joined_loops(given));
+            ASSERT_EQ(again.size(), loops.size()) << turned;
+            for (const Pts& loop : loops)
+                EXPECT_TRUE(std::any_of(again.begin(), again.end(), [&](const Pts& got) {
+                    return same_cycle(got, loop) || same_cycle(got, reversed(loop));
+                })) << turned;
         }
     }
 }

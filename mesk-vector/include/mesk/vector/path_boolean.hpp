@@ -29,4 +29,10 @@ std::vector<protocol::PointF> path_boolean(PathBooleanOp op, std::span<const pro
 // of fewer than three points are left out.
 std::vector<std::vector<protocol::PointF>> outline_loops(std::span<const protocol::PointF> outline);
 
+// The loops joined into one outline as path_boolean joins them, each by a cut
+// there and back to the nearest corner of those joined before it, largest
+// first; what outline_loops takes apart again. Loops of fewer than three
+// points or without area are left out; empty when none is left.
+std::vector<protocol::PointF> joined_loops(std::span<const std::vector<protocol::PointF>> loops);
+
 }  // namespace mesk::vector
