@@ -262,8 +262,16 @@ ui::Task shapes_message(App& app, msg::CancelShapeEdit&) {
     // A snapshot of another document never reaches this one.
     if (snapshot->document == tab.serial)
         if (const auto index = vector_layer_index(tab, snapshot->layer_id)) {
-            tab.engine.document.layers[*index].dirty = true;
-            tab.engine.set_vector_shapes(snapshot->layer_id, std::move(snapshot->shapes));
+            auto& doc = tab.engine.document;
+            doc.layers[*index].dirty = true;
+            std::vector<VectorShape> edited = *doc.layers[*index].data.shapes();
+            if (edited != snapshot->shapes) {
+                tab.engine.set_vector_shapes(snapshot->layer_id, std::move(snapshot->shapes));
+                // Going back is a step of its own: undo gives the edits back,
+                // and the edits' entries below it undo from where they ended.
+                doc.record_shape_edit(*index, std::move(edited), "Cancel Shape Edit");
+                tab.note_change();
+            }
         }
     shapes::reset_shape_edit(app, tab);
     refresh(app);

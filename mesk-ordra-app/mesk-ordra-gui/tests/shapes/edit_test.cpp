@@ -139,12 +139,28 @@ TEST(ShapeSelection, CancelRestoresTheListFromBeforeTheFirstDrag) {
     const std::size_t entries = history_size(app);
     ASSERT_NE(shapes_of(app), before);
 
+    const std::vector<VectorShape> edited = shapes_of(app);
     const bool rendered = rendered_now(app, [&] { return app.update(msg::CancelShapeEdit{}); });
     EXPECT_EQ(shapes_of(app), before);
-    EXPECT_EQ(history_size(app), entries);  // the drags' entries stay
+    // The drags' entries stay, and going back is one entry above them: undo
+    // gives the edits back, and then undoes them one by one. (Cancel wrote
+    // the list back without an entry, so the next undo jumped from the
+    // original to the state before the last drag.)
+    EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_EQ(last_entry(app), "Cancel Shape Edit");
     EXPECT_TRUE(rendered);
     EXPECT_FALSE(app.active_tab().selected_shape);
     EXPECT_FALSE(app.shape_edit_snapshot);
+    app.update(msg::Undo{});
+    EXPECT_EQ(shapes_of(app), edited);
+    app.update(msg::Redo{});
+    EXPECT_EQ(shapes_of(app), before);
+
+    // A Cancel with nothing edited records nothing.
+    click(app, 60, 60);
+    const std::size_t unchanged = history_size(app);
+    app.update(msg::CancelShapeEdit{});
+    EXPECT_EQ(history_size(app), unchanged);
 
     // Without a snapshot Cancel does nothing.
     EXPECT_TRUE(app.update(msg::CancelShapeEdit{}).is_none());
