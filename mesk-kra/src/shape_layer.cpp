@@ -1,8 +1,8 @@
 #include "mesk/kra/shape_layer.hpp"
 
 #include "mesk/protocol/layer.hpp"
-#include "mesk/svg/parse.hpp"
 #include "mesk/support/large_buffer.hpp"
+#include "mesk/svg/parse.hpp"
 #include "mesk/vector/draw_meter.hpp"
 #include "mesk/vector/fill.hpp"
 #include "mesk/vector/path_boolean.hpp"

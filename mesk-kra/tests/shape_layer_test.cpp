@@ -140,14 +140,19 @@ TEST(KraShapeLayer, AFreePathWithAHoleIsWrittenAsItsLoopsAndReadBack) {
               std::tuple(f.fill, f.fill_color, f.color, f.stroke, f.opacity));
     // The same loops, whichever corner each starts at and its way round.
     auto corners = [](std::vector<PointF> loop) {
-        std::sort(loop.begin(), loop.end(), [](PointF a, PointF b) { return std::pair(a.x, a.y) < std::pair(b.x, b.y); });
+        std::sort(loop.begin(), loop.end(),
+                  [](PointF a, PointF b) { return std::pair(a.x, a.y) < std::pair(b.x, b.y); });
         return loop;
     };
     std::vector<std::vector<PointF>> want, got;
     for (const auto& l : mesk::vector::outline_loops(f.pts)) want.push_back(corners(l));
     for (const auto& l : mesk::vector::outline_loops(g.pts)) got.push_back(corners(l));
-    std::sort(want.begin(), want.end(), [](const auto& a, const auto& b) { return a.size() < b.size() || (a.size() == b.size() && a[0].x < b[0].x); });
-    std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.size() < b.size() || (a.size() == b.size() && a[0].x < b[0].x); });
+    std::sort(want.begin(), want.end(), [](const auto& a, const auto& b) {
+        return a.size() < b.size() || (a.size() == b.size() && a[0].x < b[0].x);
+    });
+    std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) {
+        return a.size() < b.size() || (a.size() == b.size() && a[0].x < b[0].x);
+    });
     EXPECT_EQ(got, want);
 }
 

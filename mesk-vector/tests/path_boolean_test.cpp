@@ -152,8 +152,8 @@ TEST(OutlineLoops, CutsThereAndBackSeparateTheLoops) {
     const Pts hole2{{6, 6}, {8, 6}, {8, 8}, {6, 8}};
     const Pts with_one = path_boolean(Op::Subtract, kA, hole1);
     // Each hole joined on at its own corner of the square.
-    const Pts with_two{{0, 0},  {2, 2},   {2, 4}, {4, 4}, {4, 2}, {2, 2}, {0, 0}, {10, 0},
-                       {10, 10}, {8, 8},  {6, 8}, {6, 6}, {8, 6}, {8, 8}, {10, 10}, {0, 10}};
+    const Pts with_two{{0, 0},   {2, 2}, {2, 4}, {4, 4}, {4, 2}, {2, 2}, {0, 0},   {10, 0},
+                       {10, 10}, {8, 8}, {6, 8}, {6, 6}, {8, 6}, {8, 8}, {10, 10}, {0, 10}};
     const Pts apart = path_boolean(Op::Union, Pts{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, Pts{{5, 5}, {6, 5}, {6, 6}, {5, 6}});
     struct Case {
         const char* what;
@@ -165,7 +165,8 @@ TEST(OutlineLoops, CutsThereAndBackSeparateTheLoops) {
         {"two holes", with_two, {kA, hole1, hole2}},
         {"two pieces", apart, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{5, 5}, {6, 5}, {6, 6}, {5, 6}}}},
         // The cut at the end of the list, wrapping round to its start.
-        {"cut at the seam", Pts{{2, 2}, {2, 4}, {4, 4}, {4, 2}, {2, 2}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+        {"cut at the seam",
+         Pts{{2, 2}, {2, 4}, {4, 4}, {4, 2}, {2, 2}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
          {kA, reversed(hole1)}},
     };
     for (const Case& c : cases) {

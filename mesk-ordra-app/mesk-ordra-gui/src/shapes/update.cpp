@@ -103,8 +103,7 @@ void write_dragged_shape(DocumentTab& tab, const state::ShapeDrag& drag, const V
             const float fx = std::round(to.x1 - from.x1), fy = std::round(to.y1 - from.y1);
             if (std::isfinite(fx) && std::isfinite(fy) && std::fabs(fx) < 1e9f && std::fabs(fy) < 1e9f &&
                 (fx != 0 || fy != 0))
-                moved = document::shifted_mask(mask_before, std::int64_t(fx), std::int64_t(fy), doc.width,
-                                               doc.height);
+                moved = document::shifted_mask(mask_before, std::int64_t(fx), std::int64_t(fy), doc.width, doc.height);
         } else {
             moved = mask_through_shape_change(layer, from, start.angle(), to, shape.angle(), doc.width, doc.height);
         }
@@ -117,8 +116,9 @@ void write_dragged_shape(DocumentTab& tab, const state::ShapeDrag& drag, const V
     const char* what = handle == TransformHandle::Inside   ? "Move Vector Shape"
                        : handle == TransformHandle::Rotate ? "Rotate Vector Shape"
                                                            : "Resize Vector Shape";
-    document::record_shapes_with_mask(doc, *index, std::move(shapes_before), std::move(mask_before),
-                                      fmt::format("{} ({})", what, shapes::shape_label(doc.layers[*index].data.shapes()->at(drag.shape_index))));
+    document::record_shapes_with_mask(
+        doc, *index, std::move(shapes_before), std::move(mask_before),
+        fmt::format("{} ({})", what, shapes::shape_label(doc.layers[*index].data.shapes()->at(drag.shape_index))));
 }
 
 // --- selection and handle drags ----------------------------------------------

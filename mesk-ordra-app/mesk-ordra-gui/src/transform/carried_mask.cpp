@@ -103,7 +103,8 @@ std::optional<document::MaskState> mask_through_shape_change(const protocol::Lay
             const auto ix = std::int64_t(fx), iy = std::int64_t(fy);
             const double top = at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx;
             const double bottom = at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx;
-            bytes[std::size_t(y) * w + x] = std::uint8_t(std::clamp(std::lround(top * (1 - ty) + bottom * ty), 0L, 255L));
+            bytes[std::size_t(y) * w + x] =
+                std::uint8_t(std::clamp(std::lround(top * (1 - ty) + bottom * ty), 0L, 255L));
         }
     document::MaskState out;
     out.default_color = d;
