@@ -2,6 +2,7 @@
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
+#include "shapes/shape_edit.hpp"
 
 #include <mesk/support/angles.hpp>
 
@@ -81,7 +82,11 @@ void push_tool_settings_to_shape(App& app, ShapeSetting setting) {
         if (!without_fill(kind) || s.vector_fill) engine.toggle_vector_shape_fill(id, index, s.vector_fill);
         break;
     case ShapeSetting::Opacity: engine.set_vector_shape_opacity(id, index, s.vector_opacity); break;
-    case ShapeSetting::Angle: engine.rotate_vector_shape(id, index, s.vector_angle * kRadiansPerDegree); break;
+    case ShapeSetting::Angle:
+        shapes::edit_with_layer_mask(selected->tab, id, index, [&] {
+            engine.rotate_vector_shape(id, index, s.vector_angle * kRadiansPerDegree);
+        });
+        break;
     case ShapeSetting::StrokeColor: engine.set_vector_shape_stroke_color(id, index, app.primary_color); break;
     }
     engine.document.composite_dirty = true;

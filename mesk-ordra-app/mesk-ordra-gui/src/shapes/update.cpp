@@ -322,7 +322,10 @@ ui::Task set_corner(App& app, float protocol::ShapeBox::*corner, float value) {
     if (!shapes || *tab.selected_shape >= shapes->size()) return app.finish_update();
     protocol::ShapeBox c = (*shapes)[*tab.selected_shape].coords();
     c.*corner = value;
-    tab.engine.resize_vector_shape(active_layer_id(tab), *tab.selected_shape, c.x1, c.y1, c.x2, c.y2);
+    const std::uint64_t layer = active_layer_id(tab);
+    shapes::edit_with_layer_mask(tab, layer, *tab.selected_shape, [&] {
+        tab.engine.resize_vector_shape(layer, *tab.selected_shape, c.x1, c.y1, c.x2, c.y2);
+    });
     return after_property_change(app);
 }
 
@@ -364,7 +367,13 @@ ui::Task shapes_message(App& app, msg::SetShapeY2& m) {
 }
 
 ui::Task shapes_message(App& app, msg::SetShapeRotation& m) {
-    return set_property(app, &engine_api::Engine::rotate_vector_shape, m.degrees * kRadiansPerDegree);
+    DocumentTab& tab = app.active_tab();
+    if (!tab.selected_shape) return app.finish_update();
+    const std::uint64_t layer = active_layer_id(tab);
+    shapes::edit_with_layer_mask(tab, layer, *tab.selected_shape, [&] {
+        tab.engine.rotate_vector_shape(layer, *tab.selected_shape, m.degrees * kRadiansPerDegree);
+    });
+    return after_property_change(app);
 }
 ui::Task shapes_message(App& app, msg::SetShapeFill& m) {
     return set_property(app, &engine_api::Engine::toggle_vector_shape_fill, m.value);

@@ -5,6 +5,7 @@
 
 #include <mesk/document/joint_step.hpp>
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -328,27 +329,42 @@ int mask_at(const App& app, int x, int y) {
 
 }  // namespace
 
-// Turning or scaling the layer's only shape by its handles turns or scales the
-// whole layer: the mask goes along in the same entry, about the shape's
-// centre, as a layer transform would take it. One of several shapes leaves
-// the mask for the others. (The mask stayed behind in every case.) Each drag
-// is one entry named for what it did.
+// Turning or scaling the layer's only shape turns or scales the whole layer:
+// the mask goes along in the same entry, about the shape's centre, as a layer
+// transform would take it; by the handles on the canvas, the Geometry fields
+// (a slider's moves are one entry, each from the value before the press) or
+// the angle setting. One of several shapes leaves the mask for the others.
+// (The mask stayed behind in every case.) A drag is one entry named for what
+// it did.
 TEST(ShapeSelection, TurningOrScalingTheOnlyShapeTakesTheMaskAlong) {
     struct Case {
         const char* what;
-        float press_x, press_y, to_x, to_y;
+        std::function<void(App&)> act;
         const char* label;
-        // Mask values expected after the drag at two points: one in the dark
-        // part's new place, one it left.
+        // Mask values expected after the change at two points: one in the
+        // dark part's new place, one it left.
         std::pair<int, int> dark, light;
     };
     // The shape is the box (40, 40)-(120, 120); the mask is dark over its
-    // left half, (40..80) x (40..120).
+    // left half, (40..80) x (40..120). A quarter turn clockwise about (80,
+    // 80) takes the left half to the top; twice as wide with the left edge
+    // held, the dark part reaches x = 120.
+    const std::pair<int, int> top{100, 60}, bottom_left{60, 100}, widened{100, 80}, right{130, 80};
     const Case cases[] = {
-        // A quarter turn clockwise about (80, 80): the left half goes to the top.
-        {"turned", 80, 16, 180, 80, "Rotate Vector Shape (Rect)", {100, 60}, {60, 100}},
-        // Twice as wide, the left edge held: the dark part reaches x = 120.
-        {"scaled", 120, 120, 200, 120, "Resize Vector Shape (Rect)", {100, 80}, {130, 80}},
+        {"turned by the knob", [](App& app) { drag(app, 80, 16, 180, 80); }, "Rotate Vector Shape (Rect)", top,
+         bottom_left},
+        {"scaled by a corner", [](App& app) { drag(app, 120, 120, 200, 120); }, "Resize Vector Shape (Rect)", widened,
+         right},
+        {"turned in the Geometry panel", [](App& app) { app.update(msg::SetShapeRotation{90}); },
+         "Rotate Vector Shape (Rect)", top, bottom_left},
+        {"scaled by the x2 slider",
+         [](App& app) {
+             app.update(msg::SetShapeX2{160});
+             app.update(msg::SetShapeX2{200});
+         },
+         "Resize Vector Shape (Rect)", widened, right},
+        {"turned by the angle setting", [](App& app) { app.update(msg::SetVectorAngle{90}); },
+         "Rotate Vector Shape (Rect)", top, bottom_left},
     };
     for (const Case& c : cases)
         for (const bool alone : {true, false}) {
@@ -363,14 +379,14 @@ TEST(ShapeSelection, TurningOrScalingTheOnlyShapeTakesTheMaskAlong) {
             for (int y = 40; y < 120; ++y)
                 for (int x = 40; x < 80; ++x) bytes[std::size_t(y) * 200 + std::size_t(x)] = 0;
             engine.set_layer_mask(layer.id, bytes, mesk::protocol::MaskBounds{0, 0, 200, 200});
+            click(app, 100, 100);
             app.active_tab().mark_saved();
             const auto mask_before = mesk::document::MaskState::of(layer);
             const auto shapes_before = shapes_of(app);
             const std::size_t steps = history_size(app);
             ASSERT_EQ(std::pair(mask_at(app, c.dark.first, c.dark.second), mask_at(app, 60, 80)), std::pair(255, 0));
 
-            click(app, 100, 100);
-            drag(app, c.press_x, c.press_y, c.to_x, c.to_y);
+            c.act(app);
             ASSERT_EQ(history_size(app), steps + 1);
             EXPECT_EQ(last_entry(app), c.label);
             EXPECT_NE(shapes_of(app)[0], shapes_before[0]);
