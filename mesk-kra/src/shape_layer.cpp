@@ -1,10 +1,11 @@
 #include "mesk/kra/shape_layer.hpp"
 
 #include "mesk/protocol/layer.hpp"
-#include "mesk/svg/parse.hpp"
 #include "mesk/support/large_buffer.hpp"
+#include "mesk/svg/parse.hpp"
 #include "mesk/vector/draw_meter.hpp"
 #include "mesk/vector/fill.hpp"
+#include "mesk/vector/path_boolean.hpp"
 #include "mesk/vector/stroke.hpp"
 
 #include <fmt/format.h>
@@ -260,6 +261,41 @@ std::pair<float, float> read_svg_size(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
+// The loops of path data made of straight closed runs only ("M 0,0 L 4,0 L 4,4
+// Z M ..."), as a figure with holes or separate pieces is written; none for
+// any other data, which the shape reader does not hold.
+std::optional<std::vector<std::vector<svg::Point>>> straight_loops(std::string_view d) {
+    const auto segments = svg::read_path_data(d);
+    if (!segments || segments->empty()) return std::nullopt;
+    std::vector<std::vector<svg::Point>> loops;
+    bool open = false;
+    for (const svg::Segment& seg : *segments) {
+        switch (seg.kind) {
+            case svg::SegmentKind::MoveTo:
+                if (open) return std::nullopt;
+                loops.push_back({seg.p[0]});
+                open = true;
+                break;
+            case svg::SegmentKind::LineTo:
+                if (!open) return std::nullopt;
+                loops.back().push_back(seg.p[0]);
+                break;
+            case svg::SegmentKind::Close:
+                if (!open || loops.back().size() < 3) return std::nullopt;
+                open = false;
+                break;
+            default: return std::nullopt;
+        }
+    }
+    if (open) return std::nullopt;
+    return loops;
+}
+
+// A path the shape reader holds: straight closed loops under the even-odd rule.
+bool is_loops_path(const std::string* d, const std::string* fill_rule) {
+    return d && fill_rule && *fill_rule == "evenodd" && straight_loops(*d);
+}
+
 // Where a shape's own coordinates land on the canvas: its element's transform
 // inside those of its groups, then the scale to canvas pixels.
 struct Placement {
@@ -320,7 +356,7 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             continue;
         }
         if (name != "line" && name != "rect" && name != "circle" && name != "ellipse" && name != "polygon" &&
-            name != "polyline")
+            name != "polyline" && name != "path")
             continue;
         // A repeated name keeps its first value; names differing only in case: the later wins.
         std::map<std::string, std::string> at;
@@ -437,6 +473,25 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             c.fill_color = fill_color;
             c.fill = fill;
             out.emplace_back(std::move(c));
+        } else if (name == "path") {
+            // One free path of all the loops, joined as a path boolean joins them.
+            if (!is_loops_path(get("d"), get("fill-rule"))) continue;
+            const auto read = straight_loops(*get("d"));
+            std::vector<std::vector<protocol::PointF>> loops;
+            for (const auto& loop : *read) {
+                auto& placed = loops.emplace_back();
+                for (const svg::Point& p : loop) placed.push_back(pl.at(p.x, p.y));
+            }
+            shape::FreePath f;
+            f.pts = vector::joined_loops(loops);
+            if (f.pts.size() < 3) continue;
+            f.closed = true;
+            f.stroke = stroke;
+            f.opacity = opacity;
+            f.color = stroke_color;
+            f.fill_color = fill_color;
+            f.fill = fill;
+            out.emplace_back(std::move(f));
         } else {
             const auto* pts = get("points");
             if (!pts) continue;
@@ -472,7 +527,18 @@ bool svg_holds_only_shapes(std::span<const std::uint8_t> bytes) {
         // patterns) is refused as an element of its own.
         static constexpr std::string_view kRead[] = {"svg",     "g",       "defs",    "title",   "desc",    "metadata",
                                                      "line",    "rect",    "circle",  "ellipse", "polygon", "polyline"};
-        if (std::ranges::find(kRead, name) == std::end(kRead)) return false;
+        if (name == "path") {
+            const XmlAttribute* d = nullptr;
+            const XmlAttribute* rule = nullptr;
+            for (const auto& a : ev->attributes) {
+                if (a.name == "d" && !d) d = &a;
+                if (a.name == "fill-rule" && !rule) rule = &a;
+            }
+            const std::string d_text = d ? attr_text(*d) : std::string(), rule_text = rule ? attr_text(*rule) : "";
+            if (!is_loops_path(d ? &d_text : nullptr, rule ? &rule_text : nullptr)) return false;
+        } else if (std::ranges::find(kRead, name) == std::end(kRead)) {
+            return false;
+        }
         // A fill or stroke that names a paint server is not a colour the shapes hold.
         for (const auto& a : ev->attributes)
             if (a.raw_value.find("url(") != std::string_view::npos) return false;

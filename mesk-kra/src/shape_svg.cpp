@@ -2,6 +2,7 @@
 
 #include "mesk/kra/xml_reader.hpp"
 #include "mesk/support/number_text.hpp"
+#include "mesk/vector/path_boolean.hpp"
 #include "mesk/vector/rasterize.hpp"
 #include "text_lines.hpp"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace mesk::kra::kra_export {
 
@@ -69,6 +71,21 @@ std::string poly_line(std::span<const protocol::PointF> pts, bool closed, bool f
     return fmt::format("  <{} points='{}' {} {}{} />\n", closed ? "polygon" : "polyline", list,
                        fill_piece(fill, fill_color), stroke_piece(color, stroke),
                        opacity_piece(opacity, color, stroke, fill, fill_color));
+}
+
+// A figure with holes or separate pieces (a path boolean's) as one path of
+// its loops under the even-odd rule: a polygon would outline the cuts that
+// join them.
+std::string loops_path(const std::vector<std::vector<protocol::PointF>>& loops, const protocol::shape::FreePath& f) {
+    std::string d;
+    for (const auto& loop : loops) {
+        for (std::size_t i = 0; i < loop.size(); ++i)
+            d += fmt::format("{}{} {},{}", d.empty() ? "" : " ", i == 0 ? 'M' : 'L', n(loop[i].x), n(loop[i].y));
+        d += " Z";
+    }
+    return fmt::format("  <path d='{}' fill-rule='evenodd' {} {}{} />\n", d, fill_piece(f.fill, f.fill_color),
+                       stroke_piece(f.color, f.stroke),
+                       opacity_piece(f.opacity, f.color, f.stroke, f.fill, f.fill_color));
 }
 
 // Kinds without an SVG element of their own: the outline the rasteriser
@@ -138,7 +155,9 @@ std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::ui
                                opacity_piece(c->opacity, c->color, c->stroke, c->fill, c->fill_color),
                                turn_piece(c->angle, cx, cy));
         } else if (const auto* f = std::get_if<sh::FreePath>(&shape)) {
-            out += poly_line(f->pts, f->closed, f->fill, f->fill_color, f->color, f->stroke, f->opacity);
+            const auto loops = f->closed ? vector::outline_loops(f->pts) : std::vector<std::vector<protocol::PointF>>{};
+            if (loops.size() > 1) out += loops_path(loops, *f);
+            else out += poly_line(f->pts, f->closed, f->fill, f->fill_color, f->color, f->stroke, f->opacity);
         } else {
             out += outline_path(shape);
         }

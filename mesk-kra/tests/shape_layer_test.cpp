@@ -1,11 +1,15 @@
 #include "mesk/kra/shape_layer.hpp"
 #include "mesk/kra/shape_svg.hpp"
+#include "mesk/vector/path_boolean.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <numbers>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -97,8 +101,59 @@ TEST(KraShapeLayer, TellsWhetherTheShapesHoldTheWholeDrawing) {
         {R"~(<?xml version="1.0"?><!DOCTYPE svg><!-- Krita --><svg><defs/><rect width="3" height="3"/></svg>)~", true},
         {R"~(<svg><text x="1" y="1">Hi</text></svg>)~", false},
         {R"~(<svg><rect width="3")~", false},
+        // Straight closed loops under the even-odd rule: a figure with a hole.
+        {R"~(<svg><path d="M0 0 L9 0 L9 9 Z M2 2 L4 2 L4 4 Z" fill-rule="evenodd"/></svg>)~", true},
+        {R"~(<svg><path d="M0 0 L9 0 L9 9 Z M2 2 L4 2 L4 4 Z"/></svg>)~", false},
+        {R"~(<svg><path d="M0 0 L9 0 C9 9 0 9 0 0 Z" fill-rule="evenodd"/></svg>)~", false},
+        {R"~(<svg><path d="M0 0 L9 0 L9 9" fill-rule="evenodd"/></svg>)~", false},
     };
     for (const auto& c : cases) EXPECT_EQ(ki::svg_holds_only_shapes(bytes(c.svg)), c.only_shapes) << c.svg;
+}
+
+// A free path with a hole (as Subtract leaves it) is one outline whose loops
+// are joined by a cut there and back. Written as a polygon, its stroke would
+// outline the cut in every SVG reader; it is written as a path of its loops
+// under the even-odd rule, and read back as one free path of the same loops
+// with its look.
+TEST(KraShapeLayer, AFreePathWithAHoleIsWrittenAsItsLoopsAndReadBack) {
+    const std::vector<PointF> outer{{10, 10}, {90, 10}, {90, 90}, {10, 90}};
+    const std::vector<PointF> hole{{40, 40}, {60, 40}, {60, 60}, {40, 60}};
+    shape::FreePath f;
+    f.pts = mesk::vector::path_boolean(mesk::vector::PathBooleanOp::Subtract, outer, hole);
+    f.closed = true;
+    f.fill = true;
+    f.fill_color = {255, 0, 0, 255};
+    f.color = {0, 0, 0, 255};
+    f.stroke = 3;
+    f.opacity = 0.5f;
+    ASSERT_EQ(mesk::vector::outline_loops(f.pts).size(), 2u);
+
+    const std::string svg = mesk::kra::kra_export::shapes_to_svg(std::vector<VectorShape>{f}, 100, 100);
+    EXPECT_EQ(svg.find("<polygon"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("fill-rule='evenodd'"), std::string::npos) << svg;
+    ASSERT_TRUE(ki::svg_holds_only_shapes(bytes(svg))) << svg;
+    const auto back = ki::parse_shape_layer_svg(bytes(svg), 1.0f, 1.0f);
+    ASSERT_EQ(back.size(), 1u);
+    const auto& g = std::get<shape::FreePath>(back[0]);
+    EXPECT_TRUE(g.closed);
+    EXPECT_EQ(std::tuple(g.fill, g.fill_color, g.color, g.stroke, g.opacity),
+              std::tuple(f.fill, f.fill_color, f.color, f.stroke, f.opacity));
+    // The same loops, whichever corner each starts at and its way round.
+    auto corners = [](std::vector<PointF> loop) {
+        std::sort(loop.begin(), loop.end(),
+                  [](PointF a, PointF b) { return std::pair(a.x, a.y) < std::pair(b.x, b.y); });
+        return loop;
+    };
+    std::vector<std::vector<PointF>> want, got;
+    for (const auto& l : mesk::vector::outline_loops(f.pts)) want.push_back(corners(l));
+    for (const auto& l : mesk::vector::outline_loops(g.pts)) got.push_back(corners(l));
+    std::sort(want.begin(), want.end(), [](const auto& a, const auto& b) {
+        return a.size() < b.size() || (a.size() == b.size() && a[0].x < b[0].x);
+    });
+    std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) {
+        return a.size() < b.size() || (a.size() == b.size() && a[0].x < b[0].x);
+    });
+    EXPECT_EQ(got, want);
 }
 
 TEST(KraShapeLayer, TextElements) {

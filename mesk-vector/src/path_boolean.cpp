@@ -1,10 +1,12 @@
 #include "mesk/vector/path_boolean.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace mesk::vector {
@@ -304,6 +306,66 @@ std::string_view path_boolean_name(PathBooleanOp op) {
         case PathBooleanOp::Xor: return "Xor";
     }
     return "Union";
+}
+
+std::vector<std::vector<protocol::PointF>> outline_loops(std::span<const protocol::PointF> outline) {
+    using Loop = std::vector<protocol::PointF>;
+    const auto key = [](protocol::PointF p, protocol::PointF q) {
+        const auto bits = [](float v) { return std::uint64_t{std::bit_cast<std::uint32_t>(v == 0.0f ? 0.0f : v)}; };
+        return std::pair{(bits(p.x) << 32) | bits(p.y), (bits(q.x) << 32) | bits(q.y)};
+    };
+    std::vector<Loop> out;
+    std::vector<Loop> work{Loop(outline.begin(), outline.end())};
+    while (!work.empty()) {
+        Loop loop = std::move(work.back());
+        work.pop_back();
+        const std::size_t n = loop.size();
+        if (n < 3) continue;
+        // The first edge whose way back comes later: a cut from one loop to
+        // the next, which runs i -> i + 1 and back j -> j + 1.
+        std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> edges;
+        std::optional<std::pair<std::size_t, std::size_t>> cut;
+        for (std::size_t k = 0; k < n && !cut; ++k) {
+            const protocol::PointF a = loop[k], b = loop[(k + 1) % n];
+            if (a == b) continue;
+            if (const auto back = edges.find(key(b, a)); back != edges.end()) cut = std::pair{back->second, k};
+            else edges.emplace(key(a, b), k);
+        }
+        if (!cut) {
+            out.push_back(std::move(loop));
+            continue;
+        }
+        const auto [i, j] = *cut;
+        // Between the cut's ends: from i + 1 up to j, where the cut returns.
+        work.emplace_back(loop.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                          loop.begin() + static_cast<std::ptrdiff_t>(j));
+        // The rest: from past the cut's return round to i.
+        Loop rest;
+        for (std::size_t k = j + 2; k < n; ++k) rest.push_back(loop[k]);
+        for (std::size_t k = (j + 2 > n ? j + 2 - n : 0); k <= i; ++k) rest.push_back(loop[k]);
+        work.push_back(std::move(rest));
+    }
+    return out;
+}
+
+std::vector<protocol::PointF> joined_loops(std::span<const std::vector<protocol::PointF>> loops) {
+    std::vector<Poly> parts;
+    double largest = 0.0;
+    for (const auto& loop : loops) {
+        Poly part;
+        for (const auto& p : loop)
+            if (std::isfinite(p.x) && std::isfinite(p.y)) part.push_back({p.x, p.y});
+        if (part.size() < 3 || area2(part) == 0.0) continue;
+        if (std::fabs(area2(part)) > std::fabs(largest)) largest = area2(part);
+        parts.push_back(std::move(part));
+    }
+    // The largest loop runs with its inside on the left, as the joining
+    // expects; the others keep their way round relative to it.
+    if (largest < 0.0)
+        for (Poly& part : parts) std::reverse(part.begin(), part.end());
+    std::vector<protocol::PointF> out;
+    for (const P& p : joined(std::move(parts))) out.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+    return out;
 }
 
 std::vector<protocol::PointF> path_boolean(PathBooleanOp op, std::span<const protocol::PointF> a,

@@ -7,6 +7,7 @@
 #include "mesk/protocol/layer.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/vector/fill.hpp"
+#include "mesk/vector/path_boolean.hpp"
 #include "mesk/vector/stroke.hpp"
 #include "mesk/vector/svg_render.hpp"
 
@@ -361,8 +362,21 @@ void draw_svg(protocol::Layer& layer, const shape::SvgShape& s) {
 }
 
 void draw_free_path(protocol::Layer& layer, const shape::FreePath& s) {
-    if (s.fill) fill_polygon(layer, s.pts, shape_color(s.fill_color, s.opacity));
     const std::uint32_t sc = shape_color(s.color, s.opacity);
+    // A figure with holes or separate pieces (a path boolean's) is one
+    // outline whose loops are joined by cuts there and back: the fill does
+    // not show them, and each loop is outlined on its own so neither does the
+    // stroke.
+    if (s.closed) {
+        const auto loops = outline_loops(s.pts);
+        if (loops.size() > 1) {
+            if (s.fill) fill_polygons(layer, loops, shape_color(s.fill_color, s.opacity), FillRule::EvenOdd);
+            if ((sc >> 24) != 0)
+                for (const auto& loop : loops) stroke_closed(layer, loop, sc, s.stroke);
+            return;
+        }
+    }
+    if (s.fill) fill_polygon(layer, s.pts, shape_color(s.fill_color, s.opacity));
     if ((sc >> 24) != 0) stroke_polyline(layer, s.pts, s.closed, sc, s.stroke);  // a path without an outline
 }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -139,6 +140,58 @@ TEST(PathBoolean, NonFiniteInputDoesNotStopTheProgram) {
     const Pts bad{{0, 0}, {NAN, 1}, {INFINITY, 5}, {0, 10}};
     for (Op op : {Op::Union, Op::Intersect, Op::Subtract, Op::Xor}) (void)path_boolean(op, bad, kB);
     SUCCEED();
+}
+
+// The loops of an outline joined by cuts come apart whole, whichever loop the
+// cut leaves from, and join again; an outline without a cut is its own loop.
+TEST(OutlineLoops, CutsThereAndBackSeparateTheLoops) {
+    EXPECT_EQ(outline_loops(kL), std::vector<Pts>{kL});
+    EXPECT_TRUE(outline_loops(Pts{{0, 0}, {1, 1}}).empty());
+
+    const Pts hole1{{2, 2}, {4, 2}, {4, 4}, {2, 4}};
+    const Pts hole2{{6, 6}, {8, 6}, {8, 8}, {6, 8}};
+    const Pts with_one = path_boolean(Op::Subtract, kA, hole1);
+    // Each hole joined on at its own corner of the square.
+    const Pts with_two{{0, 0},   {2, 2}, {2, 4}, {4, 4}, {4, 2}, {2, 2}, {0, 0},   {10, 0},
+                       {10, 10}, {8, 8}, {6, 8}, {6, 6}, {8, 6}, {8, 8}, {10, 10}, {0, 10}};
+    const Pts apart = path_boolean(Op::Union, Pts{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, Pts{{5, 5}, {6, 5}, {6, 6}, {5, 6}});
+    struct Case {
+        const char* what;
+        Pts outline;
+        std::vector<Pts> loops;  // each as a set of corners, either way round
+    };
+    const Case cases[] = {
+        {"one hole", with_one, {kA, hole1}},
+        {"two holes", with_two, {kA, hole1, hole2}},
+        {"two pieces", apart, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{5, 5}, {6, 5}, {6, 6}, {5, 6}}}},
+        // The cut at the end of the list, wrapping round to its start.
+        {"cut at the seam",
+         Pts{{2, 2}, {2, 4}, {4, 4}, {4, 2}, {2, 2}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+         {kA, reversed(hole1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto loops = outline_loops(c.outline);
+        ASSERT_EQ(loops.size(), c.loops.size());
+        for (const Pts& want : c.loops) {
+            const bool found = std::any_of(loops.begin(), loops.end(), [&](const Pts& got) {
+                return same_cycle(got, want) || same_cycle(got, reversed(want));
+            });
+            EXPECT_TRUE(found) << want.size() << " corners from " << want[0].x << "," << want[0].y;
+        }
+        // Joined again, either way round, they come apart into the same loops.
+        for (const bool turned : {false, true}) {
+            std::vector<Pts> given = loops;
+            if (turned)
+                for (Pts& loop : given) loop = reversed(loop);
+            const auto again = outline_loops(joined_loops(given));
+            ASSERT_EQ(again.size(), loops.size()) << turned;
+            for (const Pts& loop : loops)
+                EXPECT_TRUE(std::any_of(again.begin(), again.end(), [&](const Pts& got) {
+                    return same_cycle(got, loop) || same_cycle(got, reversed(loop));
+                })) << turned;
+        }
+    }
 }
 
 TEST(PathBoolean, OperationNames) {

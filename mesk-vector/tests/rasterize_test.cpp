@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "layer_fixture.hpp"
+#include "mesk/vector/path_boolean.hpp"
 #include "mesk/vector/stroke.hpp"
 
 namespace mesk::vector {
@@ -329,6 +331,39 @@ TEST(RasterizeVectorShapes, SvgShapesAreStrokedClosedAndFreePathsAsTheirFlagSays
     fp.fill = true;
     fp.fill_color = kRed;
     EXPECT_EQ(draw(fp).get_pixel(70, 30), protocol::pack_color(kRed));
+}
+
+// A square with a square hole, as Subtract gives it: one outline whose hole
+// is joined on by a cut there and back. The hole stays open, and neither the
+// fill nor the stroke shows the cut. (The stroke drew it as a line from the
+// outer corner to the hole's.)
+TEST(RasterizeVectorShapes, AFreePathWithAHoleShowsNoCut) {
+    const std::vector<PointF> outer{{10, 10}, {90, 10}, {90, 90}, {10, 90}};
+    const std::vector<PointF> hole{{40, 40}, {60, 40}, {60, 60}, {40, 60}};
+    shape::FreePath fp;
+    fp.pts = path_boolean(PathBooleanOp::Subtract, outer, hole);
+    ASSERT_GT(fp.pts.size(), 8u);  // joined by a cut
+    fp.closed = true;
+    fp.fill = true;
+    fp.fill_color = kRed;
+    for (const float stroke : {0.0f, 2.0f}) {
+        SCOPED_TRACE(stroke);
+        fp.stroke = stroke;
+        fp.color = stroke > 0 ? kBlack : protocol::Color{0, 0, 0, 0};
+        const auto l = draw(fp);
+        EXPECT_EQ(alpha_at(l, 50, 50), 0);
+        // Along the cut, wherever it runs from the outline to the hole: fill.
+        for (int i = 14; i <= 86; ++i)
+            for (const auto& [x, y] : {std::pair{i, 25}, {i, 75}, {25, i}, {75, i}, {i, i}, {i, 100 - i}})
+                if (x < 38 || x > 62 || y < 38 || y > 62) {
+                    ASSERT_EQ(l.get_pixel(x, y), protocol::pack_color(kRed)) << x << "," << y;
+                }
+        // Both loops are outlined.
+        if (stroke > 0) {
+            EXPECT_EQ(l.get_pixel(10, 50), protocol::pack_color(kBlack));
+            EXPECT_EQ(l.get_pixel(40, 50), protocol::pack_color(kBlack));
+        }
+    }
 }
 
 TEST(RasterizeVectorShapes, OpacityScalesTheStampAlphaAndHardnessStaysSet) {

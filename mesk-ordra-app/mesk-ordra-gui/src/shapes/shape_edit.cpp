@@ -2,7 +2,11 @@
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
+#include "transform/carried_mask.hpp"
 #include "transform/handles.hpp"
+
+#include <mesk/document/joint_step.hpp>
+#include <mesk/document/layer_tree.hpp>
 
 #include <cmath>
 
@@ -66,6 +70,37 @@ std::string shape_label(const VectorShape& shape) {
     if (const auto* svg = std::get_if<protocol::shape::SvgShape>(&shape)) return svg->kind;
     if (shape.is_free_path()) return "Path";
     return kNames[shape.index()];
+}
+
+void edit_with_layer_mask(DocumentTab& tab, std::uint64_t layer_id, std::size_t index,
+                          const std::function<void()>& edit) {
+    auto& doc = tab.engine.document;
+    const auto at = document::find_layer_index(doc.layers, layer_id);
+    const protocol::Layer* layer = at ? &doc.layers[*at] : nullptr;
+    const auto* shapes = layer ? layer->data.shapes() : nullptr;
+    if (!shapes || shapes->size() != 1 || index != 0 || !layer->mask || !layer->mask_bounds) {
+        edit();
+        return;
+    }
+    document::Shapes shapes_before = *shapes;
+    document::MaskState mask_before = document::MaskState::of(*layer);
+    const std::uint64_t pushes = doc.history.pushes();
+    edit();
+    layer = &doc.layers[*at];
+    shapes = layer->data.shapes();
+    if (doc.history.pushes() != pushes + 1 || !shapes || shapes->size() != 1) return;
+    const VectorShape& was = shapes_before[0];
+    const VectorShape& now = (*shapes)[0];
+    auto moved = mask_through_shape_change(*layer, was.normalized_bounds(), was.angle(), now.normalized_bounds(),
+                                           now.angle(), doc.width, doc.height);
+    if (!moved) return;
+    // The shape's entry becomes one with the mask's.
+    const std::string label = doc.history.entry(doc.history.size() - 1).name();
+    doc.history.drop_newest();
+    const std::uint8_t default_color = moved->default_color;
+    tab.engine.set_layer_mask(layer_id, std::move(moved->mask).value_or(PixelBytes{}), moved->bounds);
+    doc.layers[*at].mask_default_color = default_color;
+    document::record_shapes_with_mask(doc, *at, std::move(shapes_before), std::move(mask_before), label);
 }
 
 }  // namespace mesk::ordra_gui::shapes

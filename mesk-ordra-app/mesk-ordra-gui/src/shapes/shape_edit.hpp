@@ -8,7 +8,9 @@
 #include <mesk/protocol/transform_handle.hpp>
 #include <mesk/protocol/vector_shape.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace mesk::ordra_gui::shapes {
@@ -31,5 +33,12 @@ void end_inactive_shape_edit(App& app);
 // How history entries name a shape: its own name, else its kind ("Rect",
 // an SvgShape's figure name, "Path").
 std::string shape_label(const protocol::VectorShape& shape);
+
+// Runs `edit`, an engine edit of the box or the turn of shape `index` of the
+// layer `layer_id` that records one entry. When that shape is the layer's
+// only one, the edit moves, scales or turns the whole layer: its mask goes
+// along the same way, in the same entry.
+void edit_with_layer_mask(DocumentTab& tab, std::uint64_t layer_id, std::size_t index,
+                          const std::function<void()>& edit);
 
 }  // namespace mesk::ordra_gui::shapes

@@ -2,6 +2,7 @@
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
+#include "shapes/shape_edit.hpp"
 
 #include <mesk/support/angles.hpp>
 
@@ -52,7 +53,6 @@ void pull_shape_into_tool_settings(App& app) {
         [&](const auto& v) {
             s.vector_stroke_width = v.stroke;
             s.vector_opacity = v.opacity;
-            s.brush.hardness = v.hardness;
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, protocol::shape::Rect>) s.vector_radius = v.radius;
             if constexpr (std::is_same_v<T, protocol::shape::Star>) s.vector_points = v.points;
@@ -82,7 +82,11 @@ void push_tool_settings_to_shape(App& app, ShapeSetting setting) {
         if (!without_fill(kind) || s.vector_fill) engine.toggle_vector_shape_fill(id, index, s.vector_fill);
         break;
     case ShapeSetting::Opacity: engine.set_vector_shape_opacity(id, index, s.vector_opacity); break;
-    case ShapeSetting::Angle: engine.rotate_vector_shape(id, index, s.vector_angle * kRadiansPerDegree); break;
+    case ShapeSetting::Angle:
+        shapes::edit_with_layer_mask(selected->tab, id, index, [&] {
+            engine.rotate_vector_shape(id, index, s.vector_angle * kRadiansPerDegree);
+        });
+        break;
     case ShapeSetting::StrokeColor: engine.set_vector_shape_stroke_color(id, index, app.primary_color); break;
     }
     engine.document.composite_dirty = true;

@@ -13,6 +13,7 @@
 #include "shapes/hit_test.hpp"
 #include "shapes/shape_edit.hpp"
 #include "shapes/shape_sync.hpp"
+#include "transform/carried_mask.hpp"
 #include "transform/shape_drag.hpp"
 
 #include <mesk/document/joint_step.hpp>
@@ -71,35 +72,53 @@ void write_box_and_angle(engine_api::Engine& engine, std::uint64_t layer, std::s
     engine.rotate_vector_shape(layer, index, s.angle());
 }
 
-// Writes the shape a drag placed. A move of the layer's only shape moves the
-// whole layer, and its mask goes along by the nearest whole pixels, in the
-// same entry; with other shapes staying, the mask stays where it is for them.
+// Writes the shape a drag placed as one entry named for what the drag did:
+// a move, a turn or a resize. When the shape is the layer's only one, the
+// drag moves, turns or scales the whole layer, and its mask goes along in
+// the same entry (a move by the nearest whole pixels, so no byte blurs); with
+// other shapes staying, the mask stays where it is for them.
 void write_dragged_shape(DocumentTab& tab, const state::ShapeDrag& drag, const VectorShape& live) {
     auto& doc = tab.engine.document;
     const auto index = vector_layer_index(tab, drag.layer_id);
-    const protocol::Layer* layer = index ? &doc.layers[*index] : nullptr;
-    const bool whole_layer = layer && drag.drag.handle == TransformHandle::Inside &&
-                             layer->data.shapes()->size() == 1 && layer->mask && layer->mask_bounds;
-    if (!whole_layer) {
-        write_box_and_angle(tab.engine, drag.layer_id, drag.shape_index, live);
-        return;
+    if (!index) return;
+    protocol::Layer& layer = doc.layers[*index];
+    document::Shapes& shapes = *layer.data.shapes();
+    if (drag.shape_index >= shapes.size()) return;
+    document::Shapes shapes_before = shapes;
+    document::MaskState mask_before = document::MaskState::of(layer);
+    VectorShape& shape = shapes[drag.shape_index];
+    const protocol::ShapeBox c = live.coords();
+    shape.resize(c.x1, c.y1, c.x2, c.y2);
+    shape.set_angle(live.angle());
+    if (shapes == shapes_before) return;
+    layer.dirty = true;
+    doc.composite_dirty = true;
+
+    const TransformHandle handle = drag.drag.handle;
+    if (shapes.size() == 1 && layer.mask && layer.mask_bounds) {
+        const VectorShape& start = drag.drag.start_shape;
+        const protocol::ShapeBox from = start.normalized_bounds(), to = shape.normalized_bounds();
+        std::optional<document::MaskState> moved;
+        if (handle == TransformHandle::Inside) {
+            const float fx = std::round(to.x1 - from.x1), fy = std::round(to.y1 - from.y1);
+            if (std::isfinite(fx) && std::isfinite(fy) && std::fabs(fx) < 1e9f && std::fabs(fy) < 1e9f &&
+                (fx != 0 || fy != 0))
+                moved = document::shifted_mask(mask_before, std::int64_t(fx), std::int64_t(fy), doc.width, doc.height);
+        } else {
+            moved = mask_through_shape_change(layer, from, start.angle(), to, shape.angle(), doc.width, doc.height);
+        }
+        if (moved) {
+            const std::uint8_t default_color = moved->default_color;
+            tab.engine.set_layer_mask(drag.layer_id, std::move(moved->mask).value_or(PixelBytes{}), moved->bounds);
+            doc.layers[*index].mask_default_color = default_color;
+        }
     }
-    const protocol::ShapeBox from = drag.drag.start_shape.normalized_bounds(), to = live.normalized_bounds();
-    const float fx = std::round(to.x1 - from.x1), fy = std::round(to.y1 - from.y1);
-    document::Shapes shapes_before = *layer->data.shapes();
-    document::MaskState mask_before = document::MaskState::of(*layer);
-    const std::uint64_t pushes = doc.history.pushes();
-    write_box_and_angle(tab.engine, drag.layer_id, drag.shape_index, live);
-    if (doc.history.pushes() != pushes + 1 || !std::isfinite(fx) || !std::isfinite(fy) || (fx == 0 && fy == 0)) return;
-    // The shape's entry becomes one with the mask's.
-    const std::string label = doc.history.entry(doc.history.size() - 1).name();
-    doc.history.drop_newest();
-    document::MaskState moved =
-        document::shifted_mask(mask_before, std::int64_t(fx), std::int64_t(fy), doc.width, doc.height);
-    const std::uint8_t default_color = moved.default_color;
-    tab.engine.set_layer_mask(drag.layer_id, std::move(moved.mask).value_or(PixelBytes{}), moved.bounds);
-    doc.layers[*index].mask_default_color = default_color;
-    document::record_shapes_with_mask(doc, *index, std::move(shapes_before), std::move(mask_before), label);
+    const char* what = handle == TransformHandle::Inside   ? "Move Vector Shape"
+                       : handle == TransformHandle::Rotate ? "Rotate Vector Shape"
+                                                           : "Resize Vector Shape";
+    document::record_shapes_with_mask(
+        doc, *index, std::move(shapes_before), std::move(mask_before),
+        fmt::format("{} ({})", what, shapes::shape_label(doc.layers[*index].data.shapes()->at(drag.shape_index))));
 }
 
 // --- selection and handle drags ----------------------------------------------
@@ -243,8 +262,16 @@ ui::Task shapes_message(App& app, msg::CancelShapeEdit&) {
     // A snapshot of another document never reaches this one.
     if (snapshot->document == tab.serial)
         if (const auto index = vector_layer_index(tab, snapshot->layer_id)) {
-            tab.engine.document.layers[*index].dirty = true;
-            tab.engine.set_vector_shapes(snapshot->layer_id, std::move(snapshot->shapes));
+            auto& doc = tab.engine.document;
+            doc.layers[*index].dirty = true;
+            std::vector<VectorShape> edited = *doc.layers[*index].data.shapes();
+            if (edited != snapshot->shapes) {
+                tab.engine.set_vector_shapes(snapshot->layer_id, std::move(snapshot->shapes));
+                // Going back is a step of its own: undo gives the edits back,
+                // and the edits' entries below it undo from where they ended.
+                doc.record_shape_edit(*index, std::move(edited), "Cancel Shape Edit");
+                tab.note_change();
+            }
         }
     shapes::reset_shape_edit(app, tab);
     refresh(app);
@@ -295,7 +322,10 @@ ui::Task set_corner(App& app, float protocol::ShapeBox::*corner, float value) {
     if (!shapes || *tab.selected_shape >= shapes->size()) return app.finish_update();
     protocol::ShapeBox c = (*shapes)[*tab.selected_shape].coords();
     c.*corner = value;
-    tab.engine.resize_vector_shape(active_layer_id(tab), *tab.selected_shape, c.x1, c.y1, c.x2, c.y2);
+    const std::uint64_t layer = active_layer_id(tab);
+    shapes::edit_with_layer_mask(tab, layer, *tab.selected_shape, [&] {
+        tab.engine.resize_vector_shape(layer, *tab.selected_shape, c.x1, c.y1, c.x2, c.y2);
+    });
     return after_property_change(app);
 }
 
@@ -337,7 +367,13 @@ ui::Task shapes_message(App& app, msg::SetShapeY2& m) {
 }
 
 ui::Task shapes_message(App& app, msg::SetShapeRotation& m) {
-    return set_property(app, &engine_api::Engine::rotate_vector_shape, m.degrees * kRadiansPerDegree);
+    DocumentTab& tab = app.active_tab();
+    if (!tab.selected_shape) return app.finish_update();
+    const std::uint64_t layer = active_layer_id(tab);
+    shapes::edit_with_layer_mask(tab, layer, *tab.selected_shape, [&] {
+        tab.engine.rotate_vector_shape(layer, *tab.selected_shape, m.degrees * kRadiansPerDegree);
+    });
+    return after_property_change(app);
 }
 ui::Task shapes_message(App& app, msg::SetShapeFill& m) {
     return set_property(app, &engine_api::Engine::toggle_vector_shape_fill, m.value);

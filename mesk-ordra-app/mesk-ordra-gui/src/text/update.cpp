@@ -227,6 +227,17 @@ ui::Task text_edit(App& app, msg::CommitInlineText&) {
         tab.change_noted = false;
         return refresh_tail(app);
     }
+    if (edit.before && edit.editing_layer_id && mesk::text::trim(edit.text).empty()) {
+        // A text cleared to nothing leaves no empty layer behind: the layer
+        // goes, as it was before the edit, so one undo gives back its text,
+        // mask and styles.
+        DocumentTab::commit_text_layer(*edit.before, engine, *edit.editing_layer_id);
+        if (mask_before) put_back_mask(engine, *edit.editing_layer_id, std::move(mask_before->mask));
+        if (engine.document.active_layer_id() == edit.editing_layer_id) engine.set_editing_mask(false);
+        engine.delete_layer(*edit.editing_layer_id);
+        tab.note_change();
+        return refresh_tail(app);
+    }
     if (edit.before) {
         // The entry holds the text as it stays, its font resolved.
         resolve_text_font(edit, engine);

@@ -20,4 +20,14 @@ namespace mesk::ordra_gui {
 std::optional<document::MaskState> carried_mask(const protocol::Layer& layer, const TransformBox& lifted,
                                                 const TransformBox& placed, std::uint32_t w, std::uint32_t h);
 
+// The mask of `layer` carried by the map that takes a shape's box `from`,
+// turned by `from_angle` about its centre, to the box `to` turned by
+// `to_angle`: the mask scales along the shape's own axes, turns with it and
+// moves with its centre, drawn anew over the w x h canvas. None when the
+// layer has no mask that applies, the map is the identity or `from` is empty.
+std::optional<document::MaskState> mask_through_shape_change(const protocol::Layer& layer,
+                                                             const protocol::ShapeBox& from, float from_angle,
+                                                             const protocol::ShapeBox& to, float to_angle,
+                                                             std::uint32_t w, std::uint32_t h);
+
 }  // namespace mesk::ordra_gui

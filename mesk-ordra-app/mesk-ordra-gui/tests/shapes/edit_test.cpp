@@ -5,6 +5,7 @@
 
 #include <mesk/document/joint_step.hpp>
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -139,12 +140,28 @@ TEST(ShapeSelection, CancelRestoresTheListFromBeforeTheFirstDrag) {
     const std::size_t entries = history_size(app);
     ASSERT_NE(shapes_of(app), before);
 
+    const std::vector<VectorShape> edited = shapes_of(app);
     const bool rendered = rendered_now(app, [&] { return app.update(msg::CancelShapeEdit{}); });
     EXPECT_EQ(shapes_of(app), before);
-    EXPECT_EQ(history_size(app), entries);  // the drags' entries stay
+    // The drags' entries stay, and going back is one entry above them: undo
+    // gives the edits back, and then undoes them one by one. (Cancel wrote
+    // the list back without an entry, so the next undo jumped from the
+    // original to the state before the last drag.)
+    EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_EQ(last_entry(app), "Cancel Shape Edit");
     EXPECT_TRUE(rendered);
     EXPECT_FALSE(app.active_tab().selected_shape);
     EXPECT_FALSE(app.shape_edit_snapshot);
+    app.update(msg::Undo{});
+    EXPECT_EQ(shapes_of(app), edited);
+    app.update(msg::Redo{});
+    EXPECT_EQ(shapes_of(app), before);
+
+    // A Cancel with nothing edited records nothing.
+    click(app, 60, 60);
+    const std::size_t unchanged = history_size(app);
+    app.update(msg::CancelShapeEdit{});
+    EXPECT_EQ(history_size(app), unchanged);
 
     // Without a snapshot Cancel does nothing.
     EXPECT_TRUE(app.update(msg::CancelShapeEdit{}).is_none());
@@ -284,7 +301,7 @@ TEST(ShapeSelection, MovingTheOnlyShapeTakesTheMaskAlongAndOneOfSeveralDoesNot) 
         }
         EXPECT_EQ(shapes_of(app)[0].coords(), (ShapeBox{32.4f, 27, 92.4f, 87}));
         ASSERT_EQ(history_size(app), steps + 1);
-        EXPECT_EQ(last_entry(app), "Resize Vector Shape (Rect)");
+        EXPECT_EQ(last_entry(app), "Move Vector Shape (Rect)");
         const auto expected = alone ? mesk::document::shifted_mask(mask_before, 12, 7, 200, 200) : mask_before;
         EXPECT_EQ(mesk::document::MaskState::of(layer), expected);
         EXPECT_TRUE(app.active_tab().unsaved());
@@ -298,4 +315,94 @@ TEST(ShapeSelection, MovingTheOnlyShapeTakesTheMaskAlongAndOneOfSeveralDoesNot) 
         EXPECT_EQ(shapes_of(app), shapes_after);
         EXPECT_EQ(mesk::document::MaskState::of(layer), expected);
     }
+}
+
+namespace {
+
+// The mask value at a canvas point, the default colour where none is stored.
+int mask_at(const App& app, int x, int y) {
+    const auto& doc = app.active_tab().engine.document;
+    const auto spread = mesk::document::mask_to_canvas(doc.layers[doc.active_layer], doc.width, doc.height);
+    if (!spread || !*spread) return -1;
+    return (**spread)[std::size_t(y) * doc.width + std::size_t(x)];
+}
+
+}  // namespace
+
+// Turning or scaling the layer's only shape turns or scales the whole layer:
+// the mask goes along in the same entry, about the shape's centre, as a layer
+// transform would take it; by the handles on the canvas, the Geometry fields
+// (a slider's moves are one entry, each from the value before the press) or
+// the angle setting. One of several shapes leaves the mask for the others.
+// (The mask stayed behind in every case.) A drag is one entry named for what
+// it did.
+TEST(ShapeSelection, TurningOrScalingTheOnlyShapeTakesTheMaskAlong) {
+    struct Case {
+        const char* what;
+        std::function<void(App&)> act;
+        const char* label;
+        // Mask values expected after the change at two points: one in the
+        // dark part's new place, one it left.
+        std::pair<int, int> dark, light;
+    };
+    // The shape is the box (40, 40)-(120, 120); the mask is dark over its
+    // left half, (40..80) x (40..120). A quarter turn clockwise about (80,
+    // 80) takes the left half to the top; twice as wide with the left edge
+    // held, the dark part reaches x = 120.
+    const std::pair<int, int> top{100, 60}, bottom_left{60, 100}, widened{100, 80}, right{130, 80};
+    const Case cases[] = {
+        {"turned by the knob", [](App& app) { drag(app, 80, 16, 180, 80); }, "Rotate Vector Shape (Rect)", top,
+         bottom_left},
+        {"scaled by a corner", [](App& app) { drag(app, 120, 120, 200, 120); }, "Resize Vector Shape (Rect)", widened,
+         right},
+        {"turned in the Geometry panel", [](App& app) { app.update(msg::SetShapeRotation{90}); },
+         "Rotate Vector Shape (Rect)", top, bottom_left},
+        {"scaled by the x2 slider",
+         [](App& app) {
+             app.update(msg::SetShapeX2{160});
+             app.update(msg::SetShapeX2{200});
+         },
+         "Resize Vector Shape (Rect)", widened, right},
+        {"turned by the angle setting", [](App& app) { app.update(msg::SetVectorAngle{90}); },
+         "Rotate Vector Shape (Rect)", top, bottom_left},
+    };
+    for (const Case& c : cases)
+        for (const bool alone : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (alone ? ", the only shape" : ", one of two shapes"));
+            App app = app_with_canvas(200, 200);
+            auto& engine = app.active_tab().engine;
+            engine.add_vector_shape(rect(40, 40, 120, 120));
+            if (!alone) engine.add_vector_shape(rect(150, 150, 190, 190));
+            app.tool_state.tool = Tool{ToolKind::VectorSelect};
+            const auto& layer = engine.document.layers[engine.document.active_layer];
+            Pixels bytes(std::size_t(200) * 200, 255);
+            for (int y = 40; y < 120; ++y)
+                for (int x = 40; x < 80; ++x) bytes[std::size_t(y) * 200 + std::size_t(x)] = 0;
+            engine.set_layer_mask(layer.id, bytes, mesk::protocol::MaskBounds{0, 0, 200, 200});
+            click(app, 100, 100);
+            app.active_tab().mark_saved();
+            const auto mask_before = mesk::document::MaskState::of(layer);
+            const auto shapes_before = shapes_of(app);
+            const std::size_t steps = history_size(app);
+            ASSERT_EQ(std::pair(mask_at(app, c.dark.first, c.dark.second), mask_at(app, 60, 80)), std::pair(255, 0));
+
+            c.act(app);
+            ASSERT_EQ(history_size(app), steps + 1);
+            EXPECT_EQ(last_entry(app), c.label);
+            EXPECT_NE(shapes_of(app)[0], shapes_before[0]);
+            if (alone) {
+                EXPECT_LT(mask_at(app, c.dark.first, c.dark.second), 20);
+                EXPECT_GT(mask_at(app, c.light.first, c.light.second), 235);
+            } else {
+                EXPECT_EQ(mesk::document::MaskState::of(layer), mask_before);
+            }
+            const auto mask_after = mesk::document::MaskState::of(layer);
+
+            app.update(msg::Undo{});
+            EXPECT_EQ(shapes_of(app), shapes_before);
+            EXPECT_EQ(mesk::document::MaskState::of(layer), mask_before);
+            EXPECT_FALSE(app.active_tab().unsaved());
+            app.update(msg::Redo{});
+            EXPECT_EQ(mesk::document::MaskState::of(layer), mask_after);
+        }
 }

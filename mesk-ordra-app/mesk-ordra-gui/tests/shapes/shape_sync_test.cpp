@@ -35,11 +35,15 @@ TEST(ShapeSyncPull, CopiesTheShapesPropertiesIntoTheSettings) {
     App app = boot_with_shapes();
     app.settings.tool_settings.vector_sides = 11;
     app.settings.tool_settings.vector_radius = 2;
+    app.settings.tool_settings.brush.hardness = 0.8f;
+    const auto brush = app.settings.tool_settings.brush;
     app.active_tab().selected_shape = 1;  // the Star
     shape_sync::pull_shape_into_tool_settings(app);
     const ToolSettings& s = app.settings.tool_settings;
-    EXPECT_EQ(std::tuple(s.vector_stroke_width, s.vector_opacity, s.brush.hardness, s.vector_fill),
-              std::tuple(7.0f, 0.75f, 0.5f, true));
+    EXPECT_EQ(std::tuple(s.vector_stroke_width, s.vector_opacity, s.vector_fill), std::tuple(7.0f, 0.75f, true));
+    // The painting brush is not the shape's: its hardness stays. (Selecting a
+    // shape set the brush's hardness to the shape's.)
+    EXPECT_EQ(s.brush, brush);
     EXPECT_EQ(s.vector_points, 9u);
     EXPECT_EQ(s.vector_sides, 11u);  // only a Polygon's
     EXPECT_EQ(s.vector_radius, 2.0f);  // only a Rect's

@@ -8,6 +8,7 @@
 #include "text/text_box.hpp"
 #include "rendered_now.hpp"
 
+#include <mesk/document/layer_tree.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/text/default_font.hpp>
 #include <mesk/text/font_catalogue.hpp>
@@ -179,6 +180,68 @@ TEST(InlineEditing, AcceptingBlankNewTextRemovesItsLayerWithoutAddText) {
     EXPECT_FALSE(app.active_tab().engine.document.layer_info(id));
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers);
     EXPECT_FALSE(has_entry(app, "Add Text"));
+}
+
+// A text cleared to nothing and accepted (Enter) leaves no empty layer: a new
+// text makes no layer and no entry; an existing one is removed as one entry
+// that undo takes back whole, with its text, mask and styles. (An empty 1 x 1
+// text layer stayed in both.)
+TEST(InlineEditing, AcceptingATextClearedToNothingLeavesNoLayer) {
+    {
+        App app = text_app();
+        const std::size_t layers = app.active_tab().engine.document.layers.size();
+        const std::size_t entries = history_size(app);
+        press(app, 20.0f, 20.0f);
+        type(app, "abc");
+        for (int i = 0; i < 3; ++i) app.update(msg::InlineTextEditorAction{ui::EditorAction::Backspace{}});
+        app.update(msg::AcceptTextEdit{});
+        EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers);
+        EXPECT_EQ(history_size(app), entries);
+        EXPECT_FALSE(app.active_tab().unsaved());
+    }
+    for (const bool by_field : {false, true}) {
+        SCOPED_TRACE(by_field ? "cleared in the Content field" : "cleared in the editor");
+        App app = text_app();
+        auto& engine = app.active_tab().engine;
+        const auto id = add_text(app, "Old", 30.0f, 30.0f);
+        mesk::protocol::style::DropShadow shadow;
+        shadow.enabled = true;
+        engine.set_layer_style(id, shadow);
+        Pixels mask(std::size_t(W) * H, 200);
+        engine.set_layer_mask(id, mask, mesk::protocol::MaskBounds{0, 0, std::int32_t(H), std::int32_t(W)});
+        app.active_tab().mark_saved();
+        const auto data = *engine.text_layer_data(id);
+        const auto pixels = *engine.layer_pixels(id);
+        const auto styles = engine.layer_styles(id);
+        const std::size_t layers = engine.document.layers.size();
+        const std::size_t entries = history_size(app);
+
+        app.update(msg::EditTextLayer{id});
+        if (by_field) {
+            app.update(msg::TextContentInput{""});
+        } else {
+            app.update(msg::InlineTextEditorAction{ui::EditorAction::SelectAll{}});
+            app.update(msg::InlineTextEditorAction{ui::EditorAction::Backspace{}});
+        }
+        ASSERT_EQ(engine.text_layer_data(id)->text, "");
+        app.update(msg::AcceptTextEdit{});
+        EXPECT_FALSE(app.active_tab().text_edit);
+        EXPECT_FALSE(engine.document.layer_info(id));
+        EXPECT_EQ(engine.document.layers.size(), layers - 1);
+        EXPECT_EQ(history_size(app), entries + 1);
+        EXPECT_TRUE(app.active_tab().unsaved());
+
+        app.update(msg::Undo{});
+        ASSERT_TRUE(engine.text_layer_data(id));
+        EXPECT_EQ(engine.text_layer_data(id)->text, data.text);
+        EXPECT_EQ(*engine.layer_pixels(id), pixels);
+        EXPECT_EQ(engine.layer_styles(id), styles);
+        const auto& layer = engine.document.layers[*mesk::document::find_layer_index(engine.document.layers, id)];
+        EXPECT_EQ(layer.mask, std::optional(mask));
+        EXPECT_FALSE(app.active_tab().unsaved());
+        app.update(msg::Redo{});
+        EXPECT_FALSE(engine.document.layer_info(id));
+    }
 }
 
 TEST(InlineEditing, CancellingAReEditRestoresTheLayerExactly) {
