@@ -14,6 +14,7 @@
 #include "finish_work.hpp"
 #include "layer_record.hpp"
 #include "menus/menu_action.hpp"
+#include "test_environment.hpp"
 
 #include <mesk/protocol/layer_style.hpp>
 
@@ -108,8 +109,7 @@ void stroke(App& app, Rng& rng, ToolKind tool) {
     settle_strokes(app);
 }
 
-// The clipboard of one seed's run: each seed starts with an empty one, so a
-// seed replays alone as it ran among the others.
+// The clipboard of one seed's run: each seed starts with an empty one.
 mesk::ui::MemoryClipboard& clipboard() {
     static mesk::ui::MemoryClipboard board;
     return board;
@@ -819,7 +819,10 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
     for (unsigned seed = first; seed <= last; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Rng rng(seed);
+        // A seed replays alone as it ran among the others: it starts without
+        // the clipboard, settings and colours the seeds before it left.
         clipboard() = {};
+        start_with_fresh_settings();
         App app = app_with_canvas(W, H);
         app.active_tab().path = dir / ("doc" + std::to_string(seed) + ".mesk");
         finish_work(app, app.update(msg::Save{}));
