@@ -3,6 +3,7 @@
 // the handler marked as changed. It changes no state of its own.
 #include "app/app.hpp"
 #include "app/status.hpp"
+#include "app/welcome.hpp"
 #include "document/document_tab.hpp"
 #include "messages/message.hpp"
 #include "panels/filters/preview_stash.hpp"
@@ -89,6 +90,8 @@ ui::Task App::update(ui::Msg incoming) {
     if (message.changes_nothing()) return finish_update();
     // A document that long work holds takes no edits until the work ends.
     if (ui::Task held; tasks::stopped_by_task(*this, message, held)) return held;
+    // Behind the welcome card the hidden blank document takes no edits.
+    if (ui::Task dropped; stopped_by_welcome(*this, message, dropped)) return dropped;
     // A step that may change a document ends a live preview first: the step
     // works on the layer's own pixels, records them, and no Cancel later
     // writes the stashed pixels over what it did.
