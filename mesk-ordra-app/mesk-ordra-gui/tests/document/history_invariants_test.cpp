@@ -932,3 +932,41 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
 }
 
 }  // namespace
+
+namespace {
+
+// Undo and redo set the selection an entry began with or left only for
+// that entry: a later entry made where a dropped one lived gets none of its
+// selections.
+TEST(HistorySelections, AnEntryGetsNoSelectionOfADroppedOne) {
+    App app = app_with_canvas(W, H);
+    const auto selection = [&] { return seen(app).selection; };
+    app.update(msg::SelectRectStart{4, 4});
+    app.update(msg::SelectRectDrag{20, 16});
+    app.update(msg::SelectRectEnd{});
+    const auto marquee = selection();
+    ASSERT_TRUE(marquee);
+    // The selected pixels moved: the entry drops the selection.
+    drive(app, msg::SelectTool{Tool{ToolKind::Move}});
+    drive(app, msg::CanvasPressed{std::chrono::steady_clock::now(), 10, 10, 0});
+    drive(app, msg::CanvasDragged{std::chrono::steady_clock::now(), 16, 14});
+    drive(app, msg::CanvasReleased{});
+    drive(app, msg::TransformApply{});
+    ASSERT_FALSE(selection());
+    app.update(msg::Undo{});
+    ASSERT_EQ(selection(), marquee);
+    // Strokes in its place: the moved pixels' entry is gone.
+    for (int i = 0; i < 6; ++i) {
+        app.update(msg::SelectTool{Tool{ToolKind::Brush}});
+        press(app, 6 + float(i), 6);
+        drag(app, 12 + float(i), 10);
+        app.update(msg::CanvasReleased{});
+        settle_strokes(app);
+        app.update(msg::Undo{});
+        EXPECT_EQ(selection(), marquee) << "undo of stroke " << i;
+        app.update(msg::Redo{});
+        EXPECT_EQ(selection(), marquee) << "redo of stroke " << i;
+    }
+}
+
+}  // namespace
