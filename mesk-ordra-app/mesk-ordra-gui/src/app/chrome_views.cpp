@@ -1,10 +1,10 @@
 #include "app/chrome_views.hpp"
 
 #include "app/app.hpp"
-#include "document/document_tab.hpp"
+#include "app/welcome.hpp"
 #include "dock/panel_content.hpp"
 #include "dock/views.hpp"
-#include "app/welcome.hpp"
+#include "document/document_tab.hpp"
 #include "status_bar/view.hpp"
 #include "tasks/run.hpp"
 #include "title_bar/view.hpp"

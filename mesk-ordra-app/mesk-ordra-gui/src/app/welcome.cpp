@@ -38,11 +38,10 @@ bool edits_document(const Message& message) {
             } else {
                 return std::is_same_v<G, group::Layers> || std::is_same_v<G, group::Masks> ||
                        std::is_same_v<G, group::Rename> || std::is_same_v<G, group::LayerStyles> ||
-                       std::is_same_v<G, group::Adjustments> ||
-                       std::is_same_v<G, group::Selection> || std::is_same_v<G, group::Shapes> ||
-                       std::is_same_v<G, group::TextEdit> || std::is_same_v<G, group::TextBox> ||
-                       std::is_same_v<G, group::Painting> || std::is_same_v<G, group::ToolDrags> ||
-                       std::is_same_v<G, group::Transform>;
+                       std::is_same_v<G, group::Adjustments> || std::is_same_v<G, group::Selection> ||
+                       std::is_same_v<G, group::Shapes> || std::is_same_v<G, group::TextEdit> ||
+                       std::is_same_v<G, group::TextBox> || std::is_same_v<G, group::Painting> ||
+                       std::is_same_v<G, group::ToolDrags> || std::is_same_v<G, group::Transform>;
             }
         },
         message.groups());
@@ -50,9 +49,7 @@ bool edits_document(const Message& message) {
 
 }  // namespace
 
-bool document_shown(const App& app) {
-    return !app.show_welcome && app.active_document < app.documents.size();
-}
+bool document_shown(const App& app) { return !app.show_welcome && app.active_document < app.documents.size(); }
 
 bool stopped_by_welcome(App& app, const Message& message, ui::Task& next) {
     if (document_shown(app) || !edits_document(message)) return false;

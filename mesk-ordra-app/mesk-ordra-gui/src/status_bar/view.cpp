@@ -61,12 +61,12 @@ ui::Element view(const Input& in) {
                            .width(ui::Length::fixed(std::round(140 * small / 12)))
                            .height(ui::Length::fixed(slider_style.height));
 
-    auto bar = ui::row(label(std::string(tool_display_name(in.tool)), main, font), label("  |  ", small, font),
-                       label(position, small, font), label("  ", small, font).width(ui::Length::fill()),
-                       std::move(message),
-                       in.task ? task_progress_row(*in.task, p, font, small)
-                               : ui::Element(ui::Space(ui::Length::fixed(0), ui::Length::shrink())),
-                       label("  ", small, font).width(ui::Length::fill()));
+    auto bar =
+        ui::row(label(std::string(tool_display_name(in.tool)), main, font), label("  |  ", small, font),
+                label(position, small, font), label("  ", small, font).width(ui::Length::fill()), std::move(message),
+                in.task ? task_progress_row(*in.task, p, font, small)
+                        : ui::Element(ui::Space(ui::Length::fixed(0), ui::Length::shrink())),
+                label("  ", small, font).width(ui::Length::fill()));
     if (in.document_shown) {
         bar.push(std::move(zoom_slider));
         bar.push(label(percent(in.zoom), small, font));

@@ -146,7 +146,8 @@ ui::Element view(const Input& in) {
     if (fit.show_document_title) {
         // No document name on the welcome card.
         std::string t = "MESK v" + std::string(in.version);
-        if (!in.document_name.empty()) t += " \u2014 " + std::string(in.document_name) + (in.document_unsaved ? " *" : "");
+        if (!in.document_name.empty())
+            t += " \u2014 " + std::string(in.document_name) + (in.document_unsaved ? " *" : "");
         // One line: a long document name ends in "…".
         document_title = elided(ui::text(std::move(t))
                                     .font(m.font)

@@ -1,10 +1,10 @@
 // The welcome card after the last document closed: the blank document kept
 // behind it shows nowhere, and the panels' and canvas' messages leave it be.
+#include "app/welcome.hpp"
 #include "app/app.hpp"
 #include "app/chrome_views.hpp"
-#include "app/welcome.hpp"
-#include "document/document_tab.hpp"
 #include "dock/panel_content.hpp"
+#include "document/document_tab.hpp"
 #include "layer_record.hpp"
 #include "messages/canvas_view.hpp"
 #include "messages/files.hpp"

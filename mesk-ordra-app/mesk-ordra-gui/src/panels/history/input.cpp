@@ -1,9 +1,9 @@
 // The History panel's input. Its one message, JumpToHistory, is handled with
 // the other history moves of the adjustment group (dialogs/adjustment_layer/update.cpp).
+#include "panels/history/input.hpp"
 #include "app/app.hpp"
 #include "app/welcome.hpp"
 #include "document/document_tab.hpp"
-#include "panels/history/input.hpp"
 
 namespace mesk::ordra_gui::panels::history {
 

@@ -1,8 +1,8 @@
 // The Layer Details panel's input; the panel sends no messages.
+#include "panels/layer_details/input.hpp"
 #include "app/app.hpp"
 #include "app/welcome.hpp"
 #include "document/document_tab.hpp"
-#include "panels/layer_details/input.hpp"
 
 namespace mesk::ordra_gui::panels::layer_details {
 
