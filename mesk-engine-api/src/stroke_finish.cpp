@@ -185,6 +185,18 @@ void Engine::end_stroke_async(std::uint64_t layer_id) {
     log::debug(kStrokeCacheLogTarget, "[end_stroke] layer_pixels={}, stroke_before_buf={}", n * 4,
                stroke_before_buf ? fmt::format("Some({})", stroke_before_buf->size()) : "None");
 
+    // The rectangle, clamped to the stroked layer's own size; ends exclusive.
+    // A stroke whose dabs all fell beside a small layer has none.
+    std::optional<document::Rect> region;
+    if (last_stroke_bounds) {
+        const auto& b = *last_stroke_bounds;
+        const auto clampu = [](std::int32_t v, std::uint32_t hi) {
+            return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, hi));
+        };
+        const document::Rect r{clampu(b.x0, w), clampu(b.y0, h), clampu(b.x1, w), clampu(b.y1, h)};
+        if (r.x0 < r.x1 && r.y0 < r.y1) region = r;
+    }
+
     const bool mask_stroke = editing_mask_;
     HandOver ho;
     if (mask_stroke) {
@@ -225,15 +237,11 @@ void Engine::end_stroke_async(std::uint64_t layer_id) {
         ho.mask_before_copy = ho.before;
     } else {
         // The finisher reads the before pixels over the stroke's rectangle
-        // (the whole buffer when there is none): tiles of it the stroke never
-        // reached still hold the layer's unchanged pixels, so they are taken
-        // from the layer now.
-        if (last_stroke_bounds) {
-            const auto& b = *last_stroke_bounds;
-            touch_stroke_tiles(*this, layer, b.x0, b.y0, b.x1, b.y1);
-        } else {
-            touch_all_stroke_tiles(*this, layer);
-        }
+        // (the whole buffer when none of it lies on the layer): tiles of it
+        // the stroke never reached still hold the layer's unchanged pixels, so
+        // they are taken from the layer now.
+        if (region) touch_stroke_tiles(*this, layer, region->x0, region->y0, region->x1, region->y1);
+        else touch_all_stroke_tiles(*this, layer);
         ho.before = stroke_before_buf && stroke_before_buf->size() == n * 4 ? std::move(*stroke_before_buf)
                                                                              : Bytes(n * 4, 0);
         stroke_before_buf.reset();
@@ -250,17 +258,6 @@ void Engine::end_stroke_async(std::uint64_t layer_id) {
     rec.layer_index = i;
     rec.mask = mask_stroke;
     rec.impasto_before = rec.impasto_after = document::ImpastoState::of(layer);
-
-    // The rectangle, clamped to the stroked layer's own size; ends exclusive.
-    std::optional<document::Rect> region;
-    if (last_stroke_bounds) {
-        const auto& b = *last_stroke_bounds;
-        const auto clampu = [](std::int32_t v, std::uint32_t hi) {
-            return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, hi));
-        };
-        const document::Rect r{clampu(b.x0, w), clampu(b.y0, h), clampu(b.x1, w), clampu(b.y1, h)};
-        if (r.x0 < r.x1 && r.y0 < r.y1) region = r;
-    }
 
     if (!region) {
         // Whole mode compares whole buffers; it is recorded here, after the

@@ -1,9 +1,10 @@
 #include "app/chrome_views.hpp"
 
 #include "app/app.hpp"
-#include "document/document_tab.hpp"
+#include "app/welcome.hpp"
 #include "dock/panel_content.hpp"
 #include "dock/views.hpp"
+#include "document/document_tab.hpp"
 #include "status_bar/view.hpp"
 #include "tasks/run.hpp"
 #include "title_bar/view.hpp"
@@ -17,9 +18,11 @@ UiMetrics ui_metrics(const App& app) { return app.settings.ui_metrics(); }
 
 ui::Element title_bar(const App& app, const ThemePalette& palette, const UiMetrics& metrics) {
     title_bar::Input in;
-    const DocumentTab& tab = app.active_tab();
-    in.document_name = tab.name;
-    in.document_unsaved = tab.unsaved();
+    if (document_shown(app)) {
+        const DocumentTab& tab = app.active_tab();
+        in.document_name = tab.name;
+        in.document_unsaved = tab.unsaved();
+    }
     in.palette = palette;
     in.open_menu = app.open_menu;
     in.palette_query = app.palette_query;
@@ -39,12 +42,16 @@ ui::Element toolbar(const App& app, const ThemePalette& palette) {
 
 ui::Element status_bar(const App& app, const ThemePalette& palette, const UiMetrics& metrics) {
     panels::status_bar::Input in;
-    const DocumentTab& tab = app.active_tab();
     in.tool = app.tool_state.tool.kind;
-    in.cursor = app.last_pointer_pixel;
-    in.zoom = tab.zoom;
-    in.width = tab.engine.document.width;
-    in.height = tab.engine.document.height;
+    // The welcome card has no pointer, zoom or size of the blank document behind it.
+    in.document_shown = document_shown(app);
+    if (in.document_shown) {
+        const DocumentTab& tab = app.active_tab();
+        in.cursor = app.last_pointer_pixel;
+        in.zoom = tab.zoom;
+        in.width = tab.engine.document.width;
+        in.height = tab.engine.document.height;
+    }
     if (app.status_message) in.message = panels::status_bar::Message{app.status_message->text, app.status_message->warning};
     in.task = tasks::shown_progress(app);
     in.palette = palette;

@@ -3,6 +3,7 @@
 // the handler marked as changed. It changes no state of its own.
 #include "app/app.hpp"
 #include "app/status.hpp"
+#include "app/welcome.hpp"
 #include "document/document_tab.hpp"
 #include "messages/message.hpp"
 #include "panels/filters/preview_stash.hpp"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <new>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace mesk::ordra_gui {
 
@@ -71,6 +73,18 @@ void say_trimmed_history(App& app) {
                 std::chrono::seconds(8), true);
 }
 
+// The selections kept for history entries are found by the entry's place in
+// memory: once an entry is dropped (a new step over undone ones, the oldest
+// past the limit), its record goes at once, before a later entry can be
+// made in the same place and take selections that were never its own.
+void forget_dropped_entry_selections(DocumentTab& tab) {
+    if (tab.entry_selections.empty()) return;
+    const auto& history = tab.engine.document.history;
+    std::unordered_set<const void*> live;
+    for (std::size_t i = 0; i < history.size(); ++i) live.insert(&history.entry(i));
+    std::erase_if(tab.entry_selections, [&](const auto& kept) { return !live.contains(kept.first); });
+}
+
 }  // namespace
 
 ui::Task App::update(ui::Msg incoming) {
@@ -89,6 +103,8 @@ ui::Task App::update(ui::Msg incoming) {
     if (message.changes_nothing()) return finish_update();
     // A document that long work holds takes no edits until the work ends.
     if (ui::Task held; tasks::stopped_by_task(*this, message, held)) return held;
+    // Behind the welcome card the hidden blank document takes no edits.
+    if (ui::Task dropped; stopped_by_welcome(*this, message, dropped)) return dropped;
     // A step that may change a document ends a live preview first: the step
     // works on the layer's own pixels, records them, and no Cancel later
     // writes the stashed pixels over what it did.
@@ -105,7 +121,10 @@ ui::Task App::update(ui::Msg incoming) {
     }
     shapes::end_inactive_shape_edit(*this);
     // A change this message made without a history entry stays marked.
-    for (DocumentTab& tab : documents) tab.settle_change_note();
+    for (DocumentTab& tab : documents) {
+        tab.settle_change_note();
+        forget_dropped_entry_selections(tab);
+    }
     say_trimmed_history(*this);
     refresh_marked();
     // Whichever handler made another document active (a switch, a close, the

@@ -66,12 +66,14 @@ ui::Element view(const Input& in) {
                 label(position, small, font), label("  ", small, font).width(ui::Length::fill()), std::move(message),
                 in.task ? task_progress_row(*in.task, p, font, small)
                         : ui::Element(ui::Space(ui::Length::fixed(0), ui::Length::shrink())),
-                label("  ", small, font).width(ui::Length::fill()), std::move(zoom_slider),
-                label(percent(in.zoom), small, font), label("  |  ", small, font),
-                label(std::to_string(in.width) + "\u00d7" + std::to_string(in.height), small, font))
-            .spacing(4)
-            .padding(ui::Padding(kPadding, 8))
-            .align_y(ui::Alignment::Center);
+                label("  ", small, font).width(ui::Length::fill()));
+    if (in.document_shown) {
+        bar.push(std::move(zoom_slider));
+        bar.push(label(percent(in.zoom), small, font));
+        bar.push(label("  |  ", small, font));
+        bar.push(label(std::to_string(in.width) + "\u00d7" + std::to_string(in.height), small, font));
+    }
+    bar.spacing(4).padding(ui::Padding(kPadding, 8)).align_y(ui::Alignment::Center);
     const ui::BoxStyle style = bordered_box(p.panel_bg, p.divider);
     return ui::container(std::move(bar)).width(ui::Length::fill()).style(style);
 }

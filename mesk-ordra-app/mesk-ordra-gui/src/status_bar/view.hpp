@@ -27,6 +27,8 @@ struct Input {
     std::optional<std::pair<std::uint32_t, std::uint32_t>> cursor;  // image pixels
     float zoom = 1;
     std::uint32_t width = 0, height = 0;
+    // False on the welcome card: no zoom slider, percentage or image size.
+    bool document_shown = true;
     std::optional<Message> message;
     // Running work, with its bar and Cancel.
     std::optional<TaskProgress> task;

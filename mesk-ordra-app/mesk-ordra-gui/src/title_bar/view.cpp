@@ -144,8 +144,10 @@ ui::Element view(const Input& in) {
 
     ui::Element document_title = ui::Space(ui::Length::fill(), ui::Length::shrink());
     if (fit.show_document_title) {
-        std::string t = "MESK v" + std::string(in.version) + " \u2014 " + std::string(in.document_name) +
-                        (in.document_unsaved ? " *" : "");
+        // No document name on the welcome card.
+        std::string t = "MESK v" + std::string(in.version);
+        if (!in.document_name.empty())
+            t += " \u2014 " + std::string(in.document_name) + (in.document_unsaved ? " *" : "");
         // One line: a long document name ends in "…".
         document_title = elided(ui::text(std::move(t))
                                     .font(m.font)

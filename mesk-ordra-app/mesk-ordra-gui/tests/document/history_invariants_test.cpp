@@ -14,6 +14,7 @@
 #include "finish_work.hpp"
 #include "layer_record.hpp"
 #include "menus/menu_action.hpp"
+#include "test_environment.hpp"
 
 #include <mesk/protocol/layer_style.hpp>
 
@@ -108,8 +109,7 @@ void stroke(App& app, Rng& rng, ToolKind tool) {
     settle_strokes(app);
 }
 
-// The clipboard of one seed's run: each seed starts with an empty one, so a
-// seed replays alone as it ran among the others.
+// The clipboard of one seed's run: each seed starts with an empty one.
 mesk::ui::MemoryClipboard& clipboard() {
     static mesk::ui::MemoryClipboard board;
     return board;
@@ -819,7 +819,10 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
     for (unsigned seed = first; seed <= last; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Rng rng(seed);
+        // A seed replays alone as it ran among the others: it starts without
+        // the clipboard, settings and colours the seeds before it left.
         clipboard() = {};
+        start_with_fresh_settings();
         App app = app_with_canvas(W, H);
         app.active_tab().path = dir / ("doc" + std::to_string(seed) + ".mesk");
         finish_work(app, app.update(msg::Save{}));
@@ -925,6 +928,44 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
                                              << now.difference(undone[back]);
         }
         if (HasFailure() && !std::getenv("MESK_KEEP_GOING")) return;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Undo and redo set the selection an entry began with or left only for
+// that entry: a later entry made where a dropped one lived gets none of its
+// selections.
+TEST(HistorySelections, AnEntryGetsNoSelectionOfADroppedOne) {
+    App app = app_with_canvas(W, H);
+    const auto selection = [&] { return seen(app).selection; };
+    app.update(msg::SelectRectStart{4, 4});
+    app.update(msg::SelectRectDrag{20, 16});
+    app.update(msg::SelectRectEnd{});
+    const auto marquee = selection();
+    ASSERT_TRUE(marquee);
+    // The selected pixels moved: the entry drops the selection.
+    drive(app, msg::SelectTool{Tool{ToolKind::Move}});
+    drive(app, msg::CanvasPressed{std::chrono::steady_clock::now(), 10, 10, 0});
+    drive(app, msg::CanvasDragged{std::chrono::steady_clock::now(), 16, 14});
+    drive(app, msg::CanvasReleased{});
+    drive(app, msg::TransformApply{});
+    ASSERT_FALSE(selection());
+    app.update(msg::Undo{});
+    ASSERT_EQ(selection(), marquee);
+    // Strokes in its place: the moved pixels' entry is gone.
+    for (int i = 0; i < 6; ++i) {
+        app.update(msg::SelectTool{Tool{ToolKind::Brush}});
+        press(app, 6 + float(i), 6);
+        drag(app, 12 + float(i), 10);
+        app.update(msg::CanvasReleased{});
+        settle_strokes(app);
+        app.update(msg::Undo{});
+        EXPECT_EQ(selection(), marquee) << "undo of stroke " << i;
+        app.update(msg::Redo{});
+        EXPECT_EQ(selection(), marquee) << "redo of stroke " << i;
     }
 }
 

@@ -237,6 +237,36 @@ TEST(PaintingRoad, ABlenderOverClearPixelsRecordsNothing) {
     EXPECT_FALSE(tab.unsaved());
 }
 
+// A stroke whose dabs all fall beside the picture (on the pasteboard to its
+// right or below it) changes no pixel: it records nothing, and an Undo after
+// it leaves the picture as it is.
+TEST(PaintingRoad, AStrokeBesideThePictureRecordsNothing) {
+    const struct {
+        const char* where;
+        std::vector<std::pair<float, float>> path;
+    } cases[] = {
+        {"right", horizontal(90, 130, 20, 5)},
+        {"below", horizontal(10, 50, 80, 5)},
+        {"beyond the corner", horizontal(100, 140, 90, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        App app = boot_picture();  // 64 x 48, opaque
+        DocumentTab& tab = app.active_tab();
+        app.tool_state.brush.size = 8;
+        const auto before = layer_pixels(app);
+        const std::size_t entries = history_size(app);
+
+        drag_path(app, c.path);
+        release_and_settle(app);
+        EXPECT_EQ(layer_pixels(app), before);
+        EXPECT_EQ(history_size(app), entries);
+        EXPECT_FALSE(tab.unsaved());
+        app.update(msg::Undo{});
+        EXPECT_EQ(layer_pixels(app), before) << "the undo cleared the picture";
+    }
+}
+
 TEST(PaintingRoad, StrokesAreRecordedInTheOrderTheyEnded) {
     App app = boot_picture();
     app.tool_state.brush.size = 4;

@@ -1,6 +1,7 @@
 #include "panels/geometry/input.hpp"
 
 #include "app/app.hpp"
+#include "app/welcome.hpp"
 #include "document/document_tab.hpp"
 #include "theme/shared_theme.hpp"
 
@@ -11,7 +12,7 @@ Input input(const App& app) {
     in.palette = current_theme_palette(app.theme);
     in.shape_a = app.boolean_operand_a;
     in.shape_b = app.boolean_operand_b;
-    if (app.documents.empty()) return in;
+    if (!document_shown(app)) return in;
     const DocumentTab& tab = app.active_tab();
     const auto& doc = tab.engine.document;
     in.selected = tab.selected_shape;

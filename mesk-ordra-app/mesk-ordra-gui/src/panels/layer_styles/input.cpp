@@ -2,6 +2,7 @@
 #include "panels/layer_styles/input.hpp"
 
 #include "app/app.hpp"
+#include "app/welcome.hpp"
 #include "document/document_tab.hpp"
 #include "settings/app_settings.hpp"
 #include "theme/shared_theme.hpp"
@@ -9,7 +10,7 @@
 namespace mesk::ordra_gui::panels::layer_styles {
 
 std::vector<protocol::LayerStyle> active_layer_styles(const App& app) {
-    if (app.documents.empty() || app.active_document >= app.documents.size()) return {};
+    if (!document_shown(app)) return {};
     const auto& engine = app.active_tab().engine;
     const auto id = engine.document.active_layer_id();
     return id ? engine.layer_styles(*id) : std::vector<protocol::LayerStyle>{};

@@ -3,6 +3,7 @@
 #include "panels/layers/input.hpp"
 
 #include "app/app.hpp"
+#include "app/welcome.hpp"
 #include "document/document_tab.hpp"
 #include "panels/layers/commands.hpp"
 #include "theme/shared_theme.hpp"
@@ -14,9 +15,13 @@
 namespace mesk::ordra_gui::panels::layers {
 
 Input input(const App& app) {
+    Input in;
+    in.palette = current_theme_palette(app.theme);
+    in.metrics = app.settings.ui_metrics();
+    // The welcome card lists no layers of the blank document behind it.
+    if (!document_shown(app)) return in;
     const DocumentTab& tab = app.active_tab();
     const auto& engine = tab.engine;
-    Input in;
     in.rows = tab.layer_rows;
     in.active_layer_id = active_layer_id(engine);
     in.editing_mask = engine.editing_mask();
@@ -34,8 +39,6 @@ Input input(const App& app) {
             if (style.enabled()) in.active_styles.push_back(style.kind());
         in.active_has_mask = active->mask.has_value();
     }
-    in.palette = current_theme_palette(app.theme);
-    in.metrics = app.settings.ui_metrics();
     return in;
 }
 

@@ -3,6 +3,7 @@
 // no handlers of its own.
 #include "panels/properties/input.hpp"
 #include "app/app.hpp"
+#include "app/welcome.hpp"
 #include "document/document_tab.hpp"
 #include "panels/tool_settings/input.hpp"
 #include "shapes/create.hpp"
@@ -39,6 +40,8 @@ Input input(const App& app) {
     in.clone = tool_settings::clone_input(app);
     in.palette = current_theme_palette(app.theme);
 
+    // The welcome card shows the tool's values, nothing of the blank document behind it.
+    if (!document_shown(app)) return in;
     const DocumentTab& tab = app.active_tab();
     const auto& doc = tab.engine.document;
     if (const auto id = doc.active_layer_id()) {
