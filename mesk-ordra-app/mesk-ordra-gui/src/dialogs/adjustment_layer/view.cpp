@@ -192,7 +192,9 @@ ui::Element view(const Input& in) {
     ui::Element buttons = ui::row(ui::Space(ui::Length::fill(), ui::Length::shrink()),
                                   dialog_secondary_button("Cancel", msg::CancelAdjustmentEdit{}, in), std::move(apply))
                               .spacing(8.0f);
-    ui::Element body = ui::column(std::move(notice), editor(s, in), ui::Rule::horizontal(1.0f), std::move(buttons))
+    // The editor gives way in a low window; the buttons stay in view.
+    ui::Element body = ui::column(yielding_body(ui::column(std::move(notice), editor(s, in)).spacing(10.0f)),
+                                  ui::Rule::horizontal(1.0f), std::move(buttons))
                            .spacing(10.0f)
                            .padding(ui::Padding(16.0f))
                            .width(ui::Length::fixed(520.0f));
