@@ -1,8 +1,8 @@
 // Size limits, ratio clamping, the fitting of the whole tree, floating
 // rectangles and drop targets.
+#include "dock/geometry.hpp"
 #include "dock/dock_area.hpp"
 #include "dock/dock_state.hpp"
-#include "dock/geometry.hpp"
 #include "dock/panel_row.hpp"
 #include "dock/refit.hpp"
 

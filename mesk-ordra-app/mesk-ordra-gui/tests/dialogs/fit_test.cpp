@@ -154,12 +154,14 @@ TEST(DialogFit, TheClosingButtonsStayInViewInALowWindowWithLargeText) {
                          [kind](App& app) {
                              app.save_failure = SaveFailure{"Save", "/a/folder/picture.png", "disk full",
                                                             "/home/user/picture_copy.png"};
-                             app.save_check = PendingSaveCheck{SaveQuestion::OpenedIncompletely,
-                                                               app.active_tab().serial};
+                             app.save_check =
+                                 PendingSaveCheck{SaveQuestion::OpenedIncompletely, app.active_tab().serial};
                              app.update(msg::OpenDialog{kind});
                              app.open_dialog = kind;
                          },
-                         kind == DialogKind::NewImage ? "Create" : kind == DialogKind::Curves ? "Apply" : nullptr});
+                         kind == DialogKind::NewImage ? "Create"
+                         : kind == DialogKind::Curves ? "Apply"
+                                                      : nullptr});
     for (std::uint8_t adjustment = 0; adjustment < 4; ++adjustment)
         roads.push_back({"adjustment layer " + std::to_string(adjustment),
                          [adjustment](App& app) {

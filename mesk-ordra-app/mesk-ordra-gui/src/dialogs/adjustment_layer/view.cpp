@@ -133,18 +133,18 @@ ui::Element gradient_map(const AdjustmentSession& s, const pa::GradientMap& g, c
         chips.push(chip(s.gradient_stops[i], i, i == s.selected_stop, p));
     const bool valid = s.selected_stop < s.gradient_stops.size();
     const GradientStop shown = valid ? s.gradient_stops[s.selected_stop] : GradientStop{};
-    return ui::column(strip(g, p.palette), std::move(chips),
-                      ui::row(dialog_secondary_button("Add Stop", msg::AddGradientStop{}, p),
-                              dialog_secondary_button("Remove Stop", msg::RemoveGradientStop{}, p))
-                          .spacing(8.0f),
-                      dialog_slider("Position", shown.position, {0.0f, 1.0f}, 0.01f, "%", 0, p.palette, p.text_size,
-                                    [](float v) { return msg::SetGradientStopPosition{v}; }),
-                      slider("Red", shown.color[0], 0, 255, 1, "", p,
-                             [](float v) { return msg::SetGradientStopColor{0, v}; }),
-                      slider("Green", shown.color[1], 0, 255, 1, "", p,
-                             [](float v) { return msg::SetGradientStopColor{1, v}; }),
-                      slider("Blue", shown.color[2], 0, 255, 1, "", p,
-                             [](float v) { return msg::SetGradientStopColor{2, v}; }))
+    return ui::column(
+               strip(g, p.palette), std::move(chips),
+               ui::row(dialog_secondary_button("Add Stop", msg::AddGradientStop{}, p),
+                       dialog_secondary_button("Remove Stop", msg::RemoveGradientStop{}, p))
+                   .spacing(8.0f),
+               dialog_slider("Position", shown.position, {0.0f, 1.0f}, 0.01f, "%", 0, p.palette, p.text_size,
+                             [](float v) { return msg::SetGradientStopPosition{v}; }),
+               slider("Red", shown.color[0], 0, 255, 1, "", p, [](float v) { return msg::SetGradientStopColor{0, v}; }),
+               slider("Green", shown.color[1], 0, 255, 1, "", p,
+                      [](float v) { return msg::SetGradientStopColor{1, v}; }),
+               slider("Blue", shown.color[2], 0, 255, 1, "", p,
+                      [](float v) { return msg::SetGradientStopColor{2, v}; }))
         .spacing(8.0f);
 }
 

@@ -68,8 +68,7 @@ ui::Element cap_row(std::string name, protocol::LineCap cap, bool start, float t
                                        : widget_messages::line_cap_end_message(options, chosen);
                       });
     list.width(ui::Length::fill()).text_size(t).padding(ui::Padding(5.0f, 10.0f));
-    return ui::row(ui::container(label(std::move(name), t)).width(ui::Length::fixed(scaled(48.0f, t))),
-                   std::move(list))
+    return ui::row(ui::container(label(std::move(name), t)).width(ui::Length::fixed(scaled(48.0f, t))), std::move(list))
         .spacing(4.0f)
         .align_y(ui::Alignment::Center);
 }
@@ -142,8 +141,8 @@ ui::Element geometry_section(const Input& in, std::size_t s) {
     if (shows_fill(sh.kind())) {
         c.push(gap(4.0f));
         c.push(ui::row(ui::checkbox("", look.fill).size(16.0f).spacing(8.0f).on_toggle([](bool on) {
-                           return msg::SetShapeFill{.value = on};
-                       }),
+                   return msg::SetShapeFill{.value = on};
+               }),
                        label("Fill", t))
                    .spacing(4.0f)
                    .align_y(ui::Alignment::Center));

@@ -76,9 +76,9 @@ TEST(FiltersPanel, TextSizesFollowTheFontSettings) {
         TextSizes want;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const Case& c : {Case{14, 12, {14, 12, 15, 14}}, Case{14, 20, {14, 19, 21, 14.0f * 20 / 13}},
-                          Case{nan, 12, {14, 12, 15, 14}}, Case{18, nan, {18, 12, 19, 14}},
-                          Case{10, 10, {14, 12, 15, 14}}, Case{14, 26, {14, 25, 27, 28}}}) {
+    for (const Case& c :
+         {Case{14, 12, {14, 12, 15, 14}}, Case{14, 20, {14, 19, 21, 14.0f * 20 / 13}}, Case{nan, 12, {14, 12, 15, 14}},
+          Case{18, nan, {18, 12, 19, 14}}, Case{10, 10, {14, 12, 15, 14}}, Case{14, 26, {14, 25, 27, 28}}}) {
         const TextSizes got = text_sizes(c.ui, c.panel);
         EXPECT_EQ(got.ui, c.want.ui);
         EXPECT_EQ(got.small, c.want.small);
