@@ -131,9 +131,10 @@ bool inside(const ui::Rect& r, const ui::Rect& area) {
            r.y + r.height <= area.y + area.height + kSlack;
 }
 
-// In a 1024 x 640 window with interface text 24 and panel text 18 a card
-// taller than the room it opens in gives way above its buttons: Create,
-// Apply, Cancel, OK and Close are drawn whole without scrolling.
+// In a 1024 x 640 window with interface text 24 and panel text 18 every
+// card stays within the room it opens in, and a card taller than the room
+// gives way above its buttons: Create, Apply, Cancel, OK and Close are
+// drawn whole without scrolling.
 TEST(DialogFit, TheClosingButtonsStayInViewInALowWindowWithLargeText) {
     const auto opened = [](const std::function<void(App&)>& open) {
         App app = std::move(App::create(std::nullopt, std::nullopt).first);
@@ -159,9 +160,10 @@ TEST(DialogFit, TheClosingButtonsStayInViewInALowWindowWithLargeText) {
                              app.update(msg::OpenDialog{kind});
                              app.open_dialog = kind;
                          },
-                         kind == DialogKind::NewImage ? "Create"
-                         : kind == DialogKind::Curves ? "Apply"
-                                                      : nullptr});
+                         kind == DialogKind::NewImage     ? "Create"
+                         : kind == DialogKind::Curves     ? "Apply"
+                         : kind == DialogKind::LayerStyle ? "OK"
+                                                          : nullptr});
     for (std::uint8_t adjustment = 0; adjustment < 4; ++adjustment)
         roads.push_back({"adjustment layer " + std::to_string(adjustment),
                          [adjustment](App& app) {
@@ -179,6 +181,16 @@ TEST(DialogFit, TheClosingButtonsStayInViewInALowWindowWithLargeText) {
         ui::UserInterface ui(room.size());
         ui.rebuild(*layer, *renderer);
         const ui::Rect window{0, 0, room.width, room.height};
+        // The card of a kit frame, where the layer has one, in the room.
+        if (const ui::Node* card = card_of(ui.layout())) {
+            const ui::Node& centred = ui.layout().children[1];
+            const ui::Node& row = centred.children[1];
+            const ui::Rect frame =
+                card->bounds().translated({centred.position.x + row.position.x, centred.position.y + row.position.y});
+            EXPECT_TRUE(inside(frame, window))
+                << "the card at " << frame.x << "," << frame.y << " " << frame.width << " x " << frame.height
+                << " leaves the room of " << room.width << " x " << room.height;
+        }
         bool found = false;
         for (const ShownRun& run : shown_runs(ui.layout(), window)) {
             if (run.content != "Create" && run.content != "Apply" && run.content != "Cancel" && run.content != "OK" &&
