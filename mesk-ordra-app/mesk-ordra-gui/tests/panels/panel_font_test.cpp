@@ -10,6 +10,7 @@
 #include "app/app.hpp"
 #include "dialogs/filter_dialog_kind.hpp"
 #include "dock/dock_area.hpp"
+#include "dock/geometry.hpp"
 #include "dock/panel_content.hpp"
 #include "document/document_tab.hpp"
 #include "messages/all.hpp"
@@ -21,6 +22,8 @@
 
 #include <mesk/protocol/layer_style.hpp>
 #include <mesk/ui/inspect.hpp>
+#include <mesk/ui/layout_audit.hpp>
+#include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/user_interface.hpp>
 #include <mesk/ui/value_slider.hpp>
 
@@ -217,6 +220,13 @@ TEST(PanelFontSize, TheFiltersFormAndTheGeometryPanelFollowIt) {
             EXPECT_FLOAT_EQ(drawn_size(texts, text), panel_font + 1.0f) << text;
         for (const ui::ValueSlider* slider : ui::find_all<ui::ValueSlider>(geometry))
             EXPECT_FLOAT_EQ(slider->style().text_size, panel_font) << slider->label();
+        // Nothing of it leaves a pane of the Geometry panel's preferred width.
+        static auto renderer = ui::make_measuring_renderer();
+        const ui::Size pane{dock::panel_size_limits(PanelId::Geometry).width.preferred, 1200};
+        ui::UserInterface laid(pane);
+        laid.rebuild(geometry, *renderer);
+        const auto faults = ui::audit_layout(laid.layout(), {0, 0, pane.width, pane.height});
+        EXPECT_TRUE(faults.empty()) << ui::describe(faults);
     }
 }
 

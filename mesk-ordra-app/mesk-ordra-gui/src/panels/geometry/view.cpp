@@ -20,6 +20,7 @@
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <cmath>
 #include <fmt/format.h>
@@ -98,8 +99,9 @@ ui::Element boolean_section(const Input& in) {
                    operand_list(captions, in.shape_b, false, in.palette, t))
                .spacing(4.0f));
     c.push(gap(4.0f));
-    ui::Row ops;
-    ops.spacing(4.0f);
+    // A narrow pane at large text takes the buttons on two lines.
+    ui::Wrap ops;
+    ops.spacing(4.0f).line_spacing(4.0f);
     constexpr std::array<std::string_view, 4> kOps = {"Union", "Intersect", "Subtract", "Xor"};
     for (std::size_t i = 0; i < kOps.size(); ++i)
         ops.push(small_button(std::string(kOps[i]), msg::PathBoolean{.operation = static_cast<std::uint8_t>(i)},
