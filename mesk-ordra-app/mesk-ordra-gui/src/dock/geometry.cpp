@@ -1,9 +1,10 @@
 // Size limits, ratio clamping, the fitting of the whole tree, floating
 // rectangles and drop targets.
+#include "dock/geometry.hpp"
 #include "dock/dock_area.hpp"
 #include "dock/dock_state.hpp"
-#include "dock/geometry.hpp"
 #include "dock/panel_row.hpp"
+#include "dock/refit.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -226,5 +227,42 @@ float DockState::split_ratio_for_drag(SplitId split, float ratio, float width, f
     const dock::SizeLimits b = dock::subtree_size_limits(*node->second, node->axis, grid.panes());
     return dock::clamp_split_ratio(ratio, dock::extent_along(*area, node->axis), a.min, a.max, b.min, b.max);
 }
+
+namespace dock {
+
+void refit_keeping_drags(DockState& dock, ui::Size size, ui::Size previous) {
+    if (!(size.width > 0) || !(size.height > 0)) return;
+    std::vector<std::pair<SplitId, float>> changes;
+    const auto& panes = dock.grid.panes();
+    // `fresh` is the split's area in the tree fitted afresh for the previous
+    // size, where every split the user left alone still has its fit.
+    const auto walk = [&](const auto& self, const ui::PaneNode& node, ui::Size area, ui::Size fresh) -> void {
+        if (!node.is_split) return;
+        const float s = extent_along(area, node.axis);
+        const float p = extent_along(fresh, node.axis);
+        const float k = ui::clamp_ratio(node.ratio);
+        const SizeLimits a = subtree_size_limits(*node.first, node.axis, panes);
+        const SizeLimits b = subtree_size_limits(*node.second, node.axis, panes);
+        const auto fitted = [&](float extent) {
+            return clamp_split_ratio((size_based_first_extent(extent, a, b) + 2) / std::max(extent, 1.0f), extent,
+                                     a.min, a.max, b.min, b.max);
+        };
+        const float fresh_ratio = fitted(p);
+        // Half a pixel or more off that fit: the user placed it. It keeps
+        // its ratio where both sides still have their least size.
+        const bool placed = std::abs(k - fresh_ratio) * std::max(p, 1.0f) >= 0.5f;
+        const bool fits = std::abs(clamp_split_ratio(k, s, a.min, a.max, b.min, b.max) - k) <= kRatioEpsilon;
+        const float ratio = placed && fits ? k : fitted(s);
+        if (!(std::abs(ratio - node.ratio) <= kRatioEpsilon)) changes.emplace_back(node.split, ratio);
+        const auto [first, second] = child_sizes(area, node.axis, ratio);
+        const auto [fresh_first, fresh_second] = child_sizes(fresh, node.axis, fresh_ratio);
+        self(self, *node.first, first, fresh_first);
+        self(self, *node.second, second, fresh_second);
+    };
+    walk(walk, dock.grid.layout().root(), size, previous);
+    for (const auto& [split, ratio] : changes) dock.grid.resize(split, ratio);
+}
+
+}  // namespace dock
 
 }  // namespace mesk::ordra_gui

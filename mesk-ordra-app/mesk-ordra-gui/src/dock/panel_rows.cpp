@@ -69,14 +69,14 @@ constexpr std::array<PanelRow, kPanelCount> kRows{{
          return panels::history::view({}, panels::history::input(app));
      }},
     {PanelId::Brushes, "brushes", "Brushes & Tips", "icons/panel-brush.svg", Axis::Vertical, 3, 1,
-     limits(160, 300, kInf, 120, 280, kInf, 30), false,
+     limits(160, 300, kInf, 112, 280, kInf, 30), false,
      [](const App& app, const Palette& palette, const Metrics&) {
          return panels::brushes::view(panels::brushes::input(app, palette));
      }},
     // The least height keeps a group header and its first filters in view
     // above Preview, Apply and Reset.
     {PanelId::Filters, "filters", "Filters", "icons/panel-filters.svg", Axis::Vertical, 4, 5,
-     limits(240, 400, kInf, 160, 320, kInf, 30), false,
+     limits(240, 400, kInf, 168, 320, kInf, 30), false,
      [](const App& app, const Palette&, const Metrics&) {
          return panels::filters::view(panels::filters::input(app));
      }},

@@ -7,7 +7,9 @@
 #include "app/app.hpp"
 #include "dialogs/hosting.hpp"
 #include "document/document_tab.hpp"
+#include "messages/adjustments.hpp"
 #include "messages/dialogs.hpp"
+#include "messages/dock.hpp"
 #include "messages/live_filters.hpp"
 
 #include <mesk/ui/layout_audit.hpp>
@@ -15,6 +17,9 @@
 #include <mesk/ui/user_interface.hpp>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace mesk::ordra_gui::dialogs {
 namespace {
@@ -92,6 +97,111 @@ TEST(DialogFit, EveryDialogFitsItsCardInEveryWindowAndFontSize) {
             }
             app.update(msg::CloseDialog{});
         }
+    }
+}
+
+// A text run of a laid-out view (window coordinates) and the part of the
+// window its clipping and scrolling ancestors leave in view.
+struct ShownRun {
+    std::string content;
+    ui::Rect ink, view;
+};
+
+std::vector<ShownRun> shown_runs(const ui::Node& root, ui::Rect window) {
+    std::vector<ShownRun> runs;
+    const std::function<void(const ui::Node&, ui::Point, ui::Rect)> walk = [&](const ui::Node& n, ui::Point at,
+                                                                               ui::Rect view) {
+        const ui::Point here{at.x + n.position.x, at.y + n.position.y};
+        if (n.label) runs.push_back({*n.label, {here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height}, view});
+        if (n.flags & (ui::ClipsChildren | ui::ScrollsChildren)) {
+            const float x1 = std::max(view.x, here.x), y1 = std::max(view.y, here.y);
+            const float x2 = std::min(view.x + view.width, here.x + n.size.width);
+            const float y2 = std::min(view.y + view.height, here.y + n.size.height);
+            view = {x1, y1, std::max(x2 - x1, 0.0f), std::max(y2 - y1, 0.0f)};
+        }
+        for (const ui::Node& c : n.children) walk(c, here, view);
+    };
+    walk(root, {0, 0}, window);
+    return runs;
+}
+
+bool inside(const ui::Rect& r, const ui::Rect& area) {
+    constexpr float kSlack = 0.5f;
+    return r.x >= area.x - kSlack && r.y >= area.y - kSlack && r.x + r.width <= area.x + area.width + kSlack &&
+           r.y + r.height <= area.y + area.height + kSlack;
+}
+
+// In a 1024 x 640 window with interface text 24 and panel text 18 every
+// card stays within the room it opens in, and a card taller than the room
+// gives way above its buttons: Create, Apply, Cancel, OK and Close are
+// drawn whole without scrolling.
+TEST(DialogFit, TheClosingButtonsStayInViewInALowWindowWithLargeText) {
+    const auto opened = [](const std::function<void(App&)>& open) {
+        App app = std::move(App::create(std::nullopt, std::nullopt).first);
+        app.settings.ui_font_size = 24;
+        app.settings.panel_font_size = 18;
+        app.update(msg::WindowResized{1024, 640});
+        open(app);
+        return app;
+    };
+    struct Road {
+        std::string name;
+        std::function<void(App&)> open;
+        const char* button;  // drawn whole, or nothing when the card has none of its own to check
+    };
+    std::vector<Road> roads;
+    for (const DialogKind& kind : kinds())
+        roads.push_back({"dialog " + std::to_string(kind.tag()),
+                         [kind](App& app) {
+                             app.save_failure = SaveFailure{"Save", "/a/folder/picture.png", "disk full",
+                                                            "/home/user/picture_copy.png"};
+                             app.save_check =
+                                 PendingSaveCheck{SaveQuestion::OpenedIncompletely, app.active_tab().serial};
+                             app.update(msg::OpenDialog{kind});
+                             app.open_dialog = kind;
+                         },
+                         kind == DialogKind::NewImage     ? "Create"
+                         : kind == DialogKind::Curves     ? "Apply"
+                         : kind == DialogKind::LayerStyle ? "OK"
+                                                          : nullptr});
+    for (std::uint8_t adjustment = 0; adjustment < 4; ++adjustment)
+        roads.push_back({"adjustment layer " + std::to_string(adjustment),
+                         [adjustment](App& app) {
+                             app.update(msg::OpenAdjustmentPicker{app.active_tab().engine.document.layers.at(0).id});
+                             app.update(msg::AddAdjustmentLayer{adjustment});
+                         },
+                         "Apply"});
+    static auto renderer = ui::make_measuring_renderer();
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const App app = opened(road.open);
+        const auto layer = dialog_layer(app);
+        ASSERT_TRUE(layer);
+        const ui::Rect room = dialog_room(app);
+        ui::UserInterface ui(room.size());
+        ui.rebuild(*layer, *renderer);
+        const ui::Rect window{0, 0, room.width, room.height};
+        // The card of a kit frame, where the layer has one, in the room.
+        if (const ui::Node* card = card_of(ui.layout())) {
+            const ui::Node& centred = ui.layout().children[1];
+            const ui::Node& row = centred.children[1];
+            const ui::Rect frame =
+                card->bounds().translated({centred.position.x + row.position.x, centred.position.y + row.position.y});
+            EXPECT_TRUE(inside(frame, window))
+                << "the card at " << frame.x << "," << frame.y << " " << frame.width << " x " << frame.height
+                << " leaves the room of " << room.width << " x " << room.height;
+        }
+        bool found = false;
+        for (const ShownRun& run : shown_runs(ui.layout(), window)) {
+            if (run.content != "Create" && run.content != "Apply" && run.content != "Cancel" && run.content != "OK" &&
+                run.content != "Close")
+                continue;
+            found = found || (road.button && run.content == road.button);
+            EXPECT_TRUE(inside(run.ink, window) && inside(run.ink, run.view))
+                << run.content << " at " << run.ink.x << "," << run.ink.y << " is not in view in the room of "
+                << room.width << " x " << room.height;
+        }
+        if (road.button) EXPECT_TRUE(found) << road.button;
     }
 }
 

@@ -81,24 +81,42 @@ TEST(DialogFontSize, TitlesButtonsAndEveryTextOfTheDialogsFollowIt) {
     }
 }
 
+// The Curves dialog and the editor of a Curves adjustment layer: the graph's
+// axis labels and, in the editor, every text.
 TEST(DialogFontSize, TheCurvesAxisLabelsFollowIt) {
-    for (const float font : {14.0f, 24.0f}) {
-        SCOPED_TRACE(font);
-        App app = test::boot();
-        app.settings.ui_font_size = font;
-        app.update(msg::OpenDialog{DialogKind::Curves});
-        const auto layer = dialog_layer(app);
-        ASSERT_TRUE(layer);
-        const auto graphs = ui::find_all<ui::Canvas<CurvesGraph>>(*layer);
-        ASSERT_EQ(graphs.size(), 1u);
-        std::vector<std::string> labels;
-        for (const auto& command : curves_graph::draw(graphs[0]->program(), {488, 360}).commands)
-            if (const auto* t = std::get_if<ui::Geometry::TextCmd>(&command)) {
-                labels.push_back(t->text.content);
-                EXPECT_FLOAT_EQ(t->text.size, 11.0f * font / 14.0f) << t->text.content;
-            }
-        EXPECT_EQ(labels, (std::vector<std::string>{"Input (0-255)", "Output (0-255)"}));
-    }
+    struct Road {
+        const char* name;
+        void (*open)(App&);
+    };
+    const Road roads[] = {
+        {"Curves dialog", [](App& app) { app.update(msg::OpenDialog{DialogKind::Curves}); }},
+        {"Curves adjustment layer",
+         [](App& app) {
+             app.update(msg::OpenAdjustmentPicker{app.active_tab().engine.document.layers.at(0).id});
+             app.update(msg::AddAdjustmentLayer{1});
+             ASSERT_EQ(app.open_dialog, DialogKind::AdjustmentLayer);
+         }},
+    };
+    for (const Road& road : roads)
+        for (const float font : {14.0f, 24.0f}) {
+            SCOPED_TRACE(std::string(road.name) + ", font " + std::to_string(int(font)));
+            App app = test::boot();
+            app.settings.ui_font_size = font;
+            road.open(app);
+            const auto layer = dialog_layer(app);
+            ASSERT_TRUE(layer);
+            const auto graphs = ui::find_all<ui::Canvas<CurvesGraph>>(*layer);
+            ASSERT_EQ(graphs.size(), 1u);
+            std::vector<std::string> labels;
+            for (const auto& command : curves_graph::draw(graphs[0]->program(), {488, 360}).commands)
+                if (const auto* t = std::get_if<ui::Geometry::TextCmd>(&command)) {
+                    labels.push_back(t->text.content);
+                    EXPECT_FLOAT_EQ(t->text.size, 11.0f * font / 14.0f) << t->text.content;
+                }
+            EXPECT_EQ(labels, (std::vector<std::string>{"Input (0-255)", "Output (0-255)"}));
+            for (const test::DrawnText& t : drawn(app, *layer))
+                EXPECT_GE(t.size, 12.0f * font / 14.0f - 0.01f) << t.content;
+        }
 }
 
 }  // namespace

@@ -199,8 +199,8 @@ bool inside(const ui::Rect& r, const ui::Rect& area) {
 
 // The default dock in a low window keeps each panel's main controls in view
 // without scrolling: Tool Settings the brush's Size, Opacity and Flow rows
-// at 1024 x 640, and Filters the header and first filter of its first group
-// over Apply and Reset at 1280 x 800.
+// at 1024 x 640, and Filters the header and first two filters of its first
+// group over Apply and Reset at 1280 x 800.
 TEST(PanelFit, TheDefaultDockKeepsTheMainControlsOfToolSettingsAndFiltersInView) {
     struct Case {
         float width, height;
@@ -208,7 +208,7 @@ TEST(PanelFit, TheDefaultDockKeepsTheMainControlsOfToolSettingsAndFiltersInView)
         std::vector<std::string> shown;
     };
     const Case cases[] = {{1024, 640, PanelId::ToolSettings, {"Size", "Opacity", "Flow"}},
-                          {1280, 800, PanelId::Filters, {"Blur", "Box Blur", "Apply", "Reset"}}};
+                          {1280, 800, PanelId::Filters, {"Blur", "Box Blur", "Gaussian Blur", "Apply", "Reset"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(title(c.panel)) + " at " + std::to_string(int(c.width)));
         App app = std::move(App::create(std::nullopt, std::nullopt).first);

@@ -11,7 +11,7 @@ namespace mesk::end_to_end {
 namespace {
 
 // The Float button in the Filters pane's title bar of the default window.
-constexpr Point kFiltersFloatButton{231, 626};
+constexpr Point kFiltersFloatButton{231, 618};
 // A floating panel's title dragged by this much ends in the middle third of
 // the canvas pane, where no drop target lies.
 constexpr Point kIntoTheCanvas{450, 300};

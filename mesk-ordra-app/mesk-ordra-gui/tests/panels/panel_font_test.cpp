@@ -10,9 +10,11 @@
 #include "app/app.hpp"
 #include "dialogs/filter_dialog_kind.hpp"
 #include "dock/dock_area.hpp"
+#include "dock/geometry.hpp"
 #include "dock/panel_content.hpp"
 #include "document/document_tab.hpp"
 #include "messages/all.hpp"
+#include "panels/geometry/input.hpp"
 #include "panels/properties/input.hpp"
 #include "panels/tool_settings/input.hpp"
 #include "theme/shared_theme.hpp"
@@ -20,6 +22,8 @@
 
 #include <mesk/protocol/layer_style.hpp>
 #include <mesk/ui/inspect.hpp>
+#include <mesk/ui/layout_audit.hpp>
+#include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/user_interface.hpp>
 #include <mesk/ui/value_slider.hpp>
 
@@ -177,6 +181,52 @@ TEST(PanelFontSize, BrushCaptionsTextToolRowsToolbarSlidersAndPlainControlsFollo
             EXPECT_GE(toolbar::bar_height(metrics), slider->style().height + 3.0f);
         }
         EXPECT_FLOAT_EQ(app.dock_chrome().toolbar_height, toolbar::bar_height(metrics));
+    }
+}
+
+TEST(PanelFontSize, TheFiltersFormAndTheGeometryPanelFollowIt) {
+    for (const float panel_font : {13.0f, 18.0f, 24.0f}) {
+        SCOPED_TRACE(panel_font);
+        App app = test::boot();
+        app.settings.panel_font_size = panel_font;
+        const UiMetrics metrics = app.settings.ui_metrics();
+        const ThemePalette palette = current_theme_palette(app.theme);
+
+        // The chosen filter's form: its sliders and heading, made for the
+        // default panel text, grow with it.
+        app.selected_filter = FilterDialogKind::GaussianBlur;
+        app.filter_params = std::make_shared<nlohmann::json>(nlohmann::json::object());
+        const ui::Element filters = dock::panel_content(PanelId::Filters, app, palette, metrics);
+        const auto form_sliders = ui::find_all<ui::ValueSlider>(filters);
+        ASSERT_FALSE(form_sliders.empty());
+        for (const ui::ValueSlider* slider : form_sliders) {
+            EXPECT_FLOAT_EQ(slider->style().text_size, panel_font) << slider->label();
+            EXPECT_GE(slider->style().height, panel_font + 12.0f) << slider->label();
+        }
+
+        // The Geometry panel over a rectangle and a selected line named
+        // "Outline": the shape rows, the name field, the section headers,
+        // the line cap lists and the sliders.
+        panels::geometry::Input in = panels::geometry::input(app);
+        protocol::shape::Line line;
+        line.name = "Outline";
+        in.shapes = {protocol::shape::Rect{}, line};
+        in.selected = 1;
+        const ui::Element geometry = panels::geometry::view({}, in);
+        const auto texts = drawn_texts(app, geometry, {320, 2400});
+        for (const char* text : {"Outline", "Name", "Rect #1", "Size: ", "Union", "Shape A", "Start", "Round"})
+            EXPECT_FLOAT_EQ(drawn_size(texts, text), panel_font) << text;
+        for (const char* text : {"SHAPES", "GEOMETRY", "LINE CAPS"})
+            EXPECT_FLOAT_EQ(drawn_size(texts, text), panel_font + 1.0f) << text;
+        for (const ui::ValueSlider* slider : ui::find_all<ui::ValueSlider>(geometry))
+            EXPECT_FLOAT_EQ(slider->style().text_size, panel_font) << slider->label();
+        // Nothing of it leaves a pane of the Geometry panel's preferred width.
+        static auto renderer = ui::make_measuring_renderer();
+        const ui::Size pane{dock::panel_size_limits(PanelId::Geometry).width.preferred, 1200};
+        ui::UserInterface laid(pane);
+        laid.rebuild(geometry, *renderer);
+        const auto faults = ui::audit_layout(laid.layout(), {0, 0, pane.width, pane.height});
+        EXPECT_TRUE(faults.empty()) << ui::describe(faults);
     }
 }
 

@@ -26,12 +26,15 @@ const ui::LineHeight kLine = ui::LineHeight::relative(1.3f);
 // Slider values to whole numbers: half away from zero, saturating, NaN as 0.
 std::int32_t whole(float v) { return saturating_cast<std::int32_t>(std::round(v)); }
 
-ui::Element slider(std::string label, float value, float lo, float hi, float step, std::string unit,
-                   const ThemePalette& p, auto on_change) {
-    return plain_slider(std::move(label), value, {lo, hi}, step, std::move(unit), 0, p, std::move(on_change));
+// The editor's texts and sliders are made for the default interface text
+// (14) and follow the frame's text size.
+ui::Element slider(std::string label, float value, float lo, float hi, float step, std::string unit, const Frame& f,
+                   auto on_change) {
+    return dialog_slider(std::move(label), value, {lo, hi}, step, std::move(unit), 0, f.palette, f.text_size,
+                         std::move(on_change));
 }
 
-ui::Element hue_saturation(const pa::HueSaturation& h, const ThemePalette& p) {
+ui::Element hue_saturation(const pa::HueSaturation& h, const Frame& p) {
     return ui::column(
                slider("Hue", float(h.hue), -180, 180, 1, "\u00b0", p,
                       [](float v) { return msg::SetAdjustmentHue{whole(v)}; }),
@@ -42,7 +45,7 @@ ui::Element hue_saturation(const pa::HueSaturation& h, const ThemePalette& p) {
         .spacing(8.0f);
 }
 
-ui::Element brightness_contrast(const pa::BrightnessContrast& b, const ThemePalette& p) {
+ui::Element brightness_contrast(const pa::BrightnessContrast& b, const Frame& p) {
     return ui::column(slider("Brightness", b.brightness, -100, 100, 1, "", p,
                              [](float v) { return msg::SetAdjustmentBrightness{v}; }),
                       slider("Contrast", b.contrast, -100, 100, 1, "", p,
@@ -50,8 +53,9 @@ ui::Element brightness_contrast(const pa::BrightnessContrast& b, const ThemePale
         .spacing(8.0f);
 }
 
-ui::Element channel_button(const char* label, std::size_t channel, bool selected, const ThemePalette& p) {
-    return ui::button(ui::text(label).size(13.0f).line_height(kLine))
+ui::Element channel_button(const char* label, std::size_t channel, bool selected, const Frame& f) {
+    const ThemePalette& p = f.palette;
+    return ui::button(ui::text(label).size(f.text(13.0f)).line_height(kLine))
         .padding(ui::Padding(4.0f, 9.0f, 4.0f, 9.0f))
         .on_press(msg::SelectCurveChannel{channel})
         .style([p, selected](ui::ButtonStatus status) {
@@ -65,19 +69,17 @@ ui::Element channel_button(const char* label, std::size_t channel, bool selected
         });
 }
 
-ui::Element curves(const AdjustmentSession& s, const ThemePalette& p) {
+ui::Element curves(const AdjustmentSession& s, const Frame& f) {
     const std::size_t ch = s.curve_channel;
-    return ui::column(ui::row(channel_button("Red", 0, ch == 0, p), channel_button("Green", 1, ch == 1, p),
-                              channel_button("Blue", 2, ch == 2, p))
+    CurvesGraph graph = make_curves_graph(
+        s.curve_points, f.palette, [](std::size_t i, float y) { return msg::MoveCurvePoint{i, y}; },
+        [](float x, float y) { return msg::AddCurvePoint{x, y}; }, [] { return msg::CommitCurve{}; });
+    graph.label_size = f.text(11.0f);
+    return ui::column(ui::row(channel_button("Red", 0, ch == 0, f), channel_button("Green", 1, ch == 1, f),
+                              channel_button("Blue", 2, ch == 2, f))
                           .spacing(4.0f),
-                      ui::canvas(make_curves_graph(
-                                     s.curve_points, p,
-                                     [](std::size_t i, float y) { return msg::MoveCurvePoint{i, y}; },
-                                     [](float x, float y) { return msg::AddCurvePoint{x, y}; },
-                                     [] { return msg::CommitCurve{}; }))
-                          .width(ui::Length::fill())
-                          .height(ui::Length::fixed(360.0f)),
-                      ui::text("Each channel retains its own lookup table.").size(12.0f).line_height(kLine))
+                      ui::canvas(std::move(graph)).width(ui::Length::fill()).height(ui::Length::fixed(360.0f)),
+                      ui::text("Each channel retains its own lookup table.").size(f.text(12.0f)).line_height(kLine))
         .spacing(8.0f);
 }
 
@@ -104,11 +106,12 @@ ui::Element strip(const pa::GradientMap& g, const ThemePalette& p) {
     return ui::container(std::move(cells)).width(ui::Length::fill()).style(frame);
 }
 
-ui::Element chip(const GradientStop& stop, std::size_t index, bool selected, const ThemePalette& p) {
+ui::Element chip(const GradientStop& stop, std::size_t index, bool selected, const Frame& f) {
+    const ThemePalette& p = f.palette;
     const auto [r, g, b] = stop.color;
     const bool dark = int(r) + int(g) + int(b) <= 384;
     const ui::Color text_color = dark ? ui::Color::rgba(1, 1, 1, 1) : ui::Color::rgba(0, 0, 0, 1);
-    ui::Element label = ui::container(ui::text(stop_chip_text(stop.position)).size(9.0f).line_height(kLine))
+    ui::Element label = ui::container(ui::text(stop_chip_text(stop.position)).size(f.text(9.0f)).line_height(kLine))
                             .padding(ui::Padding(4.0f, 5.0f, 4.0f, 5.0f));
     const ui::Color fill = rgb(r, g, b);
     return ui::button(std::move(label))
@@ -123,42 +126,43 @@ ui::Element chip(const GradientStop& stop, std::size_t index, bool selected, con
         });
 }
 
-ui::Element gradient_map(const AdjustmentSession& s, const pa::GradientMap& g, const ThemePalette& p) {
+ui::Element gradient_map(const AdjustmentSession& s, const pa::GradientMap& g, const Frame& p) {
     ui::Row chips;
     chips.spacing(4.0f);
     for (std::size_t i = 0; i < s.gradient_stops.size(); ++i)
         chips.push(chip(s.gradient_stops[i], i, i == s.selected_stop, p));
     const bool valid = s.selected_stop < s.gradient_stops.size();
     const GradientStop shown = valid ? s.gradient_stops[s.selected_stop] : GradientStop{};
-    return ui::column(strip(g, p), std::move(chips),
-                      ui::row(dialog_secondary_button("Add Stop", msg::AddGradientStop{}, p),
-                              dialog_secondary_button("Remove Stop", msg::RemoveGradientStop{}, p))
-                          .spacing(8.0f),
-                      plain_slider("Position", shown.position, {0.0f, 1.0f}, 0.01f, "%", 0, p,
-                                   [](float v) { return msg::SetGradientStopPosition{v}; }),
-                      slider("Red", shown.color[0], 0, 255, 1, "", p,
-                             [](float v) { return msg::SetGradientStopColor{0, v}; }),
-                      slider("Green", shown.color[1], 0, 255, 1, "", p,
-                             [](float v) { return msg::SetGradientStopColor{1, v}; }),
-                      slider("Blue", shown.color[2], 0, 255, 1, "", p,
-                             [](float v) { return msg::SetGradientStopColor{2, v}; }))
+    return ui::column(
+               strip(g, p.palette), std::move(chips),
+               ui::row(dialog_secondary_button("Add Stop", msg::AddGradientStop{}, p),
+                       dialog_secondary_button("Remove Stop", msg::RemoveGradientStop{}, p))
+                   .spacing(8.0f),
+               dialog_slider("Position", shown.position, {0.0f, 1.0f}, 0.01f, "%", 0, p.palette, p.text_size,
+                             [](float v) { return msg::SetGradientStopPosition{v}; }),
+               slider("Red", shown.color[0], 0, 255, 1, "", p, [](float v) { return msg::SetGradientStopColor{0, v}; }),
+               slider("Green", shown.color[1], 0, 255, 1, "", p,
+                      [](float v) { return msg::SetGradientStopColor{1, v}; }),
+               slider("Blue", shown.color[2], 0, 255, 1, "", p,
+                      [](float v) { return msg::SetGradientStopColor{2, v}; }))
         .spacing(8.0f);
 }
 
-ui::Element editor(const AdjustmentSession& s, const ThemePalette& p) {
+ui::Element editor(const AdjustmentSession& s, const Frame& p) {
     if (const auto* h = std::get_if<pa::HueSaturation>(&s.working)) return hue_saturation(*h, p);
     if (const auto* b = std::get_if<pa::BrightnessContrast>(&s.working)) return brightness_contrast(*b, p);
     if (const auto* g = std::get_if<pa::GradientMap>(&s.working)) return gradient_map(s, *g, p);
     return curves(s, p);
 }
 
-ui::Element locked_notice(const ThemePalette& p) {
+ui::Element locked_notice(const Frame& f) {
+    const ThemePalette& p = f.palette;
     ui::BoxStyle box;
     box.text_color = p.text_secondary;
     box.background = p.hover_bg;
     box.border = ui::Border{p.border, 1.0f, ui::Radius(0.0f)};
     return ui::container(ui::text("Layer is locked. Unlock it to edit this adjustment.")
-                             .size(12.0f)
+                             .size(f.text(12.0f))
                              .line_height(kLine)
                              .color(p.text_secondary))
         .padding(ui::Padding(6.0f))
@@ -166,8 +170,8 @@ ui::Element locked_notice(const ThemePalette& p) {
         .style(box);
 }
 
-ui::Element inert_apply(const ThemePalette& p) {
-    return ui::container(ui::text("Apply").size(12.0f).line_height(kLine).color(p.text_muted))
+ui::Element inert_apply(const Frame& f) {
+    return ui::container(ui::text("Apply").size(f.text(12.0f)).line_height(kLine).color(f.palette.text_muted))
         .padding(ui::Padding(8.0f, 16.0f, 8.0f, 16.0f));
 }
 
@@ -180,20 +184,21 @@ std::string stop_chip_text(float position) {
 std::size_t strip_entry(std::size_t cell) { return 255 * cell / 31; }
 
 ui::Element view(const Input& in) {
-    const ThemePalette& p = in.palette;
     const AdjustmentSession& s = in.session;
     const auto kind = static_cast<std::uint8_t>(adjustment_session::kind_of(s.working));
-    ui::Element notice = in.locked ? locked_notice(p) : ui::Element(ui::Space(ui::Length::shrink(), ui::Length::fixed(0.0f)));
-    ui::Element apply = in.locked ? inert_apply(p) : dialog_primary_button("Apply", msg::ApplyAdjustmentEdit{}, p);
+    ui::Element notice =
+        in.locked ? locked_notice(in) : ui::Element(ui::Space(ui::Length::shrink(), ui::Length::fixed(0.0f)));
+    ui::Element apply = in.locked ? inert_apply(in) : dialog_primary_button("Apply", msg::ApplyAdjustmentEdit{}, in);
     ui::Element buttons = ui::row(ui::Space(ui::Length::fill(), ui::Length::shrink()),
-                                  dialog_secondary_button("Cancel", msg::CancelAdjustmentEdit{}, p), std::move(apply))
+                                  dialog_secondary_button("Cancel", msg::CancelAdjustmentEdit{}, in), std::move(apply))
                               .spacing(8.0f);
-    ui::Element body = ui::column(std::move(notice), editor(s, p), ui::Rule::horizontal(1.0f), std::move(buttons))
+    // The editor gives way in a low window; the buttons stay in view.
+    ui::Element body = ui::column(yielding_body(ui::column(std::move(notice), editor(s, in)).spacing(10.0f)),
+                                  ui::Rule::horizontal(1.0f), std::move(buttons))
                            .spacing(10.0f)
                            .padding(ui::Padding(16.0f))
                            .width(ui::Length::fixed(520.0f));
-    return dialog_frame(fmt::format("{} Adjustment", adjustment_session::kind_name(kind)), std::move(body), p, in.dx,
-                        in.dy);
+    return dialog_frame(fmt::format("{} Adjustment", adjustment_session::kind_name(kind)), std::move(body), in);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::adjustment_layer

@@ -32,8 +32,10 @@ ui::Element view(const Input& in) {
 
     ui::Element buttons = reset_cancel_apply(msg::CurvesDialogReset{}, msg::CurvesDialogApply{}, in.can_apply, in);
 
+    // The graph, the texts and Preview give way in a low window; the buttons
+    // stay in view.
     ui::Column col;
-    col.spacing(8.0f).padding(ui::Padding(16.0f)).width(ui::Length::fixed(kCardWidth));
+    col.spacing(8.0f);
     col.push(
         ui::row(ui::text("Channel:").font(kSans).size(in.text(13.0f)), ui::text("RGB").font(kSans).size(in.text(13.0f)))
             .spacing(8.0f));
@@ -50,9 +52,12 @@ ui::Element view(const Input& in) {
         ui::checkbox("Preview", in.preview).size(12.0f).spacing(8.0f).text_size(in.text(16.0f)).on_toggle([](bool on) {
             return msg::CurvesDialogPreview{on};
         }));
-    col.push(std::move(buttons));
+    ui::Element card = ui::column(yielding_body(std::move(col)), std::move(buttons))
+                           .spacing(8.0f)
+                           .padding(ui::Padding(16.0f))
+                           .width(ui::Length::fixed(kCardWidth));
     // As tall as what it holds, which grows with the text size.
-    return dialog_width_frame("Curves", std::move(col), kCardWidth, in);
+    return dialog_width_frame("Curves", std::move(card), kCardWidth, in);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::curves

@@ -176,6 +176,15 @@ ui::Element fitted_content(ui::Element content, bool fill) {
     return area;
 }
 
+ui::Element yielding_body(ui::Element content) {
+    return ui::scrollable(std::move(content))
+        .fit(true)
+        .width(ui::Length::fill())
+        .min_height(kYieldingBodyLeast)
+        .bar_width(6.0f)
+        .scroller_width(6.0f);
+}
+
 ui::Element dialog_frame(const std::string& title, ui::Element content, const ThemePalette& palette, float dx,
                          float dy) {
     return dialog_frame(title, std::move(content), Frame{palette, dx, dy});

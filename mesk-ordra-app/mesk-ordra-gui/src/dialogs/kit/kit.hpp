@@ -61,6 +61,12 @@ ui::Element dialog_titled_block(const std::string& title, ui::Element content, c
 // window leaves the card less height than the content needs. `fill` for a
 // card of fixed size, else the area takes the content's size.
 ui::Element fitted_content(ui::Element content, bool fill);
+// The part of a card over its buttons that gives way in a low window: as
+// tall as it needs where there is room, else as tall as the buttons below
+// leave it (at least kYieldingBodyLeast: lower, the whole card scrolls), and
+// scrolled. The buttons stay in view.
+inline constexpr float kYieldingBodyLeast = 60.0f;
+ui::Element yielding_body(ui::Element content);
 // A card as large as its content.
 ui::Element dialog_frame(const std::string& title, ui::Element content, const ThemePalette& palette, float dx,
                          float dy);

@@ -8,7 +8,8 @@
 namespace mesk::ordra_gui::dialogs::layer_style {
 
 Input input(const App& app) {
-    return Input{dialog_frame_of(app), panels::layer_styles::active_layer_styles(app), app.selected_style_kind};
+    return Input{dialog_frame_of(app), panels::layer_styles::active_layer_styles(app), app.selected_style_kind,
+                 dialog_room(app).width};
 }
 
 }  // namespace mesk::ordra_gui::dialogs::layer_style

@@ -13,6 +13,8 @@
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 
+#include <algorithm>
+
 namespace mesk::ordra_gui::dialogs::layer_style {
 
 namespace {
@@ -98,7 +100,8 @@ ui::Element view(const Input& in) {
                               .spacing(4.0f)
                               .width(ui::Length::fill())
                               .height(ui::Length::fill());
-    return dialog_fixed_frame("Layer Style", std::move(content), in.text(580.0f), in.text(420.0f), in);
+    const float width = std::max(std::min(in.text(580.0f), in.room_width), 320.0f);
+    return dialog_fixed_frame("Layer Style", std::move(content), width, in.text(420.0f), in);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::layer_style

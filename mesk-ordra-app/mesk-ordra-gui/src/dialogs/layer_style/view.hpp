@@ -10,6 +10,7 @@
 #include <mesk/ui/fwd.hpp>
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace mesk::ordra_gui {
@@ -21,6 +22,9 @@ namespace mesk::ordra_gui::dialogs::layer_style {
 struct Input : Frame {
     std::vector<protocol::LayerStyle> styles;
     std::size_t selected = 0;
+    // The width of the room the card opens in: a card made wide for large
+    // text takes no more.
+    float room_width = std::numeric_limits<float>::infinity();
 };
 
 ui::Element view(const Input& input);

@@ -94,8 +94,9 @@ ui::Element view(const Input& in) {
             ui::checkbox("Transparent background", in.transparent).text_size(in.text(16.0f)).on_toggle([](bool on) {
                 return msg::SetNewImageTransparent{on};
             }),
-            ui::Rule::horizontal(1.0f), ui::text("Presets:").size(in.text(13.0f)).font(kSans), std::move(presets),
-            ui::Rule::horizontal(1.0f),
+            ui::Rule::horizontal(1.0f), ui::text("Presets:").size(in.text(13.0f)).font(kSans),
+            // The presets give way in a low window; the buttons stay in view.
+            yielding_body(std::move(presets)), ui::Rule::horizontal(1.0f),
             ui::row(create_control(in), dialog_secondary_button("Cancel", msg::CloseDialog{}, in)).spacing(12.0f))
             .spacing(6.0f)
             .padding(ui::Padding(16.0f))

@@ -3,6 +3,8 @@
 // new values when they are next built.
 #include "app/handlers.hpp"
 #include "app/status.hpp"
+#include "dock/dock_state.hpp"
+#include "dock/refit.hpp"
 #include "messages/preferences.hpp"
 #include "settings/theme_choice.hpp"
 #include "theme/shared_theme.hpp"
@@ -45,12 +47,20 @@ ui::Task store(App& app, F&& change) {
 
 // A text size changes the bars around the dock and what the panels need: the
 // dock's splits, sized for the old text, are sized again from the panels'
-// limits for the new one, and that layout is kept.
+// limits for the new one, all but those the user dragged, which keep their
+// proportions where no panel is cut; that layout is kept.
 ui::Task store_text_size(App& app, float AppSettings::* size, float value) {
     if (app.settings.*size == value) return app.finish_update();
+    const std::optional<ui::Size> before = app.dock.last_viewport;
     app.settings.*size = value;
+    const ui::Size after = app.dock_area().size();
+    if (before && after.width > 0 && after.height > 0) {
+        dock::refit_keeping_drags(app.dock, after, *before);
+        app.dock.fresh_layout = false;
+    } else {
+        app.dock.fresh_layout = true;
+    }
     app.dock.last_viewport.reset();
-    app.dock.fresh_layout = true;
     app.relayout_dock();
     app.persist_dock_layout();
     return app.finish_update();

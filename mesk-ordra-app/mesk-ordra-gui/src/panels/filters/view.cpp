@@ -89,10 +89,10 @@ ui::Element group_list(const Input& in, const TextSizes& sizes) {
 
 // The chosen filter's form, scrolled within its share of the pane (a few
 // rows at least); nothing for none and for Levels, which has its dialog.
-std::optional<ui::Element> form_area(const Input& in) {
+std::optional<ui::Element> form_area(const Input& in, const TextSizes& sizes) {
     if (in.live_filter == K::None || in.live_filter == K::Levels) return std::nullopt;
     static const nlohmann::json kEmpty = nlohmann::json::object();
-    return ui::scrollable(filter_params::form(in.live_filter, in.params ? *in.params : kEmpty, in.palette))
+    return ui::scrollable(filter_params::form(in.live_filter, in.params ? *in.params : kEmpty, in.palette, sizes.form))
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .min_height(60.0f);
@@ -129,7 +129,7 @@ ui::Element controls(const Input& in, const TextSizes& sizes) {
 TextSizes text_sizes(float ui_font_size, float panel_font_size) {
     const float u = at_least(ui_font_size, 14.0f);
     const float p = at_least(panel_font_size, 13.0f);
-    return {u, p - 1.0f, std::max(p, u) + 1.0f};
+    return {u, p - 1.0f, std::max(p, u) + 1.0f, 14.0f * p / 13.0f};
 }
 
 ui::Element view(const Input& in) {
@@ -137,7 +137,7 @@ ui::Element view(const Input& in) {
     // The form's rows are the column's own children: a nested column would
     // not grow with the form's least height and the rows below would cover it.
     ui::Column body = ui::column(group_list(in, sizes));
-    if (auto form = form_area(in)) {
+    if (auto form = form_area(in, sizes)) {
         body.push(ui::Rule::horizontal(1.0f));
         body.push(std::move(*form));
     }

@@ -42,11 +42,13 @@ struct Input {
     ui::Font ui_font;
 };
 
-// Text sizes from the font settings: U, P, S = P - 1 and H = max(P, U) + 1.
+// Text sizes from the font settings: U, P, S = P - 1, H = max(P, U) + 1
+// and the form's F = 14 * P / 13.
 struct TextSizes {
     float ui = 14;      // U: filter rows
     float small = 12;   // S: markers, buttons, check box
     float header = 15;  // H: group names
+    float form = 14;    // F: the chosen filter's form, made for 14 at the default panel text (13)
 };
 TextSizes text_sizes(float ui_font_size, float panel_font_size);
 

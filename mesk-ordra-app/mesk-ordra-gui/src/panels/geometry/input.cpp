@@ -10,6 +10,7 @@ namespace mesk::ordra_gui::panels::geometry {
 Input input(const App& app) {
     Input in;
     in.palette = current_theme_palette(app.theme);
+    in.metrics = app.settings.ui_metrics();
     in.shape_a = app.boolean_operand_a;
     in.shape_b = app.boolean_operand_b;
     if (!document_shown(app)) return in;

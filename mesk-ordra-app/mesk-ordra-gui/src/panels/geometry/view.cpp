@@ -20,6 +20,7 @@
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <cmath>
 #include <fmt/format.h>
@@ -34,15 +35,18 @@ namespace shape = protocol::shape;
 
 const ui::LineHeight kLine = ui::LineHeight::relative(1.3f);
 
-ui::Text label(std::string text, float size = 13.0f) {
-    return ui::text(std::move(text)).size(size).line_height(kLine);
-}
+// The panel's texts are made for its default text size (13) and follow the
+// panel text size `t`.
+ui::Text label(std::string text, float t) { return ui::text(std::move(text)).size(t).line_height(kLine); }
+
+// A width or size made for the default text, at `t`.
+float scaled(float default_width, float t) { return default_width * t / 13.0f; }
 
 ui::Element gap(float height) { return ui::Space::with_height(ui::Length::fixed(height)); }
 
 // Rows, buttons and operand lists of the shape list.
-ui::Element small_button(std::string text, ui::Msg message, ui::Padding padding) {
-    ui::Button b(label(std::move(text)));
+ui::Element small_button(std::string text, ui::Msg message, ui::Padding padding, float t) {
+    ui::Button b(label(std::move(text), t));
     b.padding(padding);
     b.on_press(std::move(message));
     return b;
@@ -50,11 +54,12 @@ ui::Element small_button(std::string text, ui::Msg message, ui::Padding padding)
 
 bool shows_fill(ShapeKind k) { return k != ShapeKind::Line && k != ShapeKind::FreePath; }
 
-ui::Element swatch(const protocol::Color& c, std::string text, ColorPickerTarget target) {
-    return color_picker::color_swatch_button(Rgba8{c[0], c[1], c[2], c[3]}, std::move(text), target);
+ui::Element swatch(const protocol::Color& c, std::string text, ColorPickerTarget target, float t) {
+    return color_picker::color_swatch_button(Rgba8{c[0], c[1], c[2], c[3]}, std::move(text), target, 0,
+                                             scaled(10.0f, t));
 }
 
-ui::Element cap_row(std::string name, protocol::LineCap cap, bool start) {
+ui::Element cap_row(std::string name, protocol::LineCap cap, bool start, float t) {
     std::vector<std::string> options(cap_labels.begin(), cap_labels.end());
     const auto selected = static_cast<std::size_t>(cap);
     ui::PickList list(options, selected < options.size() ? std::optional(selected) : std::nullopt,
@@ -63,42 +68,44 @@ ui::Element cap_row(std::string name, protocol::LineCap cap, bool start) {
                           return start ? widget_messages::line_cap_start_message(options, chosen)
                                        : widget_messages::line_cap_end_message(options, chosen);
                       });
-    list.width(ui::Length::fill()).text_size(13.0f).padding(ui::Padding(5.0f, 10.0f));
-    return ui::row(ui::container(label(std::move(name))).width(ui::Length::fixed(48.0f)), std::move(list))
+    list.width(ui::Length::fill()).text_size(t).padding(ui::Padding(5.0f, 10.0f));
+    return ui::row(ui::container(label(std::move(name), t)).width(ui::Length::fixed(scaled(48.0f, t))), std::move(list))
         .spacing(4.0f)
         .align_y(ui::Alignment::Center);
 }
 
 ui::Element operand_list(const std::vector<std::string>& captions, std::optional<std::size_t> chosen, bool first,
-                         const ThemePalette& palette) {
+                         const ThemePalette& palette, float t) {
     const std::size_t n = captions.size();
     ui::PickList list(captions, chosen && *chosen < n ? chosen : std::nullopt, [captions, first](std::size_t i) {
         const std::string_view text = i < captions.size() ? captions[i] : std::string_view{};
         return first ? widget_messages::boolean_operand_a_message(captions, text)
                      : widget_messages::boolean_operand_b_message(captions, text);
     });
-    list.placeholder(first ? "Shape A" : "Shape B").text_size(13.0f).padding(ui::Padding(5.0f, 10.0f));
+    list.placeholder(first ? "Shape A" : "Shape B").text_size(t).padding(ui::Padding(5.0f, 10.0f));
     return ui::container(std::move(list)).width(ui::Length::fill()).style(picker_frame_style(palette));
 }
 
 ui::Element boolean_section(const Input& in) {
+    const float t = in.metrics.panel_text_size;
     std::vector<std::string> captions;
     captions.reserve(in.shapes.size());
     for (std::size_t i = 0; i < in.shapes.size(); ++i) captions.push_back(shape_label(in.shapes, i));
     ui::Column c;
     c.push(gap(8.0f));
-    c.push(section_header("PATH BOOLEAN", in.palette));
+    c.push(section_header("PATH BOOLEAN", in.palette, t));
     c.push(gap(4.0f));
-    c.push(ui::row(operand_list(captions, in.shape_a, true, in.palette), label(" + "),
-                   operand_list(captions, in.shape_b, false, in.palette))
+    c.push(ui::row(operand_list(captions, in.shape_a, true, in.palette, t), label(" + ", t),
+                   operand_list(captions, in.shape_b, false, in.palette, t))
                .spacing(4.0f));
     c.push(gap(4.0f));
-    ui::Row ops;
-    ops.spacing(4.0f);
+    // A narrow pane at large text takes the buttons on two lines.
+    ui::Wrap ops;
+    ops.spacing(4.0f).line_spacing(4.0f);
     constexpr std::array<std::string_view, 4> kOps = {"Union", "Intersect", "Subtract", "Xor"};
     for (std::size_t i = 0; i < kOps.size(); ++i)
         ops.push(small_button(std::string(kOps[i]), msg::PathBoolean{.operation = static_cast<std::uint8_t>(i)},
-                              ui::Padding(3.0f, 8.0f)));
+                              ui::Padding(3.0f, 8.0f), t));
     c.push(std::move(ops));
     return c;
 }
@@ -108,14 +115,16 @@ ui::Element geometry_section(const Input& in, std::size_t s) {
     const ThemePalette& p = in.palette;
     const shapes::ShapeLook look = shapes::shape_look(sh);
     const protocol::ShapeBox box = sh.coords();
+    const UiMetrics& m = in.metrics;
+    const float t = m.panel_text_size;
     ui::Column c;
     c.push(gap(8.0f));
-    c.push(section_header(fmt::format("GEOMETRY [#{}]", s + 1), p));
+    c.push(section_header(fmt::format("GEOMETRY [#{}]", s + 1), p, t));
     c.push(gap(4.0f));
     c.push(
-        ui::row(ui::container(label("Name")).width(ui::Length::fixed(42.0f)),
+        ui::row(ui::container(label("Name", t)).width(ui::Length::fixed(scaled(42.0f, t))),
                 ui::text_input("Shape name", sh.name())
-                    .size(13.0f)
+                    .size(t)
                     .on_input([s](std::string text) { return msg::RenameShape{.shape = s, .name = std::move(text)}; })
                     .on_submit(msg::SliderReleased{}))
             .spacing(4.0f)
@@ -125,37 +134,37 @@ ui::Element geometry_section(const Input& in, std::size_t s) {
         c.push(svg_editor::edit_svg_button(in.layer_id, s, p));
         c.push(gap(4.0f));
     }
-    c.push(geometry_slider("X1", box.x1, -2000.0f, 5000.0f, [](float v) { return msg::SetShapeX1{.value = v}; }, p));
-    c.push(geometry_slider("Y1", box.y1, -2000.0f, 5000.0f, [](float v) { return msg::SetShapeY1{.value = v}; }, p));
-    c.push(geometry_slider("X2", box.x2, -2000.0f, 5000.0f, [](float v) { return msg::SetShapeX2{.value = v}; }, p));
-    c.push(geometry_slider("Y2", box.y2, -2000.0f, 5000.0f, [](float v) { return msg::SetShapeY2{.value = v}; }, p));
-    c.push(label(fmt::format("Size: {:.0f} x {:.0f}", std::fabs(box.x2 - box.x1), std::fabs(box.y2 - box.y1)))
+    c.push(geometry_slider("X1", box.x1, -2000.0f, 5000.0f, [](float v) { return msg::SetShapeX1{.value = v}; }, p, m));
+    c.push(geometry_slider("Y1", box.y1, -2000.0f, 5000.0f, [](float v) { return msg::SetShapeY1{.value = v}; }, p, m));
+    c.push(geometry_slider("X2", box.x2, -2000.0f, 5000.0f, [](float v) { return msg::SetShapeX2{.value = v}; }, p, m));
+    c.push(geometry_slider("Y2", box.y2, -2000.0f, 5000.0f, [](float v) { return msg::SetShapeY2{.value = v}; }, p, m));
+    c.push(label(fmt::format("Size: {:.0f} x {:.0f}", std::fabs(box.x2 - box.x1), std::fabs(box.y2 - box.y1)), t)
                .color(p.text_secondary));
     if (shows_fill(sh.kind())) {
         c.push(gap(4.0f));
         c.push(ui::row(ui::checkbox("", look.fill).size(16.0f).spacing(8.0f).on_toggle([](bool on) {
-                           return msg::SetShapeFill{.value = on};
-                       }),
-                       label("Fill"))
+                   return msg::SetShapeFill{.value = on};
+               }),
+                       label("Fill", t))
                    .spacing(4.0f)
                    .align_y(ui::Alignment::Center));
         if (look.fill) {
             c.push(gap(2.0f));
-            c.push(swatch(look.fill_color, "Fill", ColorPickerTarget::ShapeFill));
+            c.push(swatch(look.fill_color, "Fill", ColorPickerTarget::ShapeFill, t));
         }
     }
     c.push(gap(4.0f));
-    c.push(swatch(look.color, "Stroke", ColorPickerTarget::ShapeStroke));
+    c.push(swatch(look.color, "Stroke", ColorPickerTarget::ShapeStroke, t));
     c.push(gap(4.0f));
-    c.push(fraction_slider("Opacity", look.opacity, [](float v) { return msg::SetShapeOpacity{.value = v}; }, p));
-    c.push(fraction_slider("Hardness", look.hardness, [](float v) { return msg::SetShapeHardness{.value = v}; }, p));
+    c.push(fraction_slider("Opacity", look.opacity, [](float v) { return msg::SetShapeOpacity{.value = v}; }, p, m));
+    c.push(fraction_slider("Hardness", look.hardness, [](float v) { return msg::SetShapeHardness{.value = v}; }, p, m));
     if (const auto* line = std::get_if<shape::Line>(&sh)) {
         c.push(gap(4.0f));
-        c.push(section_header("LINE CAPS", p));
+        c.push(section_header("LINE CAPS", p, t));
         c.push(gap(2.0f));
-        c.push(cap_row("Start", line->cap_start, true));
+        c.push(cap_row("Start", line->cap_start, true, t));
         c.push(gap(2.0f));
-        c.push(cap_row("End", line->cap_end, false));
+        c.push(cap_row("End", line->cap_end, false, t));
     }
     return c;
 }
@@ -166,9 +175,9 @@ std::string shape_label(const std::vector<VectorShape>& shapes, std::size_t i) {
     return shapes::shape_list_label(shapes[i], i);
 }
 
-ui::Element section_header(std::string title, const ThemePalette& palette) {
+ui::Element section_header(std::string title, const ThemePalette& palette, float text_size) {
     const ui::BoxStyle style = bordered_box(palette.hover_bg, palette.border);
-    return ui::container(ui::row(label(std::move(title), 14.0f)).spacing(4.0f))
+    return ui::container(ui::row(label(std::move(title), text_size + 1.0f)).spacing(4.0f))
         .width(ui::Length::fill())
         .padding(ui::Padding(3.0f, 6.0f))
         .style(style);
@@ -197,11 +206,12 @@ ui::BoxStyle picker_frame_style(const ThemePalette& p) { return bordered_box(p.p
 ui::Element view(const State&, const Input& in) {
     const ThemePalette& p = in.palette;
     const std::size_t n = in.shapes.size();
+    const float t = in.metrics.panel_text_size;
     ui::Column c;
     c.padding(ui::Padding(4.0f));
-    c.push(section_header("SHAPES", p));
+    c.push(section_header("SHAPES", p, t));
     if (n == 0) {
-        c.push(ui::column(label("No vector shapes"), label("Use vector tools to create shapes")).spacing(2.0f));
+        c.push(ui::column(label("No vector shapes", t), label("Use vector tools to create shapes", t)).spacing(2.0f));
     } else {
         if (in.selected) {
             const std::size_t s = *in.selected;
@@ -209,16 +219,16 @@ ui::Element view(const State&, const Input& in) {
             buttons.spacing(4.0f);
             buttons.push(ui::horizontal_space());
             const ui::Padding pad(2.0f, 6.0f);
-            if (s + 1 < n) buttons.push(small_button("\u25B2", msg::MoveShapeUp{}, pad));
-            if (s > 0) buttons.push(small_button("\u25BC", msg::MoveShapeDown{}, pad));
-            buttons.push(small_button("X", msg::DeleteSelectedShape{}, pad));
+            if (s + 1 < n) buttons.push(small_button("\u25B2", msg::MoveShapeUp{}, pad, t));
+            if (s > 0) buttons.push(small_button("\u25BC", msg::MoveShapeDown{}, pad, t));
+            buttons.push(small_button("X", msg::DeleteSelectedShape{}, pad, t));
             c.push(ui::container(std::move(buttons)).padding(ui::Padding(2.0f, 0.0f)));
         }
         ui::Column rows;
         rows.spacing(1.0f);
         for (std::size_t k = n; k-- > 0;) {
             const bool selected = in.selected == k;
-            ui::Button row(label(shape_label(in.shapes, k)));
+            ui::Button row(label(shape_label(in.shapes, k), t));
             row.width(ui::Length::fill())
                 .padding(ui::Padding(4.0f, 6.0f))
                 .style([p, selected](ui::ButtonStatus st) { return shape_row_style(p, selected, st); })

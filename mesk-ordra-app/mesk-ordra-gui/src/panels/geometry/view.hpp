@@ -6,6 +6,7 @@
 // panels/geometry/input.hpp; tests call it directly.
 
 #include "panels/geometry/state.hpp"
+#include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <mesk/protocol/vector_shape.hpp>
@@ -31,6 +32,8 @@ struct Input {
     std::optional<std::size_t> shape_b;
     std::uint64_t layer_id = 0;  // for "Edit SVG"
     ThemePalette palette;
+    // The panel text size and font the texts, fields, lists and sliders follow.
+    UiMetrics metrics = default_ui_metrics();
 };
 
 ui::Element view(const State& state, const Input& input);
@@ -42,16 +45,19 @@ std::string shape_label(const std::vector<protocol::VectorShape>& shapes, std::s
 // The line cap names in LineCap order.
 inline constexpr std::array<std::string_view, 4> cap_labels = {"Round", "Square", "Arrow", "Flat"};
 
-// A section's header strip: the title at 14 on the control colour, bordered.
-ui::Element section_header(std::string title, const ThemePalette& palette);
-// A labelled slider over [min, max] in steps of 0.5 with one decimal shown.
+// A section's header strip: the title one step over the panel text (14 at
+// the default 13) on the control colour, bordered.
+ui::Element section_header(std::string title, const ThemePalette& palette, float text_size = 13.0f);
+// A labelled slider over [min, max] in steps of 0.5 with one decimal shown,
+// in the panel's text.
 template <class F>
 ui::Element geometry_slider(std::string label, float value, float min, float max, F on_change,
-                            const ThemePalette& palette);
+                            const ThemePalette& palette, const UiMetrics& metrics);
 // The same over 0..1 in hundredths, for opacity and hardness: half steps
 // would leave them only 0, 0.5 and 1.
 template <class F>
-ui::Element fraction_slider(std::string label, float value, F on_change, const ThemePalette& palette);
+ui::Element fraction_slider(std::string label, float value, F on_change, const ThemePalette& palette,
+                            const UiMetrics& metrics);
 
 ui::ButtonStyle shape_row_style(const ThemePalette& palette, bool selected, ui::ButtonStatus status);
 ui::BoxStyle picker_frame_style(const ThemePalette& palette);
@@ -64,13 +70,14 @@ namespace mesk::ordra_gui::panels::geometry {
 
 template <class F>
 ui::Element geometry_slider(std::string label, float value, float min, float max, F on_change,
-                            const ThemePalette& palette) {
-    return plain_slider(std::move(label), value, {min, max}, 0.5f, "", 1, palette, std::move(on_change));
+                            const ThemePalette& palette, const UiMetrics& metrics) {
+    return panel_slider(std::move(label), value, {min, max}, 0.5f, "", 1, palette, metrics, std::move(on_change));
 }
 
 template <class F>
-ui::Element fraction_slider(std::string label, float value, F on_change, const ThemePalette& palette) {
-    return plain_slider(std::move(label), value, {0.0f, 1.0f}, 0.01f, "", 2, palette, std::move(on_change));
+ui::Element fraction_slider(std::string label, float value, F on_change, const ThemePalette& palette,
+                            const UiMetrics& metrics) {
+    return panel_slider(std::move(label), value, {0.0f, 1.0f}, 0.01f, "", 2, palette, metrics, std::move(on_change));
 }
 
 }  // namespace mesk::ordra_gui::panels::geometry

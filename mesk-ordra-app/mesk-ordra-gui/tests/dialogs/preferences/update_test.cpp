@@ -14,6 +14,7 @@
 #include <mesk/ui/text_input.hpp>
 
 #include <functional>
+#include <map>
 
 using namespace mesk;
 using namespace mesk::ordra_gui;
@@ -252,6 +253,85 @@ TEST_F(PreferencesInTheApp, ATextSizeFitsTheDockAgainAndKeepsThatLayout) {
         ASSERT_EQ(app.dock.last_viewport, fresh.dock.last_viewport);
         // The dock is laid out for the area the new bars leave, and the next
         // start shows that layout.
+        EXPECT_EQ(saved().panel_layout.dock_layout, app.settings.panel_layout.dock_layout);
+    }
+}
+
+// The splits of a dock tree: each split's ratio by its id, and the split
+// whose first side is a panel's pane.
+void collect_splits(const ui::PaneNode& node, std::map<ui::SplitId, float>& ratios) {
+    if (!node.is_split) return;
+    ratios[node.split] = node.ratio;
+    collect_splits(*node.first, ratios);
+    collect_splits(*node.second, ratios);
+}
+
+std::map<ui::SplitId, float> split_ratios(const DockState& dock) {
+    std::map<ui::SplitId, float> ratios;
+    collect_splits(dock.grid.layout().root(), ratios);
+    return ratios;
+}
+
+// The split right over a panel's pane (its nearest split), found by side.
+std::optional<ui::SplitId> split_over(const ui::PaneNode& node, ui::PaneId pane) {
+    if (!node.is_split) return std::nullopt;
+    for (const ui::PaneNode* side : {node.first.get(), node.second.get()})
+        if (!side->is_split && side->pane == pane) return node.split;
+    if (auto in_first = split_over(*node.first, pane)) return in_first;
+    return split_over(*node.second, pane);
+}
+
+// A divider the user dragged keeps its proportion when the text size
+// changes, unless that would cut a panel; every other split is fitted
+// again as a fresh start at that size would fit it.
+TEST_F(PreferencesInTheApp, ATextSizeKeepsTheDividersTheUserDraggedWhereNoPanelIsCut) {
+    const auto started = [](float ui_font) {
+        App app = boot();
+        app.dock = DockState::default_layout();
+        app.settings.ui_font_size = ui_font;
+        app.update(msg::WindowResized{1280, 800});
+        return app;
+    };
+    struct Case {
+        const char* name;
+        PanelId panel;  // the divider next to this panel is dragged
+        float to;       // this far down its split's area; 0: the upper side at its least
+        bool kept;
+    };
+    // Brushes and Tool Settings over Filters at their least, kept in the
+    // lower area of the larger text, would be cut.
+    for (const Case& c : {Case{"Color Palette 330 px high", PanelId::ColorPicker, 330.0f, true},
+                          Case{"Brushes and Tool Settings at their least", PanelId::Filters, 0.0f, false}}) {
+        SCOPED_TRACE(c.name);
+        App app = started(14.0f);
+        const auto pane = app.dock.pane_of(c.panel);
+        ASSERT_TRUE(pane);
+        const auto split = split_over(app.dock.grid.layout().root(), *pane);
+        ASSERT_TRUE(split);
+        const ui::Size area = *app.dock.last_viewport;
+        const auto region = app.dock.grid.layout().split_regions(area, dock::kPaneGap).at(*split).area;
+        const ui::PaneNode* node = app.dock.grid.layout().find_split(*split);
+        ASSERT_TRUE(node);
+        const float least =
+            dock::subtree_size_limits(*node->first, ui::SplitAxis::Horizontal, app.dock.grid.panes()).min;
+        app.update(msg::DockSplitDragged{*split, (c.to > 0 ? c.to : least + 2.0f) / region.height});
+        const float dragged = split_ratios(app.dock).at(*split);
+        ASSERT_NE(dragged, split_ratios(started(14.0f).dock).at(*split));
+
+        app.update(msg::SetUiFontSize{24.0f});
+        const App fresh = started(24.0f);
+        ASSERT_EQ(app.dock.last_viewport, fresh.dock.last_viewport);
+        const auto ratios = split_ratios(app.dock);
+        for (const auto& [id, ratio] : split_ratios(fresh.dock)) {
+            if (id == *split && c.kept) EXPECT_NEAR(ratios.at(id), dragged, 1e-4f);
+            else EXPECT_NEAR(ratios.at(id), ratio, 1e-4f) << "split " << id;
+        }
+        // No docked panel is cut under its least size.
+        for (const auto& [id, rect] : app.dock.pane_rects(*app.dock.last_viewport)) {
+            const dock::PanelSizeLimits limits = dock::panel_size_limits(app.dock.panel_at(id));
+            EXPECT_GE(rect.height + 0.5f, limits.height.min) << title(app.dock.panel_at(id));
+            EXPECT_GE(rect.width + 0.5f, limits.width.min) << title(app.dock.panel_at(id));
+        }
         EXPECT_EQ(saved().panel_layout.dock_layout, app.settings.panel_layout.dock_layout);
     }
 }

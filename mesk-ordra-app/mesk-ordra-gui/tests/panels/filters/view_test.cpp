@@ -76,12 +76,14 @@ TEST(FiltersPanel, TextSizesFollowTheFontSettings) {
         TextSizes want;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const Case& c : {Case{14, 12, {14, 12, 15}}, Case{14, 20, {14, 19, 21}}, Case{nan, 12, {14, 12, 15}},
-                          Case{18, nan, {18, 12, 19}}, Case{10, 10, {14, 12, 15}}}) {
+    for (const Case& c :
+         {Case{14, 12, {14, 12, 15, 14}}, Case{14, 20, {14, 19, 21, 14.0f * 20 / 13}}, Case{nan, 12, {14, 12, 15, 14}},
+          Case{18, nan, {18, 12, 19, 14}}, Case{10, 10, {14, 12, 15, 14}}, Case{14, 26, {14, 25, 27, 28}}}) {
         const TextSizes got = text_sizes(c.ui, c.panel);
         EXPECT_EQ(got.ui, c.want.ui);
         EXPECT_EQ(got.small, c.want.small);
         EXPECT_EQ(got.header, c.want.header);
+        EXPECT_FLOAT_EQ(got.form, c.want.form);
     }
     // With the defaults: group names 15, filter labels 14, markers and buttons 12.
     const ui::Element v = view(input());
