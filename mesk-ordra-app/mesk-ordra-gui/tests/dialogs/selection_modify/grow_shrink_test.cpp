@@ -49,17 +49,17 @@ std::vector<std::uint8_t> moved_edge(const std::vector<std::uint8_t>& m, int n, 
 
 TEST(SelectionModifySoftEdge, GrowAndShrinkFromTheMenuMoveTheEdgeAndUndoRedoTakeItBackAndForth) {
     const struct {
-        MenuAction::Kind kind;
+        MenuAction action;
         int steps;
         bool grow;
-    } cases[] = {{MenuAction::Kind::Grow, 4, true}, {MenuAction::Kind::Shrink, 3, false}};
+    } cases[] = {{MenuAction(MenuAction::Kind::Grow), 4, true}, {MenuAction(MenuAction::Kind::Shrink), 3, false}};
     for (const auto& c : cases) {
         App app = app_with_canvas(W, H);
         const std::vector<std::uint8_t> before = soft_disc();
         app.active_tab().engine.set_selection_mask(before);
         const auto mask = [&app] { return app.active_tab().engine.document.selection_mask.value_or(std::vector<std::uint8_t>{}); };
 
-        app.update(msg::MenuCommand{MenuAction(c.kind)});
+        app.update(msg::MenuCommand{c.action});
         ASSERT_TRUE(app.open_dialog.is_open()) << c.steps;
         app.update(msg::SetSelectionModifyAmount{static_cast<float>(c.steps)});
         app.update(msg::ApplySelectionModify{});
