@@ -42,7 +42,7 @@ BENCHMARK(BM_Feather)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_GrowShrink(benchmark::State& state) {
+void BM_GrowShrink(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     const bool soft = state.range(0) != 0;
     const bool grow = state.range(1) != 0;
     const auto steps = static_cast<std::uint32_t>(state.range(2));

@@ -92,8 +92,8 @@ std::size_t cross_wide(const std::uint8_t* a, const std::uint8_t* b, const std::
     const auto pick = [](__m128i u, __m128i v) { return Grow ? _mm_max_epu8(u, v) : _mm_min_epu8(u, v); };
     std::size_t x = 1;
     for (; x + 17 <= w; x += 16) {
-        const __m128i v = pick(pick(pick(load(a + x), load(b + x)), pick(load(row + x - 1), load(row + x + 1))),
-                               load(row + x));
+        const __m128i v =
+            pick(pick(pick(load(a + x), load(b + x)), pick(load(row + x - 1), load(row + x + 1))), load(row + x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), v);
     }
     return x;

@@ -23,8 +23,7 @@ TEST(Morphology, GrowShrinkAndBorderBasics) {
     // A partly selected pixel spreads its own value.
     SelectionMask m = single(5, 5, 2, 2, 100);
     expand_mask(m, 5, 5, 1);
-    EXPECT_EQ(m, (SelectionMask{0, 0, 0,   0,   0, 0, 0,   100, 0,   0, 0, 100, 100, 100, 0,
-                                0, 0, 100, 0,   0, 0, 0,   0,   0,   0}));
+    EXPECT_EQ(m, (SelectionMask{0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 100, 100, 100, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0}));
 
     SelectionMask full(4 * 3, 255);
     contract_mask(full, 4, 3, 1);  // the edge counts as unselected
@@ -57,7 +56,8 @@ SelectionMask soft_disc(int w, int h, int cx, int cy, double r, double soft) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const double t = (r - std::hypot(x - cx, y - cy)) / (2 * soft) + 0.5;
-            m[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(std::lround(255 * std::clamp(t, 0.0, 1.0)));
+            m[static_cast<std::size_t>(y) * w + x] =
+                static_cast<std::uint8_t>(std::lround(255 * std::clamp(t, 0.0, 1.0)));
         }
     return m;
 }
@@ -155,7 +155,8 @@ TEST(Morphology, MatchesStepByStepFormsOnRandomMasks) {
                 SelectionMask c = hard;
                 border_mask(c, w, h, n);
                 for (std::size_t i = 0; i < c.size(); ++i)
-                    EXPECT_EQ(c[i], hard[i] && !shrunk[i] ? 255 : 0) << w << "x" << h << " hard border " << n << " at " << i;
+                    EXPECT_EQ(c[i], hard[i] && !shrunk[i] ? 255 : 0)
+                        << w << "x" << h << " hard border " << n << " at " << i;
             }
             for (int r : {1, 2, 5, 30}) {
                 SelectionMask s = m;

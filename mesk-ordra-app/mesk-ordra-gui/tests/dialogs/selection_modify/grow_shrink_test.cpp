@@ -57,7 +57,9 @@ TEST(SelectionModifySoftEdge, GrowAndShrinkFromTheMenuMoveTheEdgeAndUndoRedoTake
         App app = app_with_canvas(W, H);
         const std::vector<std::uint8_t> before = soft_disc();
         app.active_tab().engine.set_selection_mask(before);
-        const auto mask = [&app] { return app.active_tab().engine.document.selection_mask.value_or(std::vector<std::uint8_t>{}); };
+        const auto mask = [&app] {
+            return app.active_tab().engine.document.selection_mask.value_or(std::vector<std::uint8_t>{});
+        };
 
         app.update(msg::MenuCommand{c.action});
         ASSERT_TRUE(app.open_dialog.is_open()) << c.steps;
