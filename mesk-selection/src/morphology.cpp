@@ -137,15 +137,23 @@ bool cross_step(const std::uint8_t* src, std::uint8_t* dst, std::size_t w, std::
 template <bool Grow>
 void cross_steps(SelectionMask& mask, std::uint32_t width, std::uint32_t height, std::uint32_t n) {
     const std::size_t w = width, h = height;
+    // Within w + h - 2 steps every pixel reaches every other, and within
+    // (min(w, h) + 1) / 2 every pixel reaches the outside of the image.
+    if (Grow && std::uint64_t{n} + 2 >= std::uint64_t{w} + h) {
+        std::fill(mask.begin(), mask.end(), *std::max_element(mask.begin(), mask.end()));
+        return;
+    }
+    if (!Grow && n >= (std::min(w, h) + 1) / 2) {
+        std::fill(mask.begin(), mask.end(), std::uint8_t{0});
+        return;
+    }
     large_buffer::Scratch<std::uint8_t> other(mask.size());
     std::uint8_t* src = mask.data();
     std::uint8_t* dst = other.data();
     constexpr std::size_t kBand = 64;
     const std::size_t bands = (h + kBand - 1) / kBand;
     std::vector<char> changed(bands);
-    // Beyond w + h steps every pixel has reached every other.
-    const std::uint64_t steps = std::min<std::uint64_t>(n, std::uint64_t{w} + h);
-    for (std::uint64_t step = 0; step < steps; ++step) {
+    for (std::uint32_t step = 0; step < n; ++step) {
         parallel::parallel_for_each(0, bands, [&](std::size_t b) {
             changed[b] = cross_step<Grow>(src, dst, w, h, b * kBand, std::min(h, (b + 1) * kBand)) ? 1 : 0;
         });
