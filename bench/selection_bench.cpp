@@ -1,7 +1,7 @@
-// bench-selection: Select > Modify > Feather on a 4096 x 4096 selection, a
-// hard disc and the same disc already feathered (a wide band of partly
-// selected pixels, every value present), at radii from small to the largest
-// the dialog is often given.
+// bench-selection: Select > Modify > Feather, Grow and Shrink on a 4096 x 4096
+// selection, a hard disc and the same disc already feathered (a wide band of
+// partly selected pixels, every value present), at radii and step counts from
+// small to the largest the dialog is often given.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "mesk/selection/feather.hpp"
+#include "mesk/selection/morphology.hpp"
 #include "mesk/selection/shapes.hpp"
 
 namespace {
@@ -38,6 +39,26 @@ void BM_Feather(benchmark::State& state) {
 BENCHMARK(BM_Feather)
     ->ArgNames({"soft", "radius"})
     ->ArgsProduct({{0, 1}, {4, 30, 100, 250}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_GrowShrink(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
+    const bool soft = state.range(0) != 0;
+    const bool grow = state.range(1) != 0;
+    const auto steps = static_cast<std::uint32_t>(state.range(2));
+    const auto start = disc(soft);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mask = start;
+        state.ResumeTiming();
+        if (grow) mesk::selection::expand_mask(mask, kSize, kSize, steps);
+        else mesk::selection::contract_mask(mask, kSize, kSize, steps);
+        benchmark::DoNotOptimize(mask.data());
+    }
+}
+BENCHMARK(BM_GrowShrink)
+    ->ArgNames({"soft", "grow", "steps"})
+    ->ArgsProduct({{0, 1}, {1, 0}, {5, 100}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

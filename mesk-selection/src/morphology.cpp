@@ -70,10 +70,104 @@ void with_distances(const SelectionMask& m, std::uint32_t w, std::uint32_t h, bo
         f(city_block_distance<std::uint64_t>(m, w, h, seeds_nonzero, outside_is_seed, cap), n_eff);
 }
 
+// Grey grow and shrink: every pixel takes the largest (grow) or smallest
+// (shrink) value of itself and its four neighbours, once per step, so a soft
+// edge moves by n pixels keeping its fall-off. On a selection of only 0 and
+// 255 this gives the same bytes as the distance form above, which costs the
+// same whatever n is and so takes over for such selections when n is large.
+constexpr std::uint32_t kStepsBeforeDistances = 128;
+
+bool steps_needed(const SelectionMask& m, std::uint32_t n) {
+    return n <= kStepsBeforeDistances ||
+           !std::all_of(m.begin(), m.end(), [](std::uint8_t v) { return v == 0 || v == 255; });
+}
+
+// dst[x] = max (grow) or min (shrink) of a[x], b[x], row[x - 1], row[x] and
+// row[x + 1] for x in [1, w - 1), sixteen at a time; returns where it stopped.
+template <bool Grow>
+std::size_t cross_wide(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* row, std::uint8_t* dst,
+                       std::size_t w) {
+#if defined(__SSE2__)
+    const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto pick = [](__m128i u, __m128i v) { return Grow ? _mm_max_epu8(u, v) : _mm_min_epu8(u, v); };
+    std::size_t x = 1;
+    for (; x + 17 <= w; x += 16) {
+        const __m128i v =
+            pick(pick(pick(load(a + x), load(b + x)), pick(load(row + x - 1), load(row + x + 1))), load(row + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), v);
+    }
+    return x;
+#else
+    (void)a, (void)b, (void)row, (void)dst, (void)w;
+    return 1;
+#endif
+}
+
+// One step over rows [y0, y1) from src into dst; returns whether any byte changed.
+// Grow ignores neighbours outside the image; shrink counts them as unselected.
+template <bool Grow>
+bool cross_step(const std::uint8_t* src, std::uint8_t* dst, std::size_t w, std::size_t h, std::size_t y0,
+                std::size_t y1) {
+    const auto pick = [](std::uint8_t u, std::uint8_t v) { return Grow ? std::max(u, v) : std::min(u, v); };
+    bool changed = false;
+    for (std::size_t y = y0; y < y1; ++y) {
+        const std::uint8_t* row = src + y * w;
+        std::uint8_t* out = dst + y * w;
+        if (!Grow && (y == 0 || y + 1 == h)) {
+            std::memset(out, 0, w);
+        } else {
+            const std::uint8_t* up = y > 0 ? row - w : row;
+            const std::uint8_t* down = y + 1 < h ? row + w : row;
+            for (std::size_t x = cross_wide<Grow>(up, down, row, out, w); x + 1 < w; ++x)
+                out[x] = pick(pick(pick(up[x], down[x]), pick(row[x - 1], row[x + 1])), row[x]);
+            if (Grow) {
+                out[0] = pick(pick(up[0], down[0]), pick(row[0], w > 1 ? row[1] : row[0]));
+                if (w > 1) out[w - 1] = pick(pick(up[w - 1], down[w - 1]), pick(row[w - 1], row[w - 2]));
+            } else {
+                out[0] = 0;
+                out[w - 1] = 0;
+            }
+        }
+        changed = changed || std::memcmp(out, row, w) != 0;
+    }
+    return changed;
+}
+
+// n steps of the grey grow or shrink, stopping early once a step changes nothing.
+template <bool Grow>
+void cross_steps(SelectionMask& mask, std::uint32_t width, std::uint32_t height, std::uint32_t n) {
+    const std::size_t w = width, h = height;
+    // Within w + h - 2 steps every pixel reaches every other, and within
+    // (min(w, h) + 1) / 2 every pixel reaches the outside of the image.
+    if (Grow && std::uint64_t{n} + 2 >= std::uint64_t{w} + h) {
+        std::fill(mask.begin(), mask.end(), *std::max_element(mask.begin(), mask.end()));
+        return;
+    }
+    if (!Grow && n >= (std::min(w, h) + 1) / 2) {
+        std::fill(mask.begin(), mask.end(), std::uint8_t{0});
+        return;
+    }
+    large_buffer::Scratch<std::uint8_t> other(mask.size());
+    std::uint8_t* src = mask.data();
+    std::uint8_t* dst = other.data();
+    constexpr std::size_t kBand = 64;
+    const std::size_t bands = (h + kBand - 1) / kBand;
+    std::vector<char> changed(bands);
+    for (std::uint32_t step = 0; step < n; ++step) {
+        parallel::parallel_for_each(0, bands, [&](std::size_t b) {
+            changed[b] = cross_step<Grow>(src, dst, w, h, b * kBand, std::min(h, (b + 1) * kBand)) ? 1 : 0;
+        });
+        std::swap(src, dst);
+        if (std::none_of(changed.begin(), changed.end(), [](char c) { return c != 0; })) break;
+    }
+    if (src != mask.data()) large_buffer::copy(mask.data(), src, mask.size());
+}
+
 }  // namespace
 
 void expand_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height, std::uint32_t n) {
     if (n == 0 || width == 0 || height == 0 || !fits(mask, width, height)) return;
+    if (steps_needed(mask, n)) return cross_steps<true>(mask, width, height, n);
     with_distances(mask, width, height, /*seeds_nonzero=*/true, /*outside_is_seed=*/false, n,
                    [&](const auto& d, std::uint64_t steps) {
                        for (std::size_t i = 0; i < mask.size(); ++i)
@@ -83,6 +177,7 @@ void expand_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height,
 
 void contract_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height, std::uint32_t n) {
     if (n == 0 || width == 0 || height == 0 || !fits(mask, width, height)) return;
+    if (steps_needed(mask, n)) return cross_steps<false>(mask, width, height, n);
     // The image edge counts as unselected, so every step also eats the pixels touching it.
     with_distances(mask, width, height, /*seeds_nonzero=*/false, /*outside_is_seed=*/true, n,
                    [&](const auto& d, std::uint64_t steps) {
@@ -94,6 +189,12 @@ void contract_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t heigh
 void border_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height, std::uint32_t n) {
     if (n == 0 || width == 0 || height == 0 || !fits(mask, width, height)) return;
     // Keep exactly what shrinking by n would remove.
+    if (steps_needed(mask, n)) {
+        SelectionMask shrunk = mask;
+        cross_steps<false>(shrunk, width, height, n);
+        for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<std::uint8_t>(mask[i] - shrunk[i]);
+        return;
+    }
     with_distances(mask, width, height, /*seeds_nonzero=*/false, /*outside_is_seed=*/true, n,
                    [&](const auto& d, std::uint64_t steps) {
                        for (std::size_t i = 0; i < mask.size(); ++i)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "mesk/selection/morphology.hpp"
@@ -18,10 +20,10 @@ SelectionMask single(std::uint32_t w, std::uint32_t h, std::uint32_t x, std::uin
 }  // namespace
 
 TEST(Morphology, GrowShrinkAndBorderBasics) {
+    // A partly selected pixel spreads its own value.
     SelectionMask m = single(5, 5, 2, 2, 100);
     expand_mask(m, 5, 5, 1);
-    EXPECT_EQ(m, (SelectionMask{0, 0, 0,   0,   0, 0, 0,   255, 0,   0, 0, 255, 100, 255, 0,
-                                0, 0, 255, 0,   0, 0, 0,   0,   0,   0}));
+    EXPECT_EQ(m, (SelectionMask{0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 100, 100, 100, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0}));
 
     SelectionMask full(4 * 3, 255);
     contract_mask(full, 4, 3, 1);  // the edge counts as unselected
@@ -43,6 +45,61 @@ TEST(Morphology, GrowShrinkAndBorderBasics) {
         op(same, 6, 6, 0);
         EXPECT_EQ(same, before);
     }
+}
+
+namespace {
+
+// A disc of radius r whose edge falls off evenly over `soft` pixels either
+// side of it, as a feathered selection does.
+SelectionMask soft_disc(int w, int h, int cx, int cy, double r, double soft) {
+    SelectionMask m(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double t = (r - std::hypot(x - cx, y - cy)) / (2 * soft) + 0.5;
+            m[static_cast<std::size_t>(y) * w + x] =
+                static_cast<std::uint8_t>(std::lround(255 * std::clamp(t, 0.0, 1.0)));
+        }
+    return m;
+}
+
+}  // namespace
+
+// Grow and shrink move a soft edge by n pixels and keep its fall-off, so no
+// partly selected ring is left inside the grown selection and the shrunk one
+// ends as softly as it began; Border keeps what Shrink takes away. Along the
+// row through the centre the new edge is the old one moved by n.
+TEST(Morphology, GrowShrinkAndBorderMoveASoftEdgeKeepingItsFallOff) {
+    constexpr int w = 96, h = 80, cx = 48, cy = 40;
+    const SelectionMask disc = soft_disc(w, h, cx, cy, 22.0, 6.0);
+    const auto at = [&](const SelectionMask& m, int x) { return x < w ? int{m[cy * w + x]} : 0; };
+    const struct {
+        const char* what;
+        void (*op)(SelectionMask&, std::uint32_t, std::uint32_t, std::uint32_t);
+        int n;
+        int (*expected)(int before, int moved_out, int moved_in);  // from the old row at x, x - n and x + n
+    } cases[] = {
+        {"grow 3", expand_mask, 3, [](int, int out, int) { return out; }},
+        {"grow 10", expand_mask, 10, [](int, int out, int) { return out; }},
+        {"shrink 4", contract_mask, 4, [](int, int, int in) { return in; }},
+        {"shrink 15", contract_mask, 15, [](int, int, int in) { return in; }},
+        {"border 5", border_mask, 5, [](int before, int, int in) { return before - in; }},
+        {"border 20", border_mask, 20, [](int before, int, int in) { return before - in; }},
+    };
+    for (const auto& c : cases) {
+        SelectionMask m = disc;
+        c.op(m, w, h, c.n);
+        for (int x = cx + c.n; x < w - c.n; ++x)
+            EXPECT_EQ(at(m, x), c.expected(at(disc, x), at(disc, x - c.n), at(disc, x + c.n))) << c.what << " at " << x;
+        // Every pixel agrees with the step-by-step form.
+        const SelectionMask want = c.op == expand_mask     ? ref::expand(disc, w, h, c.n)
+                                   : c.op == contract_mask ? ref::contract(disc, w, h, c.n)
+                                                           : ref::border(disc, w, h, c.n);
+        EXPECT_EQ(m, want) << c.what;
+    }
+    // Grown and filled, the selection rises steadily to full from its edge inward.
+    SelectionMask grown = disc;
+    expand_mask(grown, w, h, 6);
+    for (int x = cx; x + 1 < w; ++x) EXPECT_GE(at(grown, x), at(grown, x + 1)) << x;
 }
 
 TEST(Morphology, SmoothAveragesWithReplicatedEdges) {
@@ -68,7 +125,7 @@ TEST(Morphology, SmoothAveragesWithReplicatedEdges) {
 
 TEST(Morphology, MatchesStepByStepFormsOnRandomMasks) {
     std::mt19937 rng(1234);
-    const int sizes[][2] = {{1, 1}, {1, 7}, {9, 1}, {7, 5}, {13, 11}, {24, 17}};
+    const int sizes[][2] = {{1, 1}, {1, 7}, {9, 1}, {7, 5}, {13, 11}, {24, 17}, {70, 6}};
     for (const auto& sz : sizes) {
         const int w = sz[0], h = sz[1];
         for (int density : {3, 30, 85}) {
@@ -83,6 +140,23 @@ TEST(Morphology, MatchesStepByStepFormsOnRandomMasks) {
                 SelectionMask c = m;
                 border_mask(c, w, h, n);
                 EXPECT_EQ(c, ref::border(m, w, h, n)) << w << "x" << h << " border " << n;
+            }
+            // A selection of only 0 and 255 grows, shrinks and borders as it always did.
+            SelectionMask hard = m;
+            for (auto& v : hard) v = v ? 255 : 0;
+            for (int n : {1, 2, 5, 40, 200}) {
+                SelectionMask a = hard;
+                expand_mask(a, w, h, n);
+                EXPECT_EQ(a, ref::binary_expand(hard, w, h, n)) << w << "x" << h << " hard grow " << n;
+                SelectionMask b = hard;
+                contract_mask(b, w, h, n);
+                const SelectionMask shrunk = ref::binary_contract(hard, w, h, n);
+                EXPECT_EQ(b, shrunk) << w << "x" << h << " hard shrink " << n;
+                SelectionMask c = hard;
+                border_mask(c, w, h, n);
+                for (std::size_t i = 0; i < c.size(); ++i)
+                    EXPECT_EQ(c[i], hard[i] && !shrunk[i] ? 255 : 0)
+                        << w << "x" << h << " hard border " << n << " at " << i;
             }
             for (int r : {1, 2, 5, 30}) {
                 SelectionMask s = m;
@@ -143,6 +217,11 @@ TEST(Morphology, HugeStepCountsFinish) {
     EXPECT_EQ(m, SelectionMask(24, 255));
     contract_mask(m, 6, 4, UINT32_MAX);
     EXPECT_EQ(m, SelectionMask(24, 0));
+    SelectionMask soft = single(6, 4, 4, 2, 100);
+    expand_mask(soft, 6, 4, UINT32_MAX);
+    EXPECT_EQ(soft, SelectionMask(24, 100));
+    contract_mask(soft, 6, 4, UINT32_MAX);
+    EXPECT_EQ(soft, SelectionMask(24, 0));
     SelectionMask s = single(3, 3, 1, 1, 255);
     smooth_mask(s, 3, 3, INT32_MAX);  // the window is the replicated centre column and row
     EXPECT_EQ(s, SelectionMask(9, 0));

@@ -15,7 +15,10 @@ namespace ref {
 
 using mesk::selection::SelectionMask;
 
-inline SelectionMask expand(SelectionMask m, int w, int h, int n) {
+// Grow and shrink on a selection of only 0 and 255, as they always were:
+// unselected pixels next to a selected one become 255; selected pixels next
+// to an unselected one or the image edge become 0.
+inline SelectionMask binary_expand(SelectionMask m, int w, int h, int n) {
     for (int it = 0; it < n; ++it) {
         const SelectionMask prev = m;
         for (int y = 0; y < h; ++y)
@@ -29,7 +32,7 @@ inline SelectionMask expand(SelectionMask m, int w, int h, int n) {
     return m;
 }
 
-inline SelectionMask contract(SelectionMask m, int w, int h, int n) {
+inline SelectionMask binary_contract(SelectionMask m, int w, int h, int n) {
     for (int it = 0; it < n; ++it) {
         const SelectionMask prev = m;
         for (int y = 0; y < h; ++y)
@@ -43,11 +46,37 @@ inline SelectionMask contract(SelectionMask m, int w, int h, int n) {
     return m;
 }
 
+// Each step every pixel takes the largest (grow) or smallest (shrink) value
+// of itself and its four neighbours; grow ignores neighbours outside the
+// image, shrink counts them as 0.
+inline SelectionMask cross_steps(SelectionMask m, int w, int h, int n, bool grow) {
+    for (int it = 0; it < n; ++it) {
+        const SelectionMask prev = m;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t v = prev[y * w + x];
+                const int nx[] = {x - 1, x + 1, x, x}, ny[] = {y, y, y - 1, y + 1};
+                for (int k = 0; k < 4; ++k) {
+                    const bool inside = nx[k] >= 0 && nx[k] < w && ny[k] >= 0 && ny[k] < h;
+                    if (!inside && grow) continue;
+                    const std::uint8_t u = inside ? prev[ny[k] * w + nx[k]] : 0;
+                    v = grow ? std::max(v, u) : std::min(v, u);
+                }
+                m[y * w + x] = v;
+            }
+    }
+    return m;
+}
+
+inline SelectionMask expand(const SelectionMask& m, int w, int h, int n) { return cross_steps(m, w, h, n, true); }
+
+inline SelectionMask contract(const SelectionMask& m, int w, int h, int n) { return cross_steps(m, w, h, n, false); }
+
+// What shrinking by n takes away.
 inline SelectionMask border(const SelectionMask& m, int w, int h, int n) {
-    if (n == 0) return m;
     const SelectionMask eroded = contract(m, w, h, n);
     SelectionMask out(m.size());
-    for (std::size_t i = 0; i < m.size(); ++i) out[i] = (m[i] != 0 && eroded[i] == 0) ? m[i] : 0;
+    for (std::size_t i = 0; i < m.size(); ++i) out[i] = static_cast<std::uint8_t>(m[i] - eroded[i]);
     return out;
 }
 
