@@ -148,6 +148,23 @@ std::size_t tasks_ended(const Mesk& mesk) {
     return n;
 }
 
+
+// A button filled with the accent colour in the middle of the window: a
+// dozen rows with a long run of it (a selection's outline, which may use the
+// colour too, makes one or two).
+bool solid_button_shown(const Picture& p) {
+    int rows = 0;
+    for (int y = kDialogArea.y; y < kDialogArea.y + kDialogArea.height && y < p.height; ++y) {
+        int run = 0, longest = 0;
+        for (int x = kDialogArea.x; x < kDialogArea.x + kDialogArea.width && x < p.width; ++x) {
+            run = accent(p.at(x, y)) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        rows += longest >= 40;
+    }
+    return rows >= 12;
+}
+
 }  // namespace
 
 io::RgbaImage save_and_read(Mesk& mesk, const std::filesystem::path& file) {
@@ -164,7 +181,7 @@ io::RgbaImage save_and_read(Mesk& mesk, const std::filesystem::path& file) {
     bool asked = false;
     if (!wait_for([&] {
             if (written()) return true;
-            asked = mesk.capture().count(kDialogArea, accent) > 300;
+            asked = solid_button_shown(mesk.capture());
             return asked;
         }))
         throw Stopped("Ctrl+S neither wrote " + file.string() + " nor asked");
