@@ -148,7 +148,6 @@ std::size_t tasks_ended(const Mesk& mesk) {
     return n;
 }
 
-
 // A button filled with the accent colour in the middle of the window: a
 // dozen rows with a long run of it (a selection's outline, which may use the
 // colour too, makes one or two).

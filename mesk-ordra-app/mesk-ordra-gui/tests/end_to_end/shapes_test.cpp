@@ -74,8 +74,8 @@ TEST(EndToEndShapes, ShiftMakesASquareFigureAndAltDrawsFromTheCentre) {
         const auto bounds = drawn_bounds(save_and_read(mesk, mesk.home() / "picture.png"));
         ASSERT_TRUE(bounds) << "the saved picture shows no shape";
         const Point centre{kPress.x + c.centre_dx, kPress.y + c.centre_dy};
-        EXPECT_NEAR(bounds->x + bounds->width / 2.0, centre.x, 2.0) << "box " << bounds->x << "," << bounds->y << " "
-                                                                    << bounds->width << "x" << bounds->height;
+        EXPECT_NEAR(bounds->x + bounds->width / 2.0, centre.x, 2.0)
+            << "box " << bounds->x << "," << bounds->y << " " << bounds->width << "x" << bounds->height;
         EXPECT_NEAR(bounds->y + bounds->height / 2.0, centre.y, 2.0);
         EXPECT_NEAR(bounds->width, 2 * c.half_width, kOutline);
         EXPECT_NEAR(bounds->height, 2 * c.half_height, kOutline);

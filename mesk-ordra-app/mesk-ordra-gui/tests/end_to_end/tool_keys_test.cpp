@@ -10,7 +10,7 @@ namespace mesk::end_to_end {
 namespace {
 
 // The sidebar's button of each tool group.
-enum Group : int { kMove = 0, kRectSelection = 2, kBrush = 7, kPen = 8, kFloodFill = 12, kGradient = 13, kRectangle = 16 };
+constexpr int kMove = 0, kRectSelection = 2, kBrush = 7, kPen = 8, kFloodFill = 12, kGradient = 13, kRectangle = 16;
 
 bool same_tool_shown(const Picture& a, const Picture& b) {
     return same_pixels(a, b, layout::kToolSidebar) && same_pixels(a, b, layout::kToolSettingsHeading);
