@@ -28,11 +28,25 @@ TEST(EndToEndToolKeys, EachKeyPicksTheToolItsButtonPicks) {
     find_picture(mesk, kRed);
     // The pointer rests on the canvas's ground, off every control.
     const Point away{layout::kCanvasArea.x + 20, layout::kCanvasArea.y + layout::kCanvasArea.height - 20};
+    // The tool a button picks, as the window shows it once it has settled
+    // (two looks in a row agree, the button no longer drawn hovered).
     const auto pick_by_button = [&](int button, const char* what) {
         const Picture before = mesk.capture();
         mesk.click(layout::tool_button(button));
         mesk.move(away);
-        return mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, before, layout::kToolSidebar); }, what);
+        Picture last = mesk.wait_picture(
+            [&](const Picture& p) {
+                return !same_pixels(p, before, layout::kToolSidebar) &&
+                       !same_pixels(p, before, layout::kToolSettingsHeading);
+            },
+            what);
+        return mesk.wait_picture(
+            [&](const Picture& p) {
+                const bool settled = same_tool_shown(p, last);
+                last = p;
+                return settled;
+            },
+            what);
     };
     mesk.move(away);
     const Picture brush = mesk.capture();
@@ -44,9 +58,8 @@ TEST(EndToEndToolKeys, EachKeyPicksTheToolItsButtonPicks) {
         mesk.wait_picture([&](const Picture& p) { return same_tool_shown(p, brush); }, "the Brush picked again");
         mesk.key(c.key);
         mesk.wait_picture([&](const Picture& p) { return !same_tool_shown(p, brush); }, "a tool picked by its key");
-        EXPECT_TRUE(wait_for([&] { return same_tool_shown(mesk.capture(), by_button); }, 10s))
-            << c.key << " picked another tool than its button; window kept in "
-            << mesk.keep_picture(std::string("key-") + c.key);
+        mesk.wait_picture([&](const Picture& p) { return same_tool_shown(p, by_button); },
+                          "the key's tool shown as its button's");
     }
 }
 
