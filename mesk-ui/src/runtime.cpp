@@ -240,6 +240,7 @@ protected:
         hooks_.host_event(window::Resized{Size{static_cast<float>(this->width()), static_cast<float>(this->height())}});
     }
     void mouseMoveEvent(QMouseEvent* e) override {
+        note_modifiers(e->modifiers());
         hooks_.host_event(mouse::CursorMoved{Point{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())}});
         update_cursor();
     }
@@ -250,11 +251,13 @@ protected:
                 return;
             }
         }
+        note_modifiers(e->modifiers());
         hooks_.host_event(mouse::CursorMoved{Point{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())}});
         hooks_.host_event(mouse::ButtonPressed{to_button(e->button()), std::chrono::steady_clock::now()});
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
     void mouseReleaseEvent(QMouseEvent* e) override {
+        note_modifiers(e->modifiers());
         hooks_.host_event(mouse::ButtonReleased{to_button(e->button())});
     }
     void wheelEvent(QWheelEvent* e) override {
@@ -266,12 +269,24 @@ protected:
                                                    Vector{e->angleDelta().x() / 120.0f, e->angleDelta().y() / 120.0f}});
         }
     }
+    void send_modifiers(Modifiers mods) {
+        modifiers_ = mods;
+        hooks_.host_event(keyboard::ModifiersChanged{mods});
+    }
+    // A key event names the modifier of the key's symbol, which is not always
+    // the one the key holds: Alt pressed after Shift sends Meta_L on the
+    // usual X layouts while the key still holds Alt. The pointer's events
+    // carry the modifiers really held, so a drag sees them as they are.
+    void note_modifiers(Qt::KeyboardModifiers held) {
+        const Modifiers mods = to_modifiers(held);
+        if (mods.bits != modifiers_.bits) send_modifiers(mods);
+    }
     void enterEvent(QEnterEvent*) override { hooks_.host_event(mouse::CursorEntered{}); }
     void leaveEvent(QEvent*) override { hooks_.host_event(mouse::CursorLeft{}); }
     void keyPressEvent(QKeyEvent* e) override {
         Modifiers mods = to_modifiers(e->modifiers());
         if (e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control || e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta)
-            hooks_.host_event(keyboard::ModifiersChanged{mods});
+            send_modifiers(mods);
         std::string text;
         if (!e->text().isEmpty() && e->text()[0].isPrint()) text = e->text().toStdString();
         hooks_.host_event(keyboard::KeyPressed{to_key(*e), mods, std::move(text), e->isAutoRepeat()});
@@ -279,7 +294,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override {
         Modifiers mods = to_modifiers(e->modifiers());
         if (e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control || e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta)
-            hooks_.host_event(keyboard::ModifiersChanged{mods});
+            send_modifiers(mods);
         hooks_.host_event(keyboard::KeyReleased{to_key(*e), mods});
     }
     void inputMethodEvent(QInputMethodEvent* e) override {
@@ -338,6 +353,8 @@ private:
     bool gl_;
     bool closing_ = false;
     Interaction interaction_ = Interaction::None;
+    // The modifiers last sent to the application.
+    Modifiers modifiers_{};
 };
 
 struct Runtime::Impl final : HostHooks {

@@ -2,6 +2,7 @@
 
 #include "app/app.hpp"
 
+#include <mesk/support/log.hpp>
 #include <mesk/support/text.hpp>
 
 #include <fmt/format.h>
@@ -11,6 +12,9 @@
 namespace mesk::ordra_gui {
 
 void show_status(App& app, std::string text, std::chrono::seconds lasts, bool warning) {
+    // Each message the status bar shows, for a look at what the window said
+    // (MESK_LOG=mesk_ordra_gui::status=debug).
+    log::debug("mesk_ordra_gui::status", "{}", text);
     app.status_message = StatusMessage{std::move(text), std::chrono::steady_clock::now() + lasts, warning};
 }
 

@@ -510,6 +510,25 @@ void Mesk::key(std::string_view keysym, unsigned modifiers) {
     sync();
 }
 
+void Mesk::key_down(std::string_view keysym) {
+    ::Display* d = x(display_.connection());
+    const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(std::string(keysym).c_str()));
+    if (!code) {
+        ADD_FAILURE() << "no key for " << keysym;
+        return;
+    }
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    sync();
+}
+
+void Mesk::key_up(std::string_view keysym) {
+    ::Display* d = x(display_.connection());
+    const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(std::string(keysym).c_str()));
+    if (!code) return;
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    sync();
+}
+
 void Mesk::type(std::string_view text) {
     ::Display* d = x(display_.connection());
     const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);

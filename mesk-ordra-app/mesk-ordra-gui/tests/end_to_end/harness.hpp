@@ -158,6 +158,9 @@ public:
     // A key by its X keysym name ("Return", "z", "Escape"), with modifiers,
     // to the window that has the keyboard focus.
     void key(std::string_view keysym, unsigned modifiers = kNone);
+    // A key held down until key_up (a modifier held through a drag).
+    void key_down(std::string_view keysym);
+    void key_up(std::string_view keysym);
     void type(std::string_view text);
     // Gives the keyboard focus to a window (there is no window manager).
     void focus(const Window& window);
@@ -207,6 +210,13 @@ inline constexpr Point kMaskButton{1175, 755};
 inline constexpr int kLayerOpacityY = 438;
 inline constexpr int kLayerOpacityLeft = 1050;
 inline constexpr int kLayerOpacityRight = 1245;
+// The tool sidebar's buttons stand two in a row, one per tool group in the
+// sidebar's order (Move, Vector Select, Rect Selection, Lasso, ...): the
+// middle of the `index`th.
+inline constexpr Point tool_button(int index) { return {17 + 35 * (index % 2), 73 + index / 2 * 291 / 10}; }
+// Where the sidebar and the Tool Settings heading show which tool is picked.
+inline constexpr Box kToolSidebar{0, 58, 72, 320};
+inline constexpr Box kToolSettingsHeading{78, 362, 225, 22};
 }  // namespace layout
 
 }  // namespace mesk::end_to_end

@@ -1,6 +1,8 @@
 // Layer masks: every mask step is undone and redone with the mask it changed.
 #include "roads.hpp"
 
+#include <mesk/io/rgba_image.hpp>
+
 #include <gtest/gtest.h>
 
 namespace mesk::end_to_end {
@@ -97,6 +99,107 @@ TEST(EndToEndMasks, TheMoveToolTakesTheMaskAlongAndUndoBringsBothBack) {
     mesk.key("z", kControl | kShift);
     mesk.wait_picture([&](const Picture& p) { return shows_hidden(p, moved) && shows_red(p, band); },
                       "both moved again after redo");
+}
+
+bool dark(Rgb c) { return c.r < 100 && c.g < 100 && c.b < 100; }
+
+// A text layer with a mask that hides a band of it. The Move tool drags the
+// text, and the key of another tool cuts the drag short before the release:
+// the drag is one Move Text step, and one undo puts the text and its mask back
+// as they were, in the window and in the saved picture.
+TEST(EndToEndMasks, ATextDragCutShortByAToolKeyIsOneStepUndoneWithTheMask) {
+    constexpr Rgb kWhite{255, 255, 255};
+    Display display;
+    Mesk::Options options = picture_run(kWhite);
+    options.log = kWindowLog;
+    Mesk mesk(display, test_name(), options);
+    const Box picture = find_picture(mesk, kWhite);
+    // Off the canvas, where no tool draws its pointer.
+    const Point away{10, layout::kStatusBar.y + 10};
+
+    // A new text: its box shows, then the text typed in it; Return ends the edit.
+    const Point at{picture.x + 60, picture.y + 100};
+    mesk.key("t");
+    mesk.click(at);
+    mesk.wait_picture([&](const Picture& p) { return p.count({at.x - 10, at.y - 20, 80, 50}, dark) > 20; },
+                      "the new text's box");
+    mesk.type("MESK MESK");
+    const auto green = [](Rgb c) { return c.g > 150 && c.r < 120 && c.b < 120; };
+    std::optional<Box> text;
+    mesk.wait_picture(
+        [&](const Picture& p) {
+            text = p.bounds(picture, dark);
+            return text && text->width > 100 && text->height > 10;
+        },
+        "the text typed");
+    mesk.key("Return");
+    mesk.wait_picture(
+        [&](const Picture& p) {
+            text = p.bounds(picture, dark);
+            return p.count(picture, green) == 0 && text && text->width > 100;
+        },
+        "the text without its box");
+
+    // Add Mask, then a brush stroke on the mask across the text's lower half.
+    // With a layer below, the Layers panel's buttons take Move Down too, and
+    // Add Mask stands one step further right.
+    const Point mask_button{layout::kMaskButton.x + 24, layout::kMaskButton.y};
+    const Picture before_mask = mesk.capture();
+    mesk.click(mask_button);
+    const Box layers_panel{1040, 470, 240, 40};
+    // The panel shows the mask's thumbnail, and above the layers that the mask
+    // is being painted (a frame in the accent colour).
+    const Picture with_mask = mesk.wait_picture(
+        [&](const Picture& p) {
+            return !same_pixels(p, before_mask, layers_panel) &&
+                   p.count({1040, 390, 240, 80}, [](Rgb c) { return near(c, kAccent, 6); }) > 50;
+        },
+        "the mask thumbnail in the Layers panel");
+    const std::size_t whole = before_mask.count(picture, dark);
+    const int band_y = text->y + text->height * 3 / 4;
+    // With the Text tool picked the letter keys pick no tools (they would
+    // be typed): the buttons pick them.
+    mesk.click(layout::tool_button(7));  // Brush
+    mesk.drag({text->x - 20, band_y}, {text->x + text->width + 20, band_y});
+    mesk.move(away);
+    // The stroke has ended once the mask's thumbnail shows it.
+    const Box layer_rows{1040, 470, 240, 150};
+    const Picture masked = mesk.wait_picture(
+        [&](const Picture& p) {
+            return p.count(picture, dark) < whole * 9 / 10 && !same_pixels(p, with_mask, layer_rows);
+        },
+        "part of the text hidden");
+    const io::RgbaImage saved = save_and_read(mesk, mesk.home() / "picture.png");
+
+    // The Move tool's drag, cut short by M (Rect Selection) with the button held.
+    const Point from = text->centre();
+    const Point to{from.x + 40, from.y + 50};
+    mesk.click(layout::tool_button(0));  // Move
+    mesk.press(from);
+    for (int i = 1; i <= 8; ++i) mesk.move({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
+    // What the mask leaves of the text shows at the text's new place.
+    const Box shown = masked.bounds(picture, dark).value_or(Box{});
+    mesk.wait_picture(
+        [&](const Picture& p) {
+            const auto now = p.bounds(picture, dark);
+            return now && std::abs(now->x - shown.x - 40) <= 1 && std::abs(now->y - shown.y - 50) <= 1 &&
+                   std::abs(now->width - shown.width) <= 1 && std::abs(now->height - shown.height) <= 1;
+        },
+        "the text moving with its mask");
+    mesk.key("m");
+    mesk.release();
+    mesk.move(away);
+
+    mesk.key("z", kControl);
+    mesk.wait_picture([&](const Picture& p) { return same_pixels(p, masked, picture); },
+                      "the text and its mask back after one undo");
+    const io::RgbaImage again = save_and_read(mesk, mesk.home() / "picture.png");
+    EXPECT_EQ(again.width, saved.width);
+    EXPECT_TRUE(again.pixels == saved.pixels) << "the saved picture differs from before the drag";
+    // The next undo takes back the mask stroke, the step before the drag.
+    mesk.key("z", kControl);
+    mesk.wait_picture([&](const Picture& p) { return p.count(picture, dark) >= whole * 95 / 100; },
+                      "the whole text after the second undo");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "roads.hpp"
 
+#include <mesk/io/codec.hpp>
+#include <mesk/support/files.hpp>
+
 #include <gtest/gtest.h>
 
 namespace mesk::end_to_end {
@@ -128,6 +131,70 @@ std::optional<Box> new_image_create_button(const Picture& p) {
 bool status_warning_shown(const Picture& picture) {
     const Box message{150, layout::kStatusBar.y, 800, layout::kStatusBar.height};
     return picture.count(message, [](Rgb c) { return c.r > 150 && c.g < 120 && c.b < 120; }) > 20;
+}
+
+bool status_said(const Mesk& mesk, std::string_view text) {
+    // A record reads "[time DEBUG mesk_ordra_gui::status] text".
+    return mesk.log().find("mesk_ordra_gui::status] " + std::string(text) + "\n") != std::string::npos;
+}
+
+namespace {
+
+// The tasks the window has seen end (its log at level info).
+std::size_t tasks_ended(const Mesk& mesk) {
+    const std::string log = mesk.log();
+    std::size_t n = 0;
+    for (auto at = log.find(" finished: "); at != std::string::npos; at = log.find(" finished: ", at + 1)) ++n;
+    return n;
+}
+
+// A button filled with the accent colour in the middle of the window: a
+// dozen rows with a long run of it (a selection's outline, which may use the
+// colour too, makes one or two).
+bool solid_button_shown(const Picture& p) {
+    int rows = 0;
+    for (int y = kDialogArea.y; y < kDialogArea.y + kDialogArea.height && y < p.height; ++y) {
+        int run = 0, longest = 0;
+        for (int x = kDialogArea.x; x < kDialogArea.x + kDialogArea.width && x < p.width; ++x) {
+            run = accent(p.at(x, y)) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        rows += longest >= 40;
+    }
+    return rows >= 12;
+}
+
+}  // namespace
+
+io::RgbaImage save_and_read(Mesk& mesk, const std::filesystem::path& file) {
+    std::error_code error;
+    const auto before = std::filesystem::last_write_time(file, error);
+    const auto written = [&] {
+        std::error_code e;
+        const auto now = std::filesystem::last_write_time(file, e);
+        return !e && now != before;
+    };
+    const std::size_t ended = tasks_ended(mesk);
+    mesk.key("s", kControl);
+    // Layers a picture cannot hold: the window asks first.
+    bool asked = false;
+    if (!wait_for([&] {
+            if (written()) return true;
+            asked = solid_button_shown(mesk.capture());
+            return asked;
+        }))
+        throw Stopped("Ctrl+S neither wrote " + file.string() + " nor asked");
+    if (asked) {
+        mesk.click(wait_save_prompt(mesk).save.centre());
+        if (!wait_for(written)) throw Stopped("Save Flattened wrote nothing to " + file.string());
+        wait_prompt_gone(mesk);
+    }
+    if (!wait_for([&] { return tasks_ended(mesk) > ended; })) throw Stopped("the save never ended in the window");
+    const auto bytes = files::read_file(file, 1 << 26);
+    if (!bytes) throw Stopped("cannot read " + file.string());
+    auto picture = io::decode_picture_guessed(*bytes);
+    if (!picture) throw Stopped("the saved " + file.string() + " does not decode");
+    return std::move(*picture);
 }
 
 }  // namespace mesk::end_to_end

@@ -6,6 +6,8 @@
 
 #include "harness.hpp"
 
+#include <mesk/io/rgba_image.hpp>
+
 #include <optional>
 #include <string>
 
@@ -55,5 +57,17 @@ std::optional<Box> new_image_create_button(const Picture& picture);
 
 // Warning text in the status bar (a failure the window reports).
 bool status_warning_shown(const Picture& picture);
+
+// The log filter under which the program writes down each message its status
+// bar shows and each task it has seen end (status_said, save_and_read).
+inline constexpr const char* kWindowLog = "error,mesk_ordra_gui::status=debug,mesk_ordra_gui::app=info";
+// Whether the status bar has shown `text` (the program started with kWindowLog).
+bool status_said(const Mesk& mesk, std::string_view text);
+
+// Ctrl+S in place, answering the question whether to flatten layers into a
+// picture with Save Flattened when it comes; waits until `file` is written
+// again and the save has ended in the window (the program started with
+// kWindowLog), and gives the file's pixels (8-bit RGBA).
+io::RgbaImage save_and_read(Mesk& mesk, const std::filesystem::path& file);
 
 }  // namespace mesk::end_to_end
