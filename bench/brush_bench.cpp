@@ -155,7 +155,7 @@ void BM_DabBound(benchmark::State& state) {
 }
 BENCHMARK(BM_DabBound)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_MixingStrokePaintOnly(benchmark::State& state) {
+void BM_MixingStrokePaintOnly(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     Engine e = make_canvas();
     auto& px = e.document.layers[1].pixels;
     for (std::size_t i = 0; i < px.size(); i += 4) {

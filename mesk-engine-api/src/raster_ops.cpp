@@ -332,7 +332,8 @@ void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t co
             // A varying colour shifts the mixed paint as far as it shifts the brush colour.
             if (jitter_colour)
                 for (int ch = 0; ch < 3; ++ch) {
-                    const int shift = static_cast<int>((c >> (8 * ch)) & 0xFFu) - static_cast<int>((color >> (8 * ch)) & 0xFFu);
+                    const int shift =
+                        static_cast<int>((c >> (8 * ch)) & 0xFFu) - static_cast<int>((color >> (8 * ch)) & 0xFFu);
                     const int v = std::clamp(static_cast<int>((rgb >> (8 * ch)) & 0xFFu) + shift, 0, 255);
                     rgb = (rgb & ~(0xFFu << (8 * ch))) | (static_cast<std::uint32_t>(v) << (8 * ch));
                 }

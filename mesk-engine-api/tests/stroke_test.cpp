@@ -420,8 +420,8 @@ std::vector<brush_engine::BrushPreset> every_builtin_preset() {
 // way. With smudge and pickup at 0 a dab lays the brush colour alone, however
 // the other mixing values are set.
 TEST(Stroke, MixingPresetsOfTheEnginesOwnTipsDragTheColourUnderThem) {
-    const char* const mixing[] = {"Sumi-e Hairy", "Dry Ink", "Dry Oil", "Color Thumb", "Palette Knife",
-                                  "Flat Acrylic", "Dry Gouache"};
+    const char* const mixing[] = {"Sumi-e Hairy",  "Dry Ink",      "Dry Oil",    "Color Thumb",
+                                  "Palette Knife", "Flat Acrylic", "Dry Gouache"};
     std::vector<std::string> seen;
     for (const auto& preset : every_builtin_preset()) {
         if (!brush_engine::stamps_tip_dabs(preset.style)) continue;
@@ -430,9 +430,8 @@ TEST(Stroke, MixingPresetsOfTheEnginesOwnTipsDragTheColourUnderThem) {
         rng::set_test_seed(3);
         const RedIntoBlue mixed = stroke_red_into_blue(preset);
         rng::set_test_seed(3);
-        const RedIntoBlue plain = stroke_red_into_blue(preset, [](BrushSettings& b) {
-            b.smudge_rate = b.pickup_rate = 0.0f;
-        });
+        const RedIntoBlue plain =
+            stroke_red_into_blue(preset, [](BrushSettings& b) { b.smudge_rate = b.pickup_rate = 0.0f; });
         rng::set_test_seed(3);
         const RedIntoBlue other_values = stroke_red_into_blue(preset, [](BrushSettings& b) {
             b.smudge_rate = b.pickup_rate = 0.0f;
@@ -443,7 +442,9 @@ TEST(Stroke, MixingPresetsOfTheEnginesOwnTipsDragTheColourUnderThem) {
         EXPECT_EQ(mixed.entries, 1u);
         EXPECT_TRUE(mixed.modified);
         EXPECT_EQ(plain.pixels, other_values.pixels) << "a brush that neither smudges nor picks up mixes nothing";
-        auto channel = [](const Bytes& px, std::uint32_t x, int c) { return (pixel_at(px, 160, x, 24) >> (8 * c)) & 0xFFu; };
+        auto channel = [](const Bytes& px, std::uint32_t x, int c) {
+            return (pixel_at(px, 160, x, 24) >> (8 * c)) & 0xFFu;
+        };
         const bool named = std::find(std::begin(mixing), std::end(mixing), preset.name) != std::end(mixing);
         // Just inside the blue: red dragged across the edge.
         EXPECT_EQ(channel(mixed.pixels, 70, 0) > channel(plain.pixels, 70, 0) + 40, named)
