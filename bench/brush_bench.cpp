@@ -7,6 +7,11 @@
 // pixels read, coverage read and written over the dab's square), beside
 // BM_DabBound, which moves those bytes with no work per pixel.
 //
+// BM_MixingStrokePaintOnly: the same stroke, painted only, with the "Color
+// Thumb" preset over a picture of stripes: with its smudge and pickup at 0
+// (argument 0, the dabs as they lay before they mixed) and as the preset
+// has them (argument 1, each dab mixing the colour under it).
+//
 // BM_SmallStroke: a whole stroke of ten dabs (start, dabs, end, history
 // record, one canvas refresh) on a layer of 1024 x 1024 and of 8192 x 8192
 // pixels: its cost should follow the stroke, not the layer.
@@ -17,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "mesk/brush_engine/preset_catalogues.hpp"
 #include "mesk/engine_api/engine.hpp"
 
 namespace {
@@ -148,6 +154,29 @@ void BM_DabBound(benchmark::State& state) {
     state.counters["bytes_per_dab"] = dab_bytes(pts);
 }
 BENCHMARK(BM_DabBound)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MixingStrokePaintOnly(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
+    Engine e = make_canvas();
+    auto& px = e.document.layers[1].pixels;
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        const bool red = (i / 4 % kSize) / 128 % 2 == 0;
+        px[i] = red ? 220 : 30, px[i + 1] = 40, px[i + 2] = red ? 30 : 220, px[i + 3] = 255;
+    }
+    for (const auto& preset : mesk::brush_engine::builtin_paint_presets())
+        if (preset.id == "mixer_color_thumb") {
+            static_cast<mesk::brush_engine::BrushParams&>(e.brush) = preset.tip;
+            e.brush.brush_type = mesk::brush_engine::brush_type_for_style(preset.style);
+        }
+    e.brush.size = 64.0f;
+    if (state.range(0) == 0) e.brush.smudge_rate = e.brush.pickup_rate = 0.0f;
+    const auto pts = stroke_path();
+    std::int64_t ticks = 0;
+    for (int i = 0; i < kWarmUpStrokes; ++i) run_stroke(e, pts, 0, ticks);
+    for (auto _ : state) run_stroke(e, pts, 0, ticks);
+    state.counters["points_per_s"] =
+        benchmark::Counter(static_cast<double>(kPoints), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MixingStrokePaintOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SmallStroke(benchmark::State& state) {
     const auto size = static_cast<std::uint32_t>(state.range(0));

@@ -10,6 +10,7 @@
 #include "mesk/brush_engine/color_mix.hpp"
 #include "mesk/brush_engine/dab.hpp"
 #include "mesk/brush_engine/primitives.hpp"
+#include "mesk/brush_engine/wet_paint.hpp"
 #include "mesk/support/rng.hpp"
 
 namespace mesk::brush_engine {
@@ -270,13 +271,7 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
     const auto style = static_cast<BrushStyle>(q.style);
     float k = 0.0f, rate = q.color_rate;
     const float smudge = 0.75f * q.smudge_rate;
-    // Smudge and pickup both move the paint under the brush: each adds to
-    // what the other leaves, so neither stops counting once the other is set.
-    auto with_pickup = [&](float base) {
-        if (std::isnan(q.pickup_rate)) return base;
-        const float pickup = std::clamp(q.pickup_rate, 0.0f, 1.0f);
-        return 1.0f - (1.0f - std::clamp(base, 0.0f, 1.0f)) * (1.0f - pickup);
-    };
+    auto with_pickup = [&](float base) { return smear_strength(base, q.pickup_rate); };
     if (style == BrushStyle::Mixer) {
         k = std::max(with_pickup(smudge), 0.6f);
     } else if (style == BrushStyle::Blender) {

@@ -210,4 +210,28 @@ void render_wet_paint(const Canvas& cv, std::optional<Bytes>& wetness, Bytes* he
     }
 }
 
+float smear_strength(float smudge_term, float pickup_rate) {
+    if (std::isnan(pickup_rate)) return smudge_term;
+    const float pickup = std::clamp(pickup_rate, 0.0f, 1.0f);
+    return 1.0f - (1.0f - std::clamp(smudge_term, 0.0f, 1.0f)) * (1.0f - pickup);
+}
+
+float dab_smear(BrushStyle style, const BrushParams& brush) {
+    if (!stamps_tip_dabs(style) || !lays_thick_paint(style)) return 0.0f;
+    const float k = smear_strength(0.75f * brush.smudge_rate, brush.pickup_rate);
+    return k > 0.0f ? std::min(k, 1.0f) : 0.0f;
+}
+
+std::uint32_t smeared_dab_color(WetBrushState& state, std::optional<std::uint32_t> under, float smear,
+                                float pigment_mix, float pressure) {
+    const std::uint32_t carried = pack(state.brush_rgb[0], state.brush_rgb[1], state.brush_rgb[2]);
+    if (!under) return carried;
+    const float e = std::clamp(smear, 0.0f, 1.0f) * (std::isnan(pressure) ? 0.0f : std::clamp(pressure, 0.0f, 1.0f));
+    const float pick = std::isnan(pigment_mix) ? 0.0f : std::clamp(pigment_mix, 0.0f, 1.0f);
+    const std::uint32_t picked = mix_colors_linear(carried, *under, pick * e);
+    state.brush_rgb = {static_cast<std::uint8_t>(picked), static_cast<std::uint8_t>(picked >> 8),
+                       static_cast<std::uint8_t>(picked >> 16)};
+    return mix_colors_linear(picked, *under, e);
+}
+
 }  // namespace mesk::brush_engine

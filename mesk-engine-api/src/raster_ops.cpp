@@ -14,6 +14,7 @@
 #include "mesk/brush_engine/canvas.hpp"
 #include "mesk/brush_engine/dab.hpp"
 #include "mesk/brush_engine/tip_mask.hpp"
+#include "mesk/brush_engine/wet_paint.hpp"
 #include "mesk/filter/selection_blend.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/numeric.hpp"
@@ -282,7 +283,7 @@ std::uint32_t jitter_dab_color(std::uint32_t color, float amount) {
 
 void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t color, const brush_engine::BrushTip& tip,
                 bool erase, brush_engine::Selection mask, PixelBytes* coverage, const PixelBytes* before,
-                std::optional<Travel> travel) {
+                std::optional<Travel> travel, std::optional<brush_engine::WetBrushState>* carried) {
     if (points.empty()) return;
     const float s = tip.size;
     const float step = std::min(std::max(tip.spacing, 0.01f), 5.0f) * s;
@@ -297,6 +298,15 @@ void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t co
     if (has_mask) tip_mask = brush_engine::build_tip_mask(tip);
     const brush_engine::Canvas canvas{layer.pixels, layer.width, layer.height, mask};
     const brush_engine::StrokeBuffers stroke{coverage, before};
+    // A brush that smears takes up the colour of the picture under each dab
+    // into the paint it carries, so a stroke drags colour along.
+    const float smear = erase ? 0.0f : brush_engine::dab_smear(tip.style, tip);
+    std::optional<brush_engine::WetBrushState> own_carried;
+    if (!carried) carried = &own_carried;
+    const std::size_t n_px = static_cast<std::size_t>(layer.width) * layer.height * 4;
+    const std::span<const std::uint8_t> picture =
+        before && before->size() >= n_px ? std::span<const std::uint8_t>(before->data(), n_px)
+                                         : std::span<const std::uint8_t>(layer.pixels.data(), layer.pixels.size());
     auto& rng = rng::thread_rng();
     constexpr float kTurn = 2.0f * std::numbers::pi_v<float>;
     // The tip's angle, or the direction of travel with the drawing angle on;
@@ -315,6 +325,20 @@ void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t co
         float angle = tip.drawing_angle && direction ? *direction : tip.angle;
         if (tip.rotation_random > 0.0f) angle += rng.next_f32() * kTurn * std::min(tip.rotation_random, 1.0f);
         std::uint32_t c = jitter_colour ? jitter_dab_color(color, tip.variant_amount) : color;
+        if (smear > 0.0f) {
+            if (!*carried) *carried = brush_engine::new_wet_brush_state(color, 0.0f, 1);
+            const auto under = brush_engine::sample_canvas_color(picture, layer.width, layer.height, x, y);
+            std::uint32_t rgb = brush_engine::smeared_dab_color(**carried, under, smear, tip.pigment_mix, p);
+            // A varying colour shifts the mixed paint as far as it shifts the brush colour.
+            if (jitter_colour)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int shift =
+                        static_cast<int>((c >> (8 * ch)) & 0xFFu) - static_cast<int>((color >> (8 * ch)) & 0xFFu);
+                    const int v = std::clamp(static_cast<int>((rgb >> (8 * ch)) & 0xFFu) + shift, 0, 255);
+                    rgb = (rgb & ~(0xFFu << (8 * ch))) | (static_cast<std::uint32_t>(v) << (8 * ch));
+                }
+            c = (c & 0xFF000000u) | (rgb & 0x00FFFFFFu);
+        }
         const float alpha = std::clamp(std::round(static_cast<float>(c >> 24) * std::clamp(p, 0.0f, 1.0f) * o * flow), 0.0f, 255.0f);
         c = (c & 0x00FFFFFFu) | (static_cast<std::uint32_t>(alpha) << 24);
         brush_engine::stamp_tip_dab(canvas, x, y, std::max(p, 0.1f) * s, tip.hardness, c, 1.0f, erase, stroke, o,

@@ -200,8 +200,10 @@ brush_engine::BrushTip brush_tip_of(const BrushSettings& s) {
 
 void paint_dabs_with_brush(Layer& layer, std::span<const DabPoint> points, std::uint32_t color,
                            const BrushSettings& settings, bool erase, const PixelBytes* mask, PixelBytes* coverage,
-                           const PixelBytes* before, std::optional<Travel> travel) {
-    engine_api::paint_dabs(layer, points, color, brush_tip_of(settings), erase, mask, coverage, before, travel);
+                           const PixelBytes* before, std::optional<Travel> travel,
+                           std::optional<brush_engine::WetBrushState>* carried) {
+    engine_api::paint_dabs(layer, points, color, brush_tip_of(settings), erase, mask, coverage, before, travel,
+                           carried);
     layer.dirty = true;
 }
 
@@ -315,6 +317,9 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
             travel = Travel{x - last_dab_point->x, y - last_dab_point->y};
         if (editing_mask_) {
             if (Layer* l = layer_by_id(*this, layer_id)) {
+                // A mask takes the brush's shape and grey, not a smear of
+                // the layer's colours.
+                b.smudge_rate = b.pickup_rate = 0.0f;
                 paint_mask(*this, *l, [&](Bytes& scratch) {
                     Layer temp;
                     temp.name = "temp";
@@ -334,7 +339,7 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
                 const std::int64_t px = coord(std::floor(d.x)), py = coord(std::floor(d.y));
                 ready_stroke_rect(*this, *l, px - reach, py - reach, px + reach + 1, py + reach + 1);
                 paint_dabs_with_brush(*l, std::span(&d, 1), c, b, erase_, opt(stroke_cache_mask), opt(stroke_mask),
-                                      opt(stroke_before_buf), travel);
+                                      opt(stroke_before_buf), travel, &wet_paint_state);
             }
             if (!l->effects.empty() || !l->styles.empty()) l->effects_dirty = true;
         }

@@ -3,10 +3,12 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine_fixture.hpp"
 #include "mesk/brush_engine/brush_style.hpp"
+#include "mesk/brush_engine/preset_catalogues.hpp"
 #include "mesk/engine_api/finished_strokes.hpp"
 #include "mesk/engine_api/vector_text_hooks.hpp"
 #include "mesk/protocol/layer_effect.hpp"
@@ -364,6 +366,94 @@ TEST(Stroke, UnchangedStrokeRecordsNothing) {
     // Ending twice only clears state.
     e.end_stroke_async(id);
     EXPECT_FALSE(e.apply_finished_strokes());
+}
+
+// A picture red on the left of x = 64 and blue from there on, a stroke of a
+// green brush through it from the red into the blue, and the layer after.
+struct RedIntoBlue {
+    Bytes pixels;
+    std::size_t entries = 0;
+    bool modified = false;
+};
+
+RedIntoBlue stroke_red_into_blue(const brush_engine::BrushPreset& preset,
+                                 const std::function<void(BrushSettings&)>& adjust = {}) {
+    constexpr std::uint32_t w = 160, h = 48;
+    Engine e = make_engine(w, h);
+    const auto id = e.add_layer("picture");
+    auto& px = e.document.layers[1].pixels;
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) put_pixel(px, w, x, y, x < 64 ? 0xFF0000FFu : 0xFFFF0000u);
+    static_cast<brush_engine::BrushParams&>(e.brush) = preset.tip;
+    e.brush.brush_type = brush_engine::brush_type_for_style(preset.style);
+    e.brush.size = 24;  // one reach for every preset
+    if (adjust) adjust(e.brush);
+    e.set_brush_color(0xFF20C020u);
+    e.document.modified = false;
+    const auto entries = e.document.history.size();
+    e.begin_stroke(id, 20, 24);
+    for (float x = 20; x <= 140; x += 4) e.stroke_to(id, x, 24, 1.0f);
+    e.end_stroke_async(id);
+    e.apply_all_finished_strokes();
+    RedIntoBlue out{e.document.layers[1].pixels, e.document.history.size() - entries, e.document.modified};
+    if (out.entries == 1) {
+        // One undo takes the whole mixing stroke back.
+        EXPECT_TRUE(e.undo());
+        for (std::uint32_t x = 0; x < w; x += 7)
+            EXPECT_EQ(pixel_at(e.document.layers[1].pixels, w, x, 24), x < 64 ? 0xFF0000FFu : 0xFFFF0000u) << x;
+    }
+    return out;
+}
+
+std::vector<brush_engine::BrushPreset> every_builtin_preset() {
+    std::vector<brush_engine::BrushPreset> all;
+    for (auto* list : {&brush_engine::builtin_watercolor_presets, &brush_engine::builtin_dry_media_presets,
+                       &brush_engine::builtin_ink_presets, &brush_engine::builtin_paint_presets,
+                       &brush_engine::builtin_digital_presets})
+        for (auto& p : (*list)()) all.push_back(std::move(p));
+    return all;
+}
+
+// The engine's own thick-paint tips (Hairy to Flat Brush) that smudge or
+// pick up take the colour under each dab into the paint they carry: a stroke
+// from red into blue drags the red into the blue and picks up the blue on the
+// way. With smudge and pickup at 0 a dab lays the brush colour alone, however
+// the other mixing values are set.
+TEST(Stroke, MixingPresetsOfTheEnginesOwnTipsDragTheColourUnderThem) {
+    const char* const mixing[] = {"Sumi-e Hairy",  "Dry Ink",      "Dry Oil",    "Color Thumb",
+                                  "Palette Knife", "Flat Acrylic", "Dry Gouache"};
+    std::vector<std::string> seen;
+    for (const auto& preset : every_builtin_preset()) {
+        if (!brush_engine::stamps_tip_dabs(preset.style)) continue;
+        SCOPED_TRACE(preset.name);
+        seen.push_back(preset.name);
+        rng::set_test_seed(3);
+        const RedIntoBlue mixed = stroke_red_into_blue(preset);
+        rng::set_test_seed(3);
+        const RedIntoBlue plain =
+            stroke_red_into_blue(preset, [](BrushSettings& b) { b.smudge_rate = b.pickup_rate = 0.0f; });
+        rng::set_test_seed(3);
+        const RedIntoBlue other_values = stroke_red_into_blue(preset, [](BrushSettings& b) {
+            b.smudge_rate = b.pickup_rate = 0.0f;
+            b.pigment_mix = 0.9f;
+            b.color_rate = 0.2f;
+        });
+        rng::clear_test_seed();
+        EXPECT_EQ(mixed.entries, 1u);
+        EXPECT_TRUE(mixed.modified);
+        EXPECT_EQ(plain.pixels, other_values.pixels) << "a brush that neither smudges nor picks up mixes nothing";
+        auto channel = [](const Bytes& px, std::uint32_t x, int c) {
+            return (pixel_at(px, 160, x, 24) >> (8 * c)) & 0xFFu;
+        };
+        const bool named = std::find(std::begin(mixing), std::end(mixing), preset.name) != std::end(mixing);
+        // Just inside the blue: red dragged across the edge.
+        EXPECT_EQ(channel(mixed.pixels, 70, 0) > channel(plain.pixels, 70, 0) + 40, named)
+            << channel(mixed.pixels, 70, 0) << " against " << channel(plain.pixels, 70, 0);
+        // Deep in the blue: the blue picked up.
+        EXPECT_EQ(channel(mixed.pixels, 120, 2) > channel(plain.pixels, 120, 2) + 40, named)
+            << channel(mixed.pixels, 120, 2) << " against " << channel(plain.pixels, 120, 2);
+    }
+    EXPECT_EQ(seen.size(), std::size(mixing) + 1) << "the mixing presets and the pixel brush";
 }
 
 TEST(Finisher, RecordsKeepStrokeOrderAndFollowTheLayerById) {

@@ -16,10 +16,11 @@ namespace mesk::engine_api {
 // field of the same name, the style from the brush type.
 brush_engine::BrushTip brush_tip_of(const BrushSettings& settings);
 // Dabs every clamp(spacing, 0.01, 5) x size pixels (one point, one dab);
-// sets the layer's dirty flag.
+// sets the layer's dirty flag. `carried` as for paint_dabs.
 void paint_dabs_with_brush(protocol::Layer& layer, std::span<const DabPoint> points, std::uint32_t color,
                            const BrushSettings& settings, bool erase, const PixelBytes* mask, PixelBytes* coverage,
-                           const PixelBytes* before, std::optional<Travel> travel = std::nullopt);
+                           const PixelBytes* before, std::optional<Travel> travel = std::nullopt,
+                           std::optional<brush_engine::WetBrushState>* carried = nullptr);
 
 // One stroke of the given brush painted into a throw-away transparent canvas;
 // the composite, width x height x 4 bytes (empty when the canvas cannot be

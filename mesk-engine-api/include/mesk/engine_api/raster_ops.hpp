@@ -15,6 +15,10 @@
 #include "mesk/protocol/layer.hpp"
 #include "mesk/support/pixel_bytes.hpp"
 
+namespace mesk::brush_engine {
+struct WetBrushState;
+}
+
 namespace mesk::engine_api {
 
 using SelectionBytes = std::vector<std::uint8_t>;
@@ -75,12 +79,16 @@ void fill_ellipse(protocol::Layer& layer, float cx, float cy, float rx, float ry
 // gives one dab. With `coverage` and `before` the stroke composites once over
 // its starting pixels. Each dab is turned by the tip's angle and squashed by
 // its roundness; with the drawing angle on it turns along the polyline, and a
-// lone first point turns along `travel` when one is given. Leaves the dirty
-// flag to the caller.
+// lone first point turns along `travel` when one is given. A thick-paint tip
+// that smudges or picks up (Hairy to Flat Brush) mixes the colour under each
+// dab (of `before` when given) into the paint it carries in `carried`, which
+// lasts from call to call of one stroke (a state of this call alone when
+// absent). Leaves the dirty flag to the caller.
 void paint_dabs(protocol::Layer& layer, std::span<const DabPoint> points, std::uint32_t color,
                 const brush_engine::BrushTip& tip, bool erase, brush_engine::Selection mask = {},
                 PixelBytes* coverage = nullptr, const PixelBytes* before = nullptr,
-                std::optional<Travel> travel = std::nullopt);
+                std::optional<Travel> travel = std::nullopt,
+                std::optional<brush_engine::WetBrushState>* carried = nullptr);
 // The dab painter's own colour drift (per thread, per colour); alpha kept.
 std::uint32_t jitter_dab_color(std::uint32_t color, float amount);
 

@@ -1,6 +1,7 @@
 #include "tools/brush_controls.hpp"
 
 #include <fmt/format.h>
+#include <mesk/brush_engine/wet_paint.hpp>
 
 namespace mesk::ordra_gui {
 
@@ -45,6 +46,10 @@ bool paints_wet(BrushStyle s, const brush_engine::BrushParams& b) {
     return brush_engine::always_paints_wet(s) || (brush_engine::is_wet_brush(s) && b.wetness_deposit > 0.0f);
 }
 
+// The thick-paint tips stamped as dabs (Hairy to Flat Brush) smear the
+// colour under them and pick it up, dry as their paint is.
+bool smears_dabs(BrushStyle s) { return brush_engine::stamps_tip_dabs(s) && brush_engine::lays_thick_paint(s); }
+
 // Bristle with neither a wet deposit nor a pickup draws its hairs as lines
 // along the stroke, not as dabs.
 bool draws_bristle_lines(BrushStyle s, const brush_engine::BrushParams& b) {
@@ -72,13 +77,22 @@ std::optional<std::string> idle_brush_control(BrushStyle s, BrushControl c, cons
         case C::Flow:
             if (own_dabs) return std::nullopt;
             return continuous_stroke(s, b);
-        case C::ColorMix:
+        case C::Smudge:
+        case C::PickupRate:
+            if (smears_dabs(s)) return std::nullopt;
+            if (paints_wet(s, b)) return std::nullopt;
+            if (own_dabs || !brush_engine::is_wet_brush(s)) return fmt::format("{} lays dry paint only", name);
+            return std::string("Raise Wetness Deposit to paint wet");
         case C::PigmentMix:
+            if (smears_dabs(s)) {
+                if (brush_engine::dab_smear(s, b) > 0.0f) return std::nullopt;
+                return std::string("Raise Smudge or Pickup Rate to mix paint");
+            }
+            [[fallthrough]];
+        case C::ColorMix:
         case C::StreakPreservation:
             if (s == BrushStyle::Blender) return lays_no_paint(s);
             [[fallthrough]];
-        case C::Smudge:
-        case C::PickupRate:
         case C::DryingTime:
         case C::DryLayer:
             if (paints_wet(s, b)) return std::nullopt;

@@ -2,6 +2,7 @@
 // press, drags, render ticks, release, then the finished-stroke polls.
 #include "test_support.hpp"
 
+#include <mesk/brush_engine/brush_style.hpp>
 #include <mesk/brush_engine/preset_catalogues.hpp>
 
 #include <mesk/ordra_canvas_core/perf.hpp>
@@ -212,6 +213,49 @@ TEST(PaintingRoad, TheBlenderPresetsSmearADryPicture) {
         for (std::size_t i = 0; i < px.size(); i += 4) ASSERT_EQ(px[i + 1], 0) << "green at pixel " << i / 4;
         app.update(msg::Undo{});
         EXPECT_EQ(layer_pixels(app), halves);
+    }
+}
+
+// The presets of the tips stamped as dabs that smudge or pick up (Color
+// Thumb, Palette Knife, ...) drag the colour under them: from the red half of
+// a dry picture into the blue one they carry red across the edge and pick up
+// the blue. The stroke is one step that undo takes back whole, and the
+// unsaved mark follows it.
+TEST(PaintingRoad, TheThickPaintMixingPresetsDragRedIntoBlue) {
+    namespace be = mesk::brush_engine;
+    std::vector<be::BrushPreset> mixing;
+    for (auto catalogue : {be::builtin_ink_presets, be::builtin_paint_presets})
+        for (const auto& preset : catalogue())
+            if (be::stamps_tip_dabs(preset.style) && be::lays_thick_paint(preset.style)) mixing.push_back(preset);
+    for (const auto& preset : mixing) {
+        SCOPED_TRACE(preset.name);
+        App app = boot_picture();
+        DocumentTab& tab = app.active_tab();
+        mesk::PixelBytes halves(64 * 48 * 4);
+        for (std::size_t i = 0; i < 64 * 48; ++i) {
+            const bool left = i % 64 < 32;
+            halves[i * 4] = left ? 255 : 0;
+            halves[i * 4 + 1] = 0;
+            halves[i * 4 + 2] = left ? 0 : 255;
+            halves[i * 4 + 3] = 255;
+        }
+        tab.engine.set_active_layer_pixels(halves);
+        app.primary_color = pack_rgba(0, 255, 0, 255);
+        app.update(msg::SelectBrushPreset{preset});
+        app.update(msg::SetToolSize{12});
+        const bool unsaved_before = tab.unsaved();
+        const std::size_t entries = history_size(app);
+        drag_path(app, horizontal(10, 60, 24, 2));
+        release_and_settle(app);
+        const auto& px = layer_pixels(app);
+        const auto at = [&](std::uint32_t x, std::uint32_t y) { return &px[(std::size_t(y) * 64 + x) * 4]; };
+        EXPECT_GT(at(35, 24)[0], 40) << "red carried into the blue half";
+        EXPECT_GT(at(58, 24)[2], 160) << "blue picked up far into the blue half";
+        EXPECT_EQ(history_size(app), entries + 1);
+        EXPECT_TRUE(tab.unsaved());
+        app.update(msg::Undo{});
+        EXPECT_EQ(layer_pixels(app), halves);
+        EXPECT_EQ(tab.unsaved(), unsaved_before);
     }
 }
 

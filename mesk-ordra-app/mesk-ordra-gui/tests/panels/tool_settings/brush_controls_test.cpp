@@ -316,11 +316,26 @@ TEST(BrushControls, IdleControlsAreDisabledWithTheirReasonInBothViews) {
 
 // The reasons name what is missing: a style with no wet model, a wet style
 // whose deposit is 0, a tip-less mark.
+brush_engine::BrushParams pickup_of(float rate) {
+    brush_engine::BrushParams b;
+    b.pickup_rate = rate;
+    return b;
+}
+
 TEST(BrushControls, ReasonsSayWhatTheStyleLacks) {
     brush_engine::BrushParams dry;
     brush_engine::BrushParams wet;
     wet.wetness_deposit = 0.5f;
     EXPECT_EQ(idle_brush_control(BrushStyle::Hairy, C::WetnessDeposit, wet), "Hairy lays dry paint only");
+    // The tips stamped as dabs smear and pick up the colour under them dry;
+    // the pigment they carry mixes once they do.
+    for (const BrushStyle tip : {BrushStyle::Hairy, BrushStyle::PaletteKnife, BrushStyle::FlatBrush}) {
+        EXPECT_FALSE(idle_brush_control(tip, C::Smudge, dry));
+        EXPECT_FALSE(idle_brush_control(tip, C::PickupRate, dry));
+        EXPECT_EQ(idle_brush_control(tip, C::PigmentMix, dry), "Raise Smudge or Pickup Rate to mix paint");
+        EXPECT_FALSE(idle_brush_control(tip, C::PigmentMix, pickup_of(0.4f)));
+    }
+    EXPECT_EQ(idle_brush_control(BrushStyle::Round, C::Smudge, dry), "Round lays dry paint only");
     EXPECT_EQ(idle_brush_control(BrushStyle::Watercolor, C::PigmentMix, dry), "Raise Wetness Deposit to paint wet");
     EXPECT_FALSE(idle_brush_control(BrushStyle::Watercolor, C::PigmentMix, wet));
     EXPECT_EQ(idle_brush_control(BrushStyle::Noise, C::Roundness, dry), "Noise marks have no tip to squash");
