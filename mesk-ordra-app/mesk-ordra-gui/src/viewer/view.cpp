@@ -232,9 +232,14 @@ ui::Element view(const ViewerState& state, const ThemePalette& palette, bool is_
         }
         return browse_body(state, palette);
     }();
-    return ui::column(top_bar(state, palette, is_light), rule(), std::move(body))
-        .width(ui::Length::fill())
-        .height(ui::Length::fill());
+    ui::Column screen = ui::column(top_bar(state, palette, is_light), rule());
+    // The picture areas tell a failure only where no picture is on show; a
+    // failure beside a shown picture (the editor refusing it) is told here,
+    // or it would not be seen at all.
+    if (state.preview_error && state.shown_picture().image)
+        screen.push(ui::text(*state.preview_error).color(palette.error));
+    screen.push(std::move(body));
+    return std::move(screen).width(ui::Length::fill()).height(ui::Length::fill());
 }
 
 }  // namespace mesk::ordra_gui::viewer
