@@ -2,17 +2,17 @@
 // on the main thread; the selected picture is decoded on the worker pool, one
 // at a time, and the grid's thumbnails a few at a time, so large pictures
 // never hold up the window.
+#include "sidebar/update.hpp"
 #include "app/handlers.hpp"
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_task.hpp"
 #include "messages/shapes.hpp"
 #include "messages/text_edit.hpp"
+#include "messages/ticks.hpp"
 #include "messages/tool_drags.hpp"
 #include "messages/transform.hpp"
-#include "messages/ticks.hpp"
 #include "messages/viewer.hpp"
-#include "sidebar/update.hpp"
 
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>

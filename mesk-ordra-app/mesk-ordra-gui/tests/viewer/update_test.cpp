@@ -1,9 +1,9 @@
 // The viewer's messages through App::update: opening and closing, folders,
 // selection, the arrow keys, editing a picture, Enter and the thumbnail pump.
-#include "settings/app_settings.hpp"
 #include "finish_work.hpp"
-#include "test_support.hpp"
 #include "rendered_now.hpp"
+#include "settings/app_settings.hpp"
+#include "test_support.hpp"
 #include "theme/theme_palette.hpp"
 #include "viewer/view.hpp"
 

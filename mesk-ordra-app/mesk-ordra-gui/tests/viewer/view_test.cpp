@@ -157,9 +157,14 @@ TEST(ViewerScreen, ParentGoesOneFolderUpHoweverTheFolderIsWritten) {
         const char* folder;
         const char* parent;  // nullptr: the button sends nothing
     } kCases[] = {
-        {"/photos/trip", "/photos"}, {"/photos/trip/", "/photos"}, {"/photos/trip//", "/photos"},
-        {"/photos/trip/.", "/photos"}, {"/photos/", "/"},           {"/", nullptr},
-        {"//", nullptr},             {".", nullptr},
+        {"/photos/trip", "/photos"},
+        {"/photos/trip/", "/photos"},
+        {"/photos/trip//", "/photos"},
+        {"/photos/trip/.", "/photos"},
+        {"/photos/", "/"},
+        {"/", nullptr},
+        {"//", nullptr},
+        {".", nullptr},
     };
     for (const auto& c : kCases) {
         ViewerState state;
