@@ -2,16 +2,17 @@
 // on the main thread; the selected picture is decoded on the worker pool, one
 // at a time, and the grid's thumbnails a few at a time, so large pictures
 // never hold up the window.
+#include "sidebar/update.hpp"
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_task.hpp"
 #include "messages/shapes.hpp"
 #include "messages/text_edit.hpp"
+#include "messages/ticks.hpp"
 #include "messages/tool_drags.hpp"
 #include "messages/transform.hpp"
-#include "messages/ticks.hpp"
 #include "messages/viewer.hpp"
-#include "sidebar/update.hpp"
 
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>
@@ -124,6 +125,8 @@ ui::Task viewer_message(App& app, msg::ViewerOpenInEditor& m) {
         [](App& a, const std::filesystem::path& path, const std::string& why) {
             log::error(kAppLogTarget, "Failed to open file from viewer: {}", why);
             a.viewer.preview_error = "Could not edit " + viewer::display_path(path) + ": " + why;
+            // Closed while the file was read: the editor's status bar tells it.
+            if (!a.viewer_open) show_open_failure(a, path, why);
         },
         [](App& a) { a.viewer_open = false; });
 }

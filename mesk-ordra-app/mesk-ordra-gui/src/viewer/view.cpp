@@ -43,6 +43,16 @@ ui::Container box(ui::Element content, const ThemePalette& palette) {
     return ui::container(std::move(content)).style(panel_style(palette.panel_bg, palette.divider));
 }
 
+// The folder above `folder`; none for a root. A trailing separator or "."
+// names the same folder, so it is passed over first: the parent of
+// "/photos/trip/" is "/photos", not "/photos/trip".
+std::optional<fs::path> parent_folder(fs::path folder) {
+    while (folder.has_relative_path() && (!folder.has_filename() || folder.filename() == "."))
+        folder = folder.parent_path();
+    if (!folder.has_relative_path() || !folder.has_parent_path()) return std::nullopt;
+    return folder.parent_path();
+}
+
 std::string selected_name(const ViewerState& state) {
     const fs::path* selected = state.selected_path();
     return selected ? file_name_text(*selected) : std::string();
@@ -116,8 +126,7 @@ ui::Element browse_body(const ViewerState& state, const ThemePalette& palette) {
     const ui::Element left =
         ui::column(folder_box(state, palette, 280), preview_box(state, palette)).spacing(4.0f);
     std::optional<ui::Msg> parent;
-    if (state.current_dir.has_relative_path() && state.current_dir.has_parent_path())
-        parent = ui::Msg(msg::ViewerSetDirectory{state.current_dir.parent_path()});
+    if (auto above = parent_folder(state.current_dir)) parent = ui::Msg(msg::ViewerSetDirectory{std::move(*above)});
     const ui::Element navigation =
         ui::row(label_button("  Parent  ", outlined_button_style(palette.panel_bg, palette.divider, palette.text),
                              std::move(parent)),
@@ -223,9 +232,14 @@ ui::Element view(const ViewerState& state, const ThemePalette& palette, bool is_
         }
         return browse_body(state, palette);
     }();
-    return ui::column(top_bar(state, palette, is_light), rule(), std::move(body))
-        .width(ui::Length::fill())
-        .height(ui::Length::fill());
+    ui::Column screen = ui::column(top_bar(state, palette, is_light), rule());
+    // The picture areas tell a failure only where no picture is on show; a
+    // failure beside a shown picture (the editor refusing it) is told here,
+    // or it would not be seen at all.
+    if (state.preview_error && state.shown_picture().image)
+        screen.push(ui::text(*state.preview_error).color(palette.error));
+    screen.push(std::move(body));
+    return std::move(screen).width(ui::Length::fill()).height(ui::Length::fill());
 }
 
 }  // namespace mesk::ordra_gui::viewer

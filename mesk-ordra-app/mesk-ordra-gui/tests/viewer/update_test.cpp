@@ -1,13 +1,17 @@
 // The viewer's messages through App::update: opening and closing, folders,
 // selection, the arrow keys, editing a picture, Enter and the thumbnail pump.
-#include "settings/app_settings.hpp"
 #include "finish_work.hpp"
-#include "test_support.hpp"
 #include "rendered_now.hpp"
+#include "settings/app_settings.hpp"
+#include "test_support.hpp"
+#include "theme/theme_palette.hpp"
+#include "viewer/view.hpp"
 
 #include <mesk/support/log.hpp>
 
+#include <mesk/ui/inspect.hpp>
 #include <mesk/ui/subscription.hpp>
+#include <mesk/ui/text.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -174,6 +178,41 @@ TEST_F(ViewerUpdate, AFileThatCannotBeOpenedKeepsTheViewerWithItsError) {
     EXPECT_TRUE(capture.contains("Failed to open file from viewer: " + error));
     // The selected picture's preview is left alone.
     EXPECT_TRUE(app.viewer.preview);
+}
+
+// A picture the viewer shows and the editor then cannot open (removed
+// meanwhile): the failure is on the screen beside the picture, and when the
+// viewer was closed while the file was read, in the editor's status bar.
+TEST_F(ViewerUpdate, AFailedEditIsToldWhereTheUserIs) {
+    test::finish_work(app, app.update(msg::OpenViewer{}));
+    ASSERT_TRUE(app.viewer.preview);
+    const ThemePalette palette = ThemePalette::for_preset(ThemePreset::Photopea);
+    const auto on_screen = [&](std::string_view text) {
+        const ui::Element screen = viewer::view(app.viewer, palette, false);
+        for (const ui::Text* t : ui::find_all<ui::Text>(screen))
+            if (t->content().find(text) != std::string::npos) return true;
+        return false;
+    };
+    fs::remove(dir / "a.png");
+    for (ViewerMode mode : {ViewerMode::Browse, ViewerMode::Viewer, ViewerMode::Navigate}) {
+        app.viewer.mode = mode;
+        app.viewer.preview_error.reset();
+        test::finish_work(app, app.update(msg::ViewerOpenInEditor{dir / "a.png"}));
+        ASSERT_TRUE(app.viewer_open);
+        ASSERT_TRUE(app.viewer.preview);
+        EXPECT_TRUE(on_screen("Could not edit " + (dir / "a.png").string())) << int(mode);
+    }
+
+    // Closed before the answer came: the status bar of the editor tells it.
+    app.status_message.reset();
+    ui::Task opening = app.update(msg::ViewerOpenInEditor{dir / "a.png"});
+    app.update(msg::OpenViewer{});
+    ASSERT_FALSE(app.viewer_open);
+    test::finish_work(app, std::move(opening));
+    EXPECT_FALSE(app.viewer_open);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_TRUE(app.status_message->text.starts_with("Could not open a.png: ")) << app.status_message->text;
 }
 
 TEST_F(ViewerUpdate, AnEmptyFolderSendsNothingOnEnter) {

@@ -127,6 +127,61 @@ TEST(ViewerScreen, BrowseLayoutTextsPerState) {
     EXPECT_FALSE(has_text(root, "No images found in this folder."));
 }
 
+// A failure beside a picture on show (the editor refusing it) is told in
+// every layout; a decoding failure without a picture is told once, in its
+// picture area.
+TEST(ViewerScreen, AFailureBesideAShownPictureIsTold) {
+    const std::string refused = "Could not edit /photos/b.png: the file no longer exists";
+    for (ViewerMode mode : {ViewerMode::Browse, ViewerMode::Viewer, ViewerMode::Navigate}) {
+        ViewerState state = three_pictures();
+        state.mode = mode;
+        state.current_index = 1;
+        state.preview = picture(64, 48);
+        state.preview_error = refused;
+        EXPECT_TRUE(has_text(viewer::view(state, kPalette, false), refused)) << int(mode);
+
+        state.preview.reset();
+        state.preview_error = "bad data";
+        int told = 0;
+        const ui::Element failed = viewer::view(state, kPalette, false);
+        for (const ui::Text* t : ui::find_all<ui::Text>(failed))
+            if (t->content().find("bad data") != std::string::npos) ++told;
+        EXPECT_EQ(told, 1) << int(mode);
+    }
+}
+
+// Parent goes one folder up however the folder is written: a trailing
+// separator or "." names the same folder, and a root has nothing above it.
+TEST(ViewerScreen, ParentGoesOneFolderUpHoweverTheFolderIsWritten) {
+    const struct {
+        const char* folder;
+        const char* parent;  // nullptr: the button sends nothing
+    } kCases[] = {
+        {"/photos/trip", "/photos"},
+        {"/photos/trip/", "/photos"},
+        {"/photos/trip//", "/photos"},
+        {"/photos/trip/.", "/photos"},
+        {"/photos/", "/"},
+        {"/", nullptr},
+        {"//", nullptr},
+        {".", nullptr},
+    };
+    for (const auto& c : kCases) {
+        ViewerState state;
+        state.current_dir = c.folder;
+        const ui::Element root = viewer::view(state, kPalette, false);
+        const ui::Button* parent = ui::find_button(root, "  Parent  ");
+        ASSERT_TRUE(parent) << c.folder;
+        if (c.parent == nullptr) {
+            EXPECT_FALSE(parent->is_enabled()) << c.folder;
+            continue;
+        }
+        const auto* up = message_of<msg::ViewerSetDirectory>(root, "  Parent  ");
+        ASSERT_TRUE(up) << c.folder;
+        EXPECT_EQ(up->folder, fs::path(c.parent)) << c.folder;
+    }
+}
+
 // The preview box shows the picture's name and size under it whatever the
 // picture's height: a 200-pixel picture pushed both out of the 220-pixel box.
 TEST(ViewerScreen, ThePreviewKeepsItsNameAndSizeInsideTheBox) {
