@@ -135,7 +135,9 @@ TEST(PreferencesDialog, AStoredValueSelectsTheOptionItMatchesOrNone) {
         {"theme 7", 0, [](AppSettings& s) { s.theme_preset = ThemePreset{7}; }, {"Breeze Light"}},
         {"theme 14", 0, [](AppSettings& s) { s.theme_preset = ThemePreset{14}; }, {"KDE Neutral"}},
         {"performance amount 0.25", 5, [](AppSettings& s) { s.tool_settings.brush_velocity_amount = 0.25f; },
-         {"Low (25%)"}},
+         {"Low (25%)", "30 s"}},
+        {"script limit 2 min", 5, [](AppSettings& s) { s.script_time_limit = 120; }, {"Medium (50%)", "2 min"}},
+        {"script limit 45 s", 5, [](AppSettings& s) { s.script_time_limit = 45; }, {"Medium (50%)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,6 +166,8 @@ TEST(PreferencesDialog, OptionButtonsSendTheirValues) {
         {2, "20 min", [](const ui::Msg& m) { return m.as<msg::SetAutoSaveInterval>()->value == 20u; }},
         {2, "Off", [](const ui::Msg& m) { return m.as<msg::SetAutoSaveInterval>()->value == 0u; }},
         {5, "High (75%)", [](const ui::Msg& m) { return m.as<msg::SetBrushVelocityAmount>()->value == 0.75f; }},
+        {5, "10 s", [](const ui::Msg& m) { return m.as<msg::SetScriptTimeLimit>()->seconds == 10u; }},
+        {5, "5 min", [](const ui::Msg& m) { return m.as<msg::SetScriptTimeLimit>()->seconds == 300u; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
