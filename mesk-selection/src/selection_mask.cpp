@@ -119,7 +119,8 @@ void prepare_mask(std::uint32_t width, std::uint32_t height) {
         Pool& p = pool();
         const std::lock_guard lock(p.mutex);
         if (p.preparing == n) return;
-        if (std::ranges::any_of(p.kept, [&](const SelectionMask& m) { return m.capacity() >= n && m.capacity() / 2 <= n; }))
+        if (std::ranges::any_of(p.kept,
+                                [&](const SelectionMask& m) { return m.capacity() >= n && m.capacity() / 2 <= n; }))
             return;
         p.preparing = n;
     }

@@ -443,9 +443,9 @@ void QtRenderer::draw_software(QPainter& painter, PrimitiveStorage& storage, con
             piece.setDevicePixelRatio(scale);
             painter.save();
             painter.setClipRect(part_clips[i], Qt::IntersectClip);
-            painter.drawImage(QPointF(snapped.x + static_cast<float>(part.x) / scale,
-                                      snapped.y + static_cast<float>(part.y) / scale),
-                              piece);
+            painter.drawImage(
+                QPointF(snapped.x + static_cast<float>(part.x) / scale, snapped.y + static_cast<float>(part.y) / scale),
+                piece);
             painter.restore();
         }
     };

@@ -74,7 +74,13 @@ struct SetScriptTimeLimit {
 }  // namespace msg
 
 namespace group {
-using Preferences = std::variant<msg::SelectThemePreset, msg::Ignored, msg::SetUiFontSize, msg::SetPanelFontSize, msg::SetUiFontFamily, msg::SetUiFontWeight, msg::ToggleNativeDecorations, msg::ToggleDebugMode, msg::SetComfyUrl, msg::SetAiServerUrl, msg::ToggleAiAutoConnect, msg::SetThemePreset, msg::SelectPreferencesTab, msg::ToggleCanvasBg, msg::TogglePressureSensitivity, msg::ToggleSelectionAntiAlias, msg::SavePreferences, msg::ToggleShowLayerNames, msg::SetCanvasBg, msg::SetAutoSaveInterval, msg::ToggleScrollInvert, msg::ResetPreferences, msg::ToggleTheme, msg::SetScriptTimeLimit>;
+using Preferences =
+    std::variant<msg::SelectThemePreset, msg::Ignored, msg::SetUiFontSize, msg::SetPanelFontSize, msg::SetUiFontFamily,
+                 msg::SetUiFontWeight, msg::ToggleNativeDecorations, msg::ToggleDebugMode, msg::SetComfyUrl,
+                 msg::SetAiServerUrl, msg::ToggleAiAutoConnect, msg::SetThemePreset, msg::SelectPreferencesTab,
+                 msg::ToggleCanvasBg, msg::TogglePressureSensitivity, msg::ToggleSelectionAntiAlias,
+                 msg::SavePreferences, msg::ToggleShowLayerNames, msg::SetCanvasBg, msg::SetAutoSaveInterval,
+                 msg::ToggleScrollInvert, msg::ResetPreferences, msg::ToggleTheme, msg::SetScriptTimeLimit>;
 }  // namespace group
 
 namespace handlers {

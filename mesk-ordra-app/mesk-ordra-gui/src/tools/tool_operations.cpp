@@ -2,9 +2,9 @@
 // the document's engine, the clone stamp's settings, the pressure of a
 // stroke sample and combining a new selection with the previous one.
 #include "app/app.hpp"
-#include "settings/control_ranges.hpp"
 #include "document/document_tab.hpp"
 #include "selection/dropped_masks.hpp"
+#include "settings/control_ranges.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -287,7 +287,8 @@ TEST_F(AppSettingsFile, TheScriptTimeLimitIsSavedAndKeptWithinItsRange) {
     app.update(msg::SetScriptTimeLimit{1'000'000});
     EXPECT_EQ(saved().script_time_limit, 3600u);
     // A file written before the setting existed, or with a value out of range.
-    for (const auto& [text, want] : {std::pair<std::string, std::uint32_t>{"", 30}, {", \"script_time_limit\": 0", 1},
+    for (const auto& [text, want] : {std::pair<std::string, std::uint32_t>{"", 30},
+                                     {", \"script_time_limit\": 0", 1},
                                      {", \"script_time_limit\": 99999", 3600}}) {
         SCOPED_TRACE(text);
         std::string json = AppSettings{}.to_pretty_json();

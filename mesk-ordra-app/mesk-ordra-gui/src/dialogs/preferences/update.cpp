@@ -122,7 +122,7 @@ ui::Task preferences(App& app, msg::SetAutoSaveInterval& m) {
     return store(app, [&](AppSettings& s) { s.auto_save_interval = m.value; });
 }
 ui::Task preferences(App& app, msg::SetScriptTimeLimit& m) {
-    return store(app, [&](AppSettings& s) { 
+    return store(app, [&](AppSettings& s) {
         s.script_time_limit = std::clamp(m.seconds, kMinScriptTimeLimit, kMaxScriptTimeLimit);
     });
 }

@@ -390,8 +390,9 @@ ui::Column performance_page(const Look& look, const AppSettings& s, bool opengl)
                      "Dynamically taper stroke pressure with mouse speed (uncheck for constant uniform width)"),
         dynamics_intensity_selector(look, s.tool_settings.brush_velocity_amount), rule(),
         section_heading(look, "Display & Hardware Acceleration"), label(look, std::move(path), z, p.text),
-        label(look, "Tile size: 256\u00D7256 px \u2014 Nearest-neighbour sampler filtering \u2014 Partial texture "
-                    "uploads.",
+        label(look,
+              "Tile size: 256\u00D7256 px \u2014 Nearest-neighbour sampler filtering \u2014 Partial texture "
+              "uploads.",
               note, p.text_secondary),
         rule(), section_heading(look, "Engine Scratch Memory Pools"),
         label(look, "\u2022 Composite scratch buffer: ~33 MB (reusable pool)", z, p.text_secondary),

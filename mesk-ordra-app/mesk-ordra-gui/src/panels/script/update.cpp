@@ -41,15 +41,15 @@ ui::Task panels::script::start_on_active_document(App& app, std::vector<mesk::sc
     limits.max_time = std::chrono::seconds(app.settings.script_time_limit);
     return tasks::start(app, std::move(spec),
                         [work_on, commands = std::move(commands), limits, serial, done = std::move(done)] {
-        auto ran = mesk::script::executor::execute_script(*work_on, commands, limits);
-        return tasks::done([work_on, ran, serial, done](App& a) -> ui::Task {
-            DocumentTab* target = a.document_by_serial(serial);
-            if (!target) return a.finish_update();
-            take_scratch_result(*target, *work_on, "Run Script");
-            done(a, ran);
-            return a.finish_update();
-        });
-    });
+                            auto ran = mesk::script::executor::execute_script(*work_on, commands, limits);
+                            return tasks::done([work_on, ran, serial, done](App& a) -> ui::Task {
+                                DocumentTab* target = a.document_by_serial(serial);
+                                if (!target) return a.finish_update();
+                                take_scratch_result(*target, *work_on, "Run Script");
+                                done(a, ran);
+                                return a.finish_update();
+                            });
+                        });
 }
 
 namespace handlers {
