@@ -122,7 +122,7 @@ TEST(ScriptPanel, TheTimeLimitOfThePreferencesStopsALongScript) {
     // limit, with what it drew kept and the lines after it not run.
     App app = boot();
     app.settings.script_time_limit = 1;
-    type_script(app, "layer Work\nrepeat 20000 {\ngradient 0,0 800,600 #000000 #FFFFFF\n}\nlayer After\n");
+    type_script(app, "layer Work\nrepeat 8000 {\ngradient 0,0 800,600 #000000 #FFFFFF 24\n}\nlayer After\n");
     test::finish_work(app, app.update(msg::RunScript{}));
     ASSERT_TRUE(app.script_error);
     EXPECT_EQ(*app.script_error, "the script stopped: it ran past the 1 second a script may take");
