@@ -394,17 +394,13 @@ void QtRenderer::draw_software(QPainter& painter, PrimitiveStorage& storage, con
                             caches.picture_bounds.width == snapped.width &&
                             caches.picture_bounds.height == snapped.height;
     const bool own = same_place && caches.picture_of == p;
-    if (same_place && !own && p->same_picture(*caches.picture_of)) {
-        caches.picture_of = p;
-        painter.drawImage(QPointF(snapped.x, snapped.y), img);
-        return;
-    }
     // Only the pixels inside the painter's clip are worth working out, each
     // of its rectangles on its own (a frame of a moving outline asks for
     // four thin ones around a box): a frame that redraws a few rectangles
     // leaves the rest as it was.
     const QRectF box(snapped.x, snapped.y, snapped.width, snapped.height);
     std::vector<PhysicalRect> parts;
+    std::vector<QRectF> part_clips;  // the clip's rectangle of each part
     if (painter.hasClipping()) {
         constexpr int kMostParts = 64;
         const QRegion clip = painter.clipRegion();
@@ -412,6 +408,7 @@ void QtRenderer::draw_software(QPainter& painter, PrimitiveStorage& storage, con
         if (clip.rectCount() <= kMostParts)
             for (const QRect& r : clip) rects.emplace_back(r);
         else rects.push_back(painter.clipBoundingRect());
+        const bool several = rects.size() > 1;
         for (const QRectF& r : rects) {
             const QRectF c = r.intersected(box);
             if (c.isEmpty()) continue;
@@ -419,11 +416,43 @@ void QtRenderer::draw_software(QPainter& painter, PrimitiveStorage& storage, con
             const int y0 = std::max(0, static_cast<int>(std::floor((c.y() - snapped.y) * scale)) - 1);
             const int x1 = std::min(w, static_cast<int>(std::ceil((c.right() - snapped.x) * scale)) + 1);
             const int y1 = std::min(h, static_cast<int>(std::ceil((c.bottom() - snapped.y) * scale)) + 1);
-            if (x1 > x0 && y1 > y0) parts.push_back(PhysicalRect{x0, y0, x1 - x0, y1 - y0});
+            if (x1 > x0 && y1 > y0) {
+                parts.push_back(PhysicalRect{x0, y0, x1 - x0, y1 - y0});
+                if (several) part_clips.push_back(c);
+            }
         }
         if (parts.empty()) return;
     } else {
         parts.push_back(PhysicalRect{0, 0, w, h});
+    }
+    // Under a clip of several rectangles (a moving outline's frame) each part
+    // is laid on by itself, in the pixel format the paint engine blends
+    // directly and behind a clip of its one rectangle. The whole picture
+    // through the whole clip would be blended scanline by scanline, and the
+    // engine hands the scanlines of a tall frame to its thread pool: every
+    // one of its threads woken for a few pixels, twenty times a second.
+    const auto lay_on = [&] {
+        if (part_clips.empty()) {
+            painter.drawImage(QPointF(snapped.x, snapped.y), img);
+            return;
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const PhysicalRect& part = parts[i];
+            QImage piece =
+                img.copy(part.x, part.y, part.width, part.height).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            piece.setDevicePixelRatio(scale);
+            painter.save();
+            painter.setClipRect(part_clips[i], Qt::IntersectClip);
+            painter.drawImage(
+                QPointF(snapped.x + static_cast<float>(part.x) / scale, snapped.y + static_cast<float>(part.y) / scale),
+                piece);
+            painter.restore();
+        }
+    };
+    if (same_place && !own && p->same_picture(*caches.picture_of)) {
+        caches.picture_of = p;
+        lay_on();
+        return;
     }
     // The buffer may hold this picture but for what follows the clock (a
     // frame of its animation, or the window drawn again for another part):
@@ -449,7 +478,7 @@ void QtRenderer::draw_software(QPainter& painter, PrimitiveStorage& storage, con
     } else {
         caches.picture_of.reset();
     }
-    painter.drawImage(QPointF(snapped.x, snapped.y), img);
+    lay_on();
 }
 
 void QtRenderer::draw_primitive(const std::shared_ptr<Primitive>& primitive, const Rect& bounds) {

@@ -12,11 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include "../src/qt_renderer.hpp"
+
 #include <QApplication>
 #include <QFileDialog>
+#include <QPainter>
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <variant>
@@ -448,6 +454,62 @@ TEST(RuntimeWindow, ARepaintOfAFrameWorksOutOnlyTheFrame) {
         EXPECT_GT(r.height, 0);
         EXPECT_TRUE(near_band(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
     }
+}
+
+// A picture of one opaque colour.
+class FillPrimitive final : public Primitive {
+public:
+    void render(GpuContext&, PrimitiveStorage&, const PhysicalRect&) override {}
+    void render_software(SoftwareTarget& t, PrimitiveStorage&, const Rect&) override {
+        const PhysicalRect& v = t.visible;
+        for (int y = v.y; y < v.y + v.height; ++y)
+            for (int x = v.x; x < v.x + v.width; ++x) {
+                std::uint8_t* p = t.pixels + static_cast<std::size_t>(y) * t.stride + static_cast<std::size_t>(x) * 4;
+                p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255;
+            }
+    }
+};
+
+// Threads of the paint engine's pool this process has started.
+int paint_pool_threads() {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        n += name == "Thread (pooled)";
+    }
+    return n;
+}
+
+// Lays a picture through a clip of a frame around a tall box, as a moving
+// outline's repaint asks: 0 when it landed inside the frame only, plus 2
+// when the paint engine's thread pool took part.
+int lay_through_a_tall_frame() {
+    QImage window(600, 900, QImage::Format_ARGB32_Premultiplied);
+    window.fill(Qt::white);
+    {
+        QPainter painter(&window);
+        painter.setClipRegion(QRegion(50, 50, 500, 4) + QRegion(50, 846, 500, 4) + QRegion(50, 54, 4, 792) +
+                              QRegion(546, 54, 4, 792));
+        PrimitiveStorage storage;
+        QtRenderer::draw_software(painter, storage, std::make_shared<FillPrimitive>(), Rect{0, 0, 600, 900}, 1.0f);
+    }
+    const QRgb blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
+    const bool placed = window.pixel(51, 400) == blue && window.pixel(548, 800) == blue &&
+                        window.pixel(300, 52) == blue && window.pixel(300, 848) == blue &&
+                        window.pixel(300, 400) == white && window.pixel(49, 400) == white &&
+                        window.pixel(300, 55) == white && window.pixel(551, 400) == white;
+    return (placed ? 0 : 1) + (paint_pool_threads() == 0 ? 0 : 2);
+}
+
+// The frame is laid on by the painting thread alone: the paint engine's pool
+// stays asleep (it would otherwise take the frame's scanlines, waking each of
+// its threads several times a second), and the picture lands inside the frame
+// only. In a process of its own, which no earlier drawing has given a pool.
+TEST(SoftwarePicture, ATallFrameIsLaidOnWithoutThePaintEnginesThreads) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(lay_through_a_tall_frame()), ::testing::ExitedWithCode(0), "");
 }
 
 // A picture with an animation, made anew for each frame as a canvas is: its

@@ -66,11 +66,21 @@ struct SetAutoSaveInterval {
 struct ToggleScrollInvert { MESK_MESSAGE(452, ToggleScrollInvert); };
 struct ResetPreferences { MESK_MESSAGE(453, ResetPreferences); };
 struct ToggleTheme { MESK_MESSAGE(468, ToggleTheme); };
+struct SetScriptTimeLimit {
+    MESK_MESSAGE(497, SetScriptTimeLimit);
+    std::uint32_t seconds = 0;
+};
 
 }  // namespace msg
 
 namespace group {
-using Preferences = std::variant<msg::SelectThemePreset, msg::Ignored, msg::SetUiFontSize, msg::SetPanelFontSize, msg::SetUiFontFamily, msg::SetUiFontWeight, msg::ToggleNativeDecorations, msg::ToggleDebugMode, msg::SetComfyUrl, msg::SetAiServerUrl, msg::ToggleAiAutoConnect, msg::SetThemePreset, msg::SelectPreferencesTab, msg::ToggleCanvasBg, msg::TogglePressureSensitivity, msg::ToggleSelectionAntiAlias, msg::SavePreferences, msg::ToggleShowLayerNames, msg::SetCanvasBg, msg::SetAutoSaveInterval, msg::ToggleScrollInvert, msg::ResetPreferences, msg::ToggleTheme>;
+using Preferences =
+    std::variant<msg::SelectThemePreset, msg::Ignored, msg::SetUiFontSize, msg::SetPanelFontSize, msg::SetUiFontFamily,
+                 msg::SetUiFontWeight, msg::ToggleNativeDecorations, msg::ToggleDebugMode, msg::SetComfyUrl,
+                 msg::SetAiServerUrl, msg::ToggleAiAutoConnect, msg::SetThemePreset, msg::SelectPreferencesTab,
+                 msg::ToggleCanvasBg, msg::TogglePressureSensitivity, msg::ToggleSelectionAntiAlias,
+                 msg::SavePreferences, msg::ToggleShowLayerNames, msg::SetCanvasBg, msg::SetAutoSaveInterval,
+                 msg::ToggleScrollInvert, msg::ResetPreferences, msg::ToggleTheme, msg::SetScriptTimeLimit>;
 }  // namespace group
 
 namespace handlers {

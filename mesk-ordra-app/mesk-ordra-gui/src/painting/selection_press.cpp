@@ -5,6 +5,8 @@
 #include "messages/selection.hpp"
 #include "selection/combine_mode.hpp"
 
+#include <mesk/selection/mask_pool.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -83,6 +85,8 @@ ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
         app.commit_selection_mask(std::move(previous));
         app.invalidate_composite();
         app.invalidate_panels();
+        // The next click's mask: made while the user looks at this one.
+        mesk::selection::prepare_mask(doc.width, doc.height);
         break;
     }
     case protocol::ToolKind::Lasso:

@@ -18,6 +18,7 @@
 #include "painting/clone_stamp_messages.hpp"
 #include "painting/press.hpp"
 #include "painting/red_eye_tool.hpp"
+#include "selection/dropped_masks.hpp"
 #include "settings/control_ranges.hpp"
 #include "tasks/document_work.hpp"
 #include "tasks/filter.hpp"
@@ -57,12 +58,12 @@ void remember_selection(DocumentTab& tab) { remember_selection(tab, selection_co
 void remember_selection(DocumentTab& tab, std::optional<std::vector<std::uint8_t>> previous) {
     const std::int32_t cursor = tab.engine.document.history.cursor();
     if (tab.selection_history_cursor != cursor) {
-        tab.selection_history.clear();
+        selection::drop_masks(tab.selection_history);
         tab.selection_history_cursor = cursor;
     }
     tab.selection_history.push_back(std::move(previous));
     // A new step drops the selections Undo took back.
-    tab.selection_redo.clear();
+    selection::drop_masks(tab.selection_redo);
     tab.reselected = false;
 }
 

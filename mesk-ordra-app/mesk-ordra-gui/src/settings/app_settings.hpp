@@ -88,6 +88,15 @@ DockProfile* find_dock_profile_named(std::vector<DockProfile>& profiles, std::st
 std::optional<std::size_t> position_of_dock_profile_named(const std::vector<DockProfile>& profiles,
                                                           std::string_view name);
 
+// The script time limits the Preferences offer, in seconds; the default is
+// among them.
+inline constexpr std::uint32_t kDefaultScriptTimeLimit = 30;
+// A value from elsewhere (the settings file, a plug-in) is kept within
+// [1 s, 1 h]: a script needs a moment to run at all, and none should hold a
+// document for hours.
+inline constexpr std::uint32_t kScriptTimeLimits[] = {5, 10, 30, 60, 120, 300};
+inline constexpr std::uint32_t kMinScriptTimeLimit = 1, kMaxScriptTimeLimit = 3600;
+
 struct AppSettings {
     ToolSettings tool_settings;
     PanelLayout panel_layout;
@@ -111,6 +120,9 @@ struct AppSettings {
     std::string comfy_url = default_comfy_url();
     std::string ai_server_url = default_ai_server_url();
     bool ai_auto_connect = true;
+    // Seconds of processor time a drawing script may run before it is
+    // stopped, besides its budget of work.
+    std::uint32_t script_time_limit = kDefaultScriptTimeLimit;
 
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 

@@ -161,6 +161,7 @@ void clamp_to_controls(AppSettings& settings) {
     clamp_floats(settings.panel_layout, kLayoutFloats);
     settings.canvas_bg = std::min<std::uint8_t>(settings.canvas_bg, 3);
     settings.auto_save_interval = std::min<std::uint32_t>(settings.auto_save_interval, 30);
+    settings.script_time_limit = std::clamp(settings.script_time_limit, kMinScriptTimeLimit, kMaxScriptTimeLimit);
 }
 
 }  // namespace mesk::ordra_gui

@@ -74,7 +74,8 @@ MESK_JSON_RECORD(mesk::ordra_gui::AppSettings, "struct AppSettings", field<&T::t
                  field<&T::debug_mode>("debug_mode", Absent::Default),
                  field<&T::comfy_url>("comfy_url", Absent::Default),
                  field<&T::ai_server_url>("ai_server_url", Absent::Default),
-                 field<&T::ai_auto_connect>("ai_auto_connect", Absent::Default));
+                 field<&T::ai_auto_connect>("ai_auto_connect", Absent::Default),
+                 field<&T::script_time_limit>("script_time_limit", Absent::Default));
 
 }  // namespace mesk::json
 

@@ -2,8 +2,9 @@
 // the document's engine, the clone stamp's settings, the pressure of a
 // stroke sample and combining a new selection with the previous one.
 #include "app/app.hpp"
-#include "settings/control_ranges.hpp"
 #include "document/document_tab.hpp"
+#include "selection/dropped_masks.hpp"
+#include "settings/control_ranges.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -123,11 +124,11 @@ void App::commit_selection_mask(std::optional<std::vector<std::uint8_t>> previou
     const SelectionCombineMode mode = selection::combine_mode(modifiers, tab.selection_mode);
     const std::int32_t cursor = engine.document.history.cursor();
     if (cursor != tab.selection_history_cursor) {
-        tab.selection_history.clear();
+        selection::drop_masks(tab.selection_history);
         tab.selection_history_cursor = cursor;
     }
     tab.selection_history.push_back(previous);
-    tab.selection_redo.clear();
+    selection::drop_masks(tab.selection_redo);
     tab.reselected = false;
     if (!engine.document.selection_mask) {
         tab.set_selection(std::nullopt);

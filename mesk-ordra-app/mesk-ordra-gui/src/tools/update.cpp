@@ -7,6 +7,7 @@
 #include "text/text_move.hpp"
 #include "tools/tool_traits.hpp"
 
+#include <mesk/selection/mask_pool.hpp>
 #include <mesk/ui/message.hpp>
 
 #include <mesk/support/log.hpp>
@@ -47,7 +48,13 @@ void leave_tool(App& app, const Tool& next, bool clone_first) {
         cancel_clone();
     }
     app.tool_state.tool = next;
-    if (!app.documents.empty()) app.active_tab().engine.set_active_tool(next);
+    if (app.documents.empty()) return;
+    app.active_tab().engine.set_active_tool(next);
+    // The wand's first click finds its mask's memory ready.
+    if (next.kind == ToolKind::MagicWand || next.kind == ToolKind::SmartSelect) {
+        const auto& doc = app.active_tab().engine.document;
+        mesk::selection::prepare_mask(doc.width, doc.height);
+    }
 }
 
 // The tools with a size of their own hand it to the live brush size. The

@@ -275,6 +275,32 @@ TEST_F(AppSettingsFile, PreferenceMessagesStoreTheirFieldAndSave) {
     EXPECT_EQ(s, app.settings);
 }
 
+TEST_F(AppSettingsFile, TheScriptTimeLimitIsSavedAndKeptWithinItsRange) {
+    App app = make_app();
+    EXPECT_EQ(app.settings.script_time_limit, 30u);
+    app.update(msg::SetScriptTimeLimit{120});
+    EXPECT_EQ(saved().script_time_limit, 120u);
+    EXPECT_EQ(make_app().settings.script_time_limit, 120u);
+    // No time at all would stop every script at once; hours would hold the document.
+    app.update(msg::SetScriptTimeLimit{0});
+    EXPECT_EQ(saved().script_time_limit, 1u);
+    app.update(msg::SetScriptTimeLimit{1'000'000});
+    EXPECT_EQ(saved().script_time_limit, 3600u);
+    // A file written before the setting existed, or with a value out of range.
+    for (const auto& [text, want] : {std::pair<std::string, std::uint32_t>{"", 30},
+                                     {", \"script_time_limit\": 0", 1},
+                                     {", \"script_time_limit\": 99999", 3600}}) {
+        SCOPED_TRACE(text);
+        std::string json = AppSettings{}.to_pretty_json();
+        const auto field = json.find("\"script_time_limit\"");
+        ASSERT_NE(field, std::string::npos);
+        json.erase(json.rfind(',', field), json.find('\n', field) - json.rfind(',', field));
+        json.insert(json.rfind('}'), text);
+        std::ofstream(settings_path()) << json;
+        EXPECT_EQ(make_app().settings.script_time_limit, want);
+    }
+}
+
 TEST_F(AppSettingsFile, ResetPreferencesKeepsTheThemeAndTheSavedDock) {
     App app = make_app();
     app.update(msg::SetThemePreset{11});

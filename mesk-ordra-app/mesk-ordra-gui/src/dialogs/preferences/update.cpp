@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace mesk::ordra_gui {
 
 // A change that cannot be written would be lost at the next start: the
@@ -128,6 +130,11 @@ ui::Task preferences(App& app, msg::SetCanvasBg& m) {
 }
 ui::Task preferences(App& app, msg::SetAutoSaveInterval& m) {
     return store(app, [&](AppSettings& s) { s.auto_save_interval = m.value; });
+}
+ui::Task preferences(App& app, msg::SetScriptTimeLimit& m) {
+    return store(app, [&](AppSettings& s) {
+        s.script_time_limit = std::clamp(m.seconds, kMinScriptTimeLimit, kMaxScriptTimeLimit);
+    });
 }
 ui::Task preferences(App& app, msg::ToggleScrollInvert&) {
     return store(app, [](AppSettings& s) { s.scroll_invert = !s.scroll_invert; });

@@ -363,12 +363,25 @@ ui::Column shortcuts_page(const Look& look) {
     return ui::column(section_heading(look, "Keyboard Shortcuts Reference"), std::move(rows));
 }
 
+std::string script_limit_label(std::uint32_t seconds) {
+    return seconds % 60 == 0 ? fmt::format("{} min", seconds / 60) : fmt::format("{} s", seconds);
+}
+
+std::string script_limit_note(std::uint32_t seconds) {
+    return fmt::format("A script stops after {} second{} of work", seconds, seconds == 1 ? "" : "s");
+}
+
 ui::Column performance_page(const Look& look, const AppSettings& s, bool opengl) {
     const ThemePalette& p = look.palette;
     const float z = look.sizes.s - 1.0f;
     const float note = look.sizes.s - 2.0f;
     std::string path = opengl ? "GPU Acceleration is active via OpenGL."
                               : "GPU Acceleration is off: the window draws in software.";
+    ui::Wrap script_limits;
+    script_limits.spacing(4.0f).line_spacing(4.0f);
+    for (std::uint32_t seconds : kScriptTimeLimits)
+        script_limits.push(option_button(look, script_limit_label(seconds), msg::SetScriptTimeLimit{seconds},
+                                         s.script_time_limit == seconds));
     return ui::column(
         section_heading(look, "Input Hardware"),
         toggle_row(look, "Pressure sensitivity", "Use stylus/pen pressure to modulate brush size and opacity",
@@ -377,15 +390,18 @@ ui::Column performance_page(const Look& look, const AppSettings& s, bool opengl)
                      "Dynamically taper stroke pressure with mouse speed (uncheck for constant uniform width)"),
         dynamics_intensity_selector(look, s.tool_settings.brush_velocity_amount), rule(),
         section_heading(look, "Display & Hardware Acceleration"), label(look, std::move(path), z, p.text),
-        label(look, "Tile size: 256\u00D7256 px \u2014 Nearest-neighbour sampler filtering \u2014 Partial texture "
-                    "uploads.",
+        label(look,
+              "Tile size: 256\u00D7256 px \u2014 Nearest-neighbour sampler filtering \u2014 Partial texture "
+              "uploads.",
               note, p.text_secondary),
         rule(), section_heading(look, "Engine Scratch Memory Pools"),
         label(look, "\u2022 Composite scratch buffer: ~33 MB (reusable pool)", z, p.text_secondary),
         label(look, "\u2022 Active stroke mask: ~8 MB (reusable pool)", z, p.text_secondary),
         label(look, "\u2022 Below-layer composite cache: preserved across strokes", z, p.text_secondary),
         label(look, "Scratch memory pools optimize 4K rendering performance and prevent allocation pauses.", note,
-              p.text_secondary));
+              p.text_secondary),
+        rule(), section_heading(look, "Script Time Limit"), std::move(script_limits),
+        label(look, script_limit_note(s.script_time_limit), note, p.text_secondary));
 }
 
 ui::Column page_content(const Look& look, const Input& in) {

@@ -37,16 +37,19 @@ ui::Task panels::script::start_on_active_document(App& app, std::vector<mesk::sc
     auto work_on = std::make_shared<engine_api::Engine>(std::move(*copy));
     tasks::TaskSpec spec{TaskKind::Script, "Running the script", tab.serial, true};
     const std::uint64_t serial = tab.serial;
-    return tasks::start(app, std::move(spec), [work_on, commands = std::move(commands), serial, done = std::move(done)] {
-        auto ran = mesk::script::executor::execute_script(*work_on, commands);
-        return tasks::done([work_on, ran, serial, done](App& a) -> ui::Task {
-            DocumentTab* target = a.document_by_serial(serial);
-            if (!target) return a.finish_update();
-            take_scratch_result(*target, *work_on, "Run Script");
-            done(a, ran);
-            return a.finish_update();
-        });
-    });
+    mesk::script::executor::RunLimits limits;
+    limits.max_time = std::chrono::seconds(app.settings.script_time_limit);
+    return tasks::start(app, std::move(spec),
+                        [work_on, commands = std::move(commands), limits, serial, done = std::move(done)] {
+                            auto ran = mesk::script::executor::execute_script(*work_on, commands, limits);
+                            return tasks::done([work_on, ran, serial, done](App& a) -> ui::Task {
+                                DocumentTab* target = a.document_by_serial(serial);
+                                if (!target) return a.finish_update();
+                                take_scratch_result(*target, *work_on, "Run Script");
+                                done(a, ran);
+                                return a.finish_update();
+                            });
+                        });
 }
 
 namespace handlers {

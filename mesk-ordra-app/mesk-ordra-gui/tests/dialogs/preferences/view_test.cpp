@@ -95,38 +95,49 @@ TEST(PreferencesDialog, AStoredValueSelectsTheOptionItMatchesOrNone) {
         {"defaults, typography", 1, [](AppSettings&) {}, {"System Default", "Medium", "14", "12"}},
         {"title 14.05", 1, [](AppSettings& s) { s.ui_font_size = 14.05f; }, {"System Default", "Medium", "14", "12"}},
         {"title 14.5", 1, [](AppSettings& s) { s.ui_font_size = 14.5f; }, {"System Default", "Medium", "12"}},
-        {"title 11, panel 16", 1,
+        {"title 11, panel 16",
+         1,
          [](AppSettings& s) {
              s.ui_font_size = 11.0f;
              s.panel_font_size = 16.0f;
          },
          {"System Default", "Medium", "11", "16"}},
-        {"not finite sizes", 1,
+        {"not finite sizes",
+         1,
          [](AppSettings& s) {
              s.ui_font_size = std::numeric_limits<float>::quiet_NaN();
              s.panel_font_size = std::numeric_limits<float>::infinity();
          },
          {"System Default", "Medium"}},
-        {"family and weight compared exactly", 1,
+        {"family and weight compared exactly",
+         1,
          [](AppSettings& s) {
              s.ui_font_family = "serif";
              s.ui_font_weight = "Bold";
          },
          {"Bold", "14", "12"}},
-        {"amount 0.6", 2, [](AppSettings& s) { s.tool_settings.brush_velocity_amount = 0.6f; },
+        {"amount 0.6",
+         2,
+         [](AppSettings& s) { s.tool_settings.brush_velocity_amount = 0.6f; },
          {"Checker", "5 min", "Medium (50%)"}},
-        {"amount 0.65", 2, [](AppSettings& s) { s.tool_settings.brush_velocity_amount = 0.65f; },
+        {"amount 0.65",
+         2,
+         [](AppSettings& s) { s.tool_settings.brush_velocity_amount = 0.65f; },
          {"Checker", "5 min", "High (75%)"}},
-        {"amount 0.625", 2, [](AppSettings& s) { s.tool_settings.brush_velocity_amount = 0.625f; },
+        {"amount 0.625",
+         2,
+         [](AppSettings& s) { s.tool_settings.brush_velocity_amount = 0.625f; },
          {"Checker", "5 min"}},
-        {"grey, off", 2,
+        {"grey, off",
+         2,
          [](AppSettings& s) {
              s.canvas_bg = 3;
              s.auto_save_interval = 0;
              s.tool_settings.brush_velocity_amount = 1.0f;
          },
          {"Grey", "Off", "Max (100%)"}},
-        {"background 9, interval 15", 2,
+        {"background 9, interval 15",
+         2,
          [](AppSettings& s) {
              s.canvas_bg = 9;
              s.auto_save_interval = 15;
@@ -134,8 +145,12 @@ TEST(PreferencesDialog, AStoredValueSelectsTheOptionItMatchesOrNone) {
          {"Medium (50%)"}},
         {"theme 7", 0, [](AppSettings& s) { s.theme_preset = ThemePreset{7}; }, {"Breeze Light"}},
         {"theme 14", 0, [](AppSettings& s) { s.theme_preset = ThemePreset{14}; }, {"KDE Neutral"}},
-        {"performance amount 0.25", 5, [](AppSettings& s) { s.tool_settings.brush_velocity_amount = 0.25f; },
-         {"Low (25%)"}},
+        {"performance amount 0.25",
+         5,
+         [](AppSettings& s) { s.tool_settings.brush_velocity_amount = 0.25f; },
+         {"Low (25%)", "30 s"}},
+        {"script limit 2 min", 5, [](AppSettings& s) { s.script_time_limit = 120; }, {"Medium (50%)", "2 min"}},
+        {"script limit 45 s", 5, [](AppSettings& s) { s.script_time_limit = 45; }, {"Medium (50%)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,6 +179,8 @@ TEST(PreferencesDialog, OptionButtonsSendTheirValues) {
         {2, "20 min", [](const ui::Msg& m) { return m.as<msg::SetAutoSaveInterval>()->value == 20u; }},
         {2, "Off", [](const ui::Msg& m) { return m.as<msg::SetAutoSaveInterval>()->value == 0u; }},
         {5, "High (75%)", [](const ui::Msg& m) { return m.as<msg::SetBrushVelocityAmount>()->value == 0.75f; }},
+        {5, "10 s", [](const ui::Msg& m) { return m.as<msg::SetScriptTimeLimit>()->seconds == 10u; }},
+        {5, "5 min", [](const ui::Msg& m) { return m.as<msg::SetScriptTimeLimit>()->seconds == 300u; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -117,6 +117,20 @@ TEST(ScriptPanel, ARunThatChangesNothingLeavesTheDocumentSaved) {
     EXPECT_TRUE(app.active_tab().engine.document.history.empty());
 }
 
+TEST(ScriptPanel, TheTimeLimitOfThePreferencesStopsALongScript) {
+    // Far more work than a second of the processor: stopped by the shortest
+    // limit, with what it drew kept and the lines after it not run.
+    App app = boot();
+    app.settings.script_time_limit = 1;
+    type_script(app, "layer Work\nrepeat 8000 {\ngradient 0,0 800,600 #000000 #FFFFFF 24\n}\nlayer After\n");
+    test::finish_work(app, app.update(msg::RunScript{}));
+    ASSERT_TRUE(app.script_error);
+    EXPECT_EQ(*app.script_error, "the script stopped: it ran past the 1 second a script may take");
+    EXPECT_TRUE(any_pixel_drawn(app, "Work"));
+    EXPECT_EQ(std::ranges::count(layer_names(app), "After"), 0);
+    EXPECT_FALSE(app.script_running);
+}
+
 // A run that only sets layer properties is kept as a step of its own,
 // which undo takes back and redo brings again.
 TEST(ScriptPanel, ARunThatSetsLayerPropertiesIsOneStep) {
