@@ -696,9 +696,11 @@ TEST(MenuCommand, ATextLayersCopyIsEditedApartFromItsSource) {
                                                  mesk::protocol::TextAlignment::Left,
                                                  mesk::protocol::TextOrientation::Horizontal, {});
     ASSERT_NE(source, 0u);
+    engine.set_active_layer(source);
     run(app, K::DuplicateLayer);
     const auto copy = *engine.document.active_layer_id();
     ASSERT_NE(copy, source);
+    ASSERT_TRUE(engine.text_layer_data(copy));
     engine.update_text_layer(copy, {.text = "Bye"});
     EXPECT_EQ(engine.text_layer_data(copy)->text, "Bye");
     EXPECT_EQ(engine.text_layer_data(source)->text, "Hi");
