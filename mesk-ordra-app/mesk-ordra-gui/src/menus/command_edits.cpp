@@ -335,9 +335,8 @@ ui::Task duplicate_layer(App& app) {
         // The entry holds the copy whole, so that a redo brings back the same
         // layer with the same id.
         doc.layers.insert(doc.layers.begin() + static_cast<std::ptrdiff_t>(at), copies->front().clone());
-        doc.history.push(std::make_unique<document::AddLayerCommand>(std::move(copies->front()), active_before,
-                                                                     copy_id, "Duplicate Layer",
-                                                                     doc.shared_active_layer, at));
+        doc.history.push(std::make_unique<document::AddLayerCommand>(std::move(copies->front()), active_before, copy_id,
+                                                                     "Duplicate Layer", doc.shared_active_layer, at));
     } else {
         document::LayerList before = protocol::clone_layers(doc.layers);
         doc.layers.insert(doc.layers.begin() + static_cast<std::ptrdiff_t>(at),

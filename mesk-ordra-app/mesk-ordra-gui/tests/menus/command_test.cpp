@@ -529,6 +529,13 @@ std::uint64_t add_band(App& app, std::string name, std::uint32_t x0, std::uint32
     return engine.add_layer_with_pixels(std::move(name), std::move(px), w, h);
 }
 
+// A black text layer at (2, 2); its id, 0 when it could not be drawn.
+std::uint64_t add_text(App& app, std::string text) {
+    return app.active_tab().engine.create_text_layer(std::move(text), "default", 12.0f, 2.0f, 2.0f, 0xFF000000u, 0.0f,
+                                                     mesk::protocol::TextAlignment::Left,
+                                                     mesk::protocol::TextOrientation::Horizontal, {});
+}
+
 std::vector<std::uint64_t> layer_ids(const App& app) {
     std::vector<std::uint64_t> ids;
     for (const auto& layer : app.active_tab().engine.document.layers) ids.push_back(layer.id);
@@ -578,7 +585,8 @@ TEST(MenuCommand, DuplicateLayerCopiesEveryKindDirectlyAboveItsSource) {
              auto& engine = app.active_tab().engine;
              add_band(app, "Base", 5, 25, 0xFF0000FFu);
              const auto clipped = add_band(app, "Clipped", 0, 40, 0xFF00FF00u);
-             engine.document.layers[*mesk::document::find_layer_index(engine.document.layers, clipped)].clipping_mask = true;
+             auto& layers = engine.document.layers;
+             layers[*mesk::document::find_layer_index(layers, clipped)].clipping_mask = true;
              add_band(app, "Top", 20, 35, 0xFFFF0000u);
              return clipped;
          },
@@ -586,9 +594,7 @@ TEST(MenuCommand, DuplicateLayerCopiesEveryKindDirectlyAboveItsSource) {
         {"a text layer with a mask",
          [](App& app) {
              auto& engine = app.active_tab().engine;
-             const auto id = engine.create_text_layer("Hi", "default", 12.0f, 2.0f, 2.0f, 0xFF000000u, 0.0f,
-                                                      mesk::protocol::TextAlignment::Left,
-                                                      mesk::protocol::TextOrientation::Horizontal, {});
+             const auto id = add_text(app, "Hi");
              EXPECT_NE(id, 0u);
              engine.add_layer_mask(id);
              add_band(app, "Top", 30, 35, 0xFFFF0000u);
@@ -692,9 +698,7 @@ TEST(MenuCommand, DuplicateLayerCopiesEveryKindDirectlyAboveItsSource) {
 TEST(MenuCommand, ATextLayersCopyIsEditedApartFromItsSource) {
     App app = app_with_canvas(60, 30);
     auto& engine = app.active_tab().engine;
-    const auto source = engine.create_text_layer("Hi", "default", 12.0f, 2.0f, 2.0f, 0xFF000000u, 0.0f,
-                                                 mesk::protocol::TextAlignment::Left,
-                                                 mesk::protocol::TextOrientation::Horizontal, {});
+    const auto source = add_text(app, "Hi");
     ASSERT_NE(source, 0u);
     engine.set_active_layer(source);
     run(app, K::DuplicateLayer);
@@ -729,6 +733,10 @@ TEST(MenuCommand, DuplicatedLayersSurviveASaveAndAReopen) {
     const auto group = *engine.group_layer(red, "Group");
     engine.set_active_layer(group);
     run(app, K::DuplicateLayer);
+    const auto text = add_text(app, "Hi");
+    ASSERT_NE(text, 0u);
+    engine.set_active_layer(text);
+    run(app, K::DuplicateLayer);
     const auto expected = [](const mesk::document::Document& d) {
         std::vector<std::pair<std::string, std::string>> out;  // name, parent's name
         for (const auto& l : d.layers) {
@@ -740,13 +748,14 @@ TEST(MenuCommand, DuplicatedLayersSurviveASaveAndAReopen) {
         return out;
     };
     const auto saved = expected(engine.document);
-    ASSERT_EQ(saved.size(), 5u);
+    ASSERT_EQ(saved.size(), 7u);
     const auto dir = scratch_dir("duplicate-layer");
     ASSERT_TRUE(engine.save_native(dir / "copies.mesk"));
     ASSERT_TRUE(engine.export_psd((dir / "copies.psd").string()));
     auto native = mesk::engine_api::Engine::create("x", 1, 1, true);
     ASSERT_TRUE(native->open_native(dir / "copies.mesk"));
     EXPECT_EQ(expected(native->document), saved);
+    EXPECT_EQ(native->document.layers.back().data, engine.document.layers.back().data);
     auto psd = mesk::engine_api::Engine::create("x", 1, 1, true);
     ASSERT_TRUE(psd->import_psd((dir / "copies.psd").string()));
     EXPECT_EQ(expected(psd->document), saved);
