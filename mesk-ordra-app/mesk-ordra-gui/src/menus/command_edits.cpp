@@ -310,7 +310,9 @@ ui::Task duplicate_layer(App& app) {
     // Strokes still finishing belong to the list before the copy.
     engine.record_finished_strokes();
     if (auto ok = doc.validate_hierarchy(); !ok) {
-        show_failure(app, "Duplicate Layer failed: " + ok.error().message());
+        const std::string why = "Duplicate Layer failed: " + ok.error().message();
+        log::warn(kAppLogTarget, "{}", why);
+        show_failure(app, why);
         return app.finish_update();
     }
     // The layer with everything inside it: a group's run of descendants
@@ -320,7 +322,8 @@ ui::Task duplicate_layer(App& app) {
     const std::size_t start = document::subtree_start(doc.layers, index);
     auto copies = copy_layer_run(doc.layers, start, index);
     if (!copies) {
-        show_failure(app, "Duplicate Layer failed: no free layer id is left");
+        log::warn(kAppLogTarget, "Duplicate Layer: {}", kNoNewLayerText);
+        show_failure(app, std::string(kNoNewLayerText));
         return app.finish_update();
     }
     copies->back().name += " copy";

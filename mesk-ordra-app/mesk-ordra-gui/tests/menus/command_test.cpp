@@ -7,9 +7,11 @@
 #include "files/brush_import.hpp"
 #include "messages/all.hpp"
 #include "rendered_now.hpp"
+#include "app/status.hpp"
 #include "menus/menu_model.hpp"
 
 #include <mesk/document/layer_tree.hpp>
+#include <mesk/protocol/layer_id.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/ui/file_dialog.hpp>
 
@@ -781,6 +783,15 @@ TEST(MenuCommand, AFailedCommandSaysWhyInTheWindow) {
              d.layers[0].mask_bounds = mesk::protocol::MaskBounds{0, 0, 3, 6};
          },
          K::Rotate90Cw, "Image transform failed: layer mask buffer is shorter than its bounds"},
+        {"duplicating a layer when no layer id is left",
+         [](auto& d) { d.layers[0].id = mesk::protocol::kLayerIdExhausted - 1; }, K::DuplicateLayer,
+         std::string(kNoNewLayerText)},
+        {"duplicating a layer whose group is missing",
+         [](auto& d) {
+             d.layers[0].id = 7;
+             d.layers[0].parent_id = 9;
+         },
+         K::DuplicateLayer, "Duplicate Layer failed: layer 7 references missing parent 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
