@@ -4,11 +4,11 @@
 #include "dispatch_fixture.hpp"
 #include "finish_work.hpp"
 
+#include "app/status.hpp"
 #include "files/brush_import.hpp"
+#include "menus/menu_model.hpp"
 #include "messages/all.hpp"
 #include "rendered_now.hpp"
-#include "app/status.hpp"
-#include "menus/menu_model.hpp"
 
 #include <mesk/document/layer_tree.hpp>
 #include <mesk/protocol/layer_id.hpp>
