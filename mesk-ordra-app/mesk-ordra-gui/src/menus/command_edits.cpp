@@ -7,7 +7,6 @@
 #include "app/handlers.hpp"
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
-#include "layer_ui/layer_ui.hpp"
 #include "messages/ticks.hpp"
 #include "messages/tool_choice.hpp"
 #include "painting/press.hpp"
@@ -19,6 +18,9 @@
 #include "transform/preview.hpp"
 #include "transform/selection_box.hpp"
 
+#include <mesk/document/commands.hpp>
+#include <mesk/document/layer_tree.hpp>
+#include <mesk/protocol/layer_id.hpp>
 #include <mesk/support/log.hpp>
 
 #include <fmt/format.h>
@@ -26,7 +28,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <unordered_map>
 
 namespace mesk::ordra_gui::menus {
 
@@ -38,6 +42,26 @@ using Bytes = std::vector<std::uint8_t>;
 const protocol::Layer* active_layer(const DocumentTab& tab) {
     const auto& doc = tab.engine.document;
     return doc.active_layer < doc.layers.size() ? &doc.layers[doc.active_layer] : nullptr;
+}
+
+// Copies of layers[start..index] with fresh ids, the parents inside the run
+// pointed at the copies; none when the document has no ids left.
+std::optional<document::LayerList> copy_layer_run(const document::LayerList& layers, std::size_t start,
+                                                  std::size_t index) {
+    document::LayerList copies;
+    std::unordered_map<std::uint64_t, std::uint64_t> fresh;
+    for (std::size_t i = start; i <= index; ++i) {
+        const auto id = protocol::allocate_layer_id(layers);
+        if (!id) return std::nullopt;
+        fresh.emplace(layers[i].id, *id);
+        copies.push_back(layers[i].clone());
+        copies.back().id = *id;
+        copies.back().invalidate();
+    }
+    for (auto& copy : copies)
+        if (copy.parent_id)
+            if (const auto it = fresh.find(*copy.parent_id); it != fresh.end()) copy.parent_id = it->second;
+    return copies;
 }
 
 std::optional<Bytes> selection_mask(const DocumentTab& tab) {
@@ -275,37 +299,59 @@ ui::Task duplicate_document(App& app) {
 }
 
 ui::Task duplicate_layer(App& app) {
+    // A text drag and a box of lifted pixels end as their steps first: the
+    // copy holds the text and the pixels where they are.
+    end_text_move(app);
+    app.apply_running_transform();
     DocumentTab& tab = app.active_tab();
-    const protocol::Layer* source = active_layer(tab);
-    if (!source) return app.finish_update();
-    if (source->layer_type != protocol::LayerType::Raster) {
-        const std::string why = fmt::format("Duplicate Layer supports raster layers only; active layer is {}",
-                                            layer_ui::layer_kind_label(source->layer_type));
+    if (!active_layer(tab)) return app.finish_update();
+    auto& engine = tab.engine;
+    auto& doc = engine.document;
+    // Strokes still finishing belong to the list before the copy.
+    engine.record_finished_strokes();
+    if (auto ok = doc.validate_hierarchy(); !ok) {
+        const std::string why = "Duplicate Layer failed: " + ok.error().message();
         log::warn(kAppLogTarget, "{}", why);
         show_failure(app, why);
         return app.finish_update();
     }
-    auto& engine = tab.engine;
-    auto& doc = engine.document;
-    auto pixels = engine.layer_pixels(source->id);
-    if (!pixels) return app.finish_update();
-    protocol::Layer copy = source->clone();
-    copy.name = source->name + " copy";
-    // On top, outside the source's group.
-    copy.parent_id.reset();
-    const auto active_before = doc.active_layer_id();
-    const std::uint64_t id = engine.add_layer_with_pixels(copy.name, std::move(*pixels), copy.width, copy.height);
-    if (id == 0) return app.finish_update();
-    // The copy keeps all the layer stores (opacity, visibility, blend mode,
-    // mask, styles), and its add entry holds it whole, so that a redo brings
-    // back the same copy.
+    // The layer with everything inside it: a group's run of descendants
+    // ends at the group, so the copied run goes directly above it, in the
+    // same group, and keeps the picture as it was.
     const std::size_t index = doc.active_layer;
-    copy.id = id;
-    doc.layers[index] = copy.clone();
-    engine.invalidate_layer(index);
-    doc.history.replace_newest(std::make_unique<document::AddLayerCommand>(
-        std::move(copy), active_before, id, "Duplicate Layer", doc.shared_active_layer, index));
-    engine.set_active_layer(id);
+    const std::size_t start = document::subtree_start(doc.layers, index);
+    auto copies = copy_layer_run(doc.layers, start, index);
+    if (!copies) {
+        log::warn(kAppLogTarget, "Duplicate Layer: {}", kNoNewLayerText);
+        show_failure(app, std::string(kNoNewLayerText));
+        return app.finish_update();
+    }
+    copies->back().name += " copy";
+    const std::uint64_t copy_id = copies->back().id;
+    const std::size_t at = index + 1;
+    const std::size_t count = copies->size();
+    std::vector<std::uint64_t> old_ids;
+    old_ids.reserve(doc.layers.size());
+    for (const auto& layer : doc.layers) old_ids.push_back(layer.id);
+    const auto active_before = doc.active_layer_id();
+    if (count == 1) {
+        // The entry holds the copy whole, so that a redo brings back the same
+        // layer with the same id.
+        doc.layers.insert(doc.layers.begin() + static_cast<std::ptrdiff_t>(at), copies->front().clone());
+        doc.history.push(std::make_unique<document::AddLayerCommand>(std::move(copies->front()), active_before, copy_id,
+                                                                     "Duplicate Layer", doc.shared_active_layer, at));
+    } else {
+        document::LayerList before = protocol::clone_layers(doc.layers);
+        doc.layers.insert(doc.layers.begin() + static_cast<std::ptrdiff_t>(at),
+                          std::make_move_iterator(copies->begin()), std::make_move_iterator(copies->end()));
+        // Points the active index back at the source, so that making the
+        // copy active below drops what was kept for the source.
+        doc.record_hierarchy_change(std::move(before), active_before, copy_id, "Duplicate Layer");
+        doc.active_layer = index;
+    }
+    engine.reorder_tile_layers(old_ids);
+    for (std::size_t i = at; i < at + count; ++i) engine.invalidate_layer(i);
+    engine.set_active_layer(copy_id);
     return refresh(app);
 }
 

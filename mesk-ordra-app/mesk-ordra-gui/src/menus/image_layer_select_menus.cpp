@@ -45,7 +45,7 @@ std::vector<MenuItem> layer_menu(const MenuFacts& facts) {
     };
     return {
         MenuItem::action("New", "", A::NewLayer),
-        leaf_if("Duplicate Layer", "", A::DuplicateLayer, facts.editable_raster_layer),
+        leaf_if("Duplicate Layer", "", A::DuplicateLayer, facts.document_shown),
         MenuItem::action("Delete", "", A::DeleteLayer),
         separator(),
         MenuItem::action("Layer Style", "", A::LayerStyle),

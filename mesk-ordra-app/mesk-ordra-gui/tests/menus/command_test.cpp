@@ -4,18 +4,23 @@
 #include "dispatch_fixture.hpp"
 #include "finish_work.hpp"
 
+#include "app/status.hpp"
 #include "files/brush_import.hpp"
+#include "menus/menu_model.hpp"
 #include "messages/all.hpp"
 #include "rendered_now.hpp"
-#include "menus/menu_model.hpp"
 
+#include <mesk/document/layer_tree.hpp>
+#include <mesk/protocol/layer_id.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/ui/file_dialog.hpp>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
@@ -513,16 +518,249 @@ TEST(MenuCommand, DuplicateLayerIsOneStepThatRedoBringsBackWhole) {
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 1u);
     app.update(msg::Redo{});
     expect_copy("after undo and redo");
+}
 
-    // Only raster layers are duplicated.
-    auto& doc2 = app.active_tab().engine.document;
-    doc2.layers[1].layer_type = mesk::protocol::LayerType::Group;
-    const mesk::log::Capture capture;
+// An opaque raster layer whose columns [x0, x1) hold `rgba`, the rest clear.
+std::uint64_t add_band(App& app, std::string name, std::uint32_t x0, std::uint32_t x1, std::uint32_t rgba) {
+    auto& engine = app.active_tab().engine;
+    const std::uint32_t w = engine.document.width, h = engine.document.height;
+    Pixels px(std::size_t(w) * h * 4, 0);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = x0; x < x1 && x < w; ++x)
+            for (int c = 0; c < 4; ++c) px[(std::size_t(y) * w + x) * 4 + c] = std::uint8_t(rgba >> (8 * c));
+    return engine.add_layer_with_pixels(std::move(name), std::move(px), w, h);
+}
+
+// A black text layer at (2, 2); its id, 0 when it could not be drawn.
+std::uint64_t add_text(App& app, std::string text) {
+    return app.active_tab().engine.create_text_layer(std::move(text), "default", 12.0f, 2.0f, 2.0f, 0xFF000000u, 0.0f,
+                                                     mesk::protocol::TextAlignment::Left,
+                                                     mesk::protocol::TextOrientation::Horizontal, {});
+}
+
+std::vector<std::uint64_t> layer_ids(const App& app) {
+    std::vector<std::uint64_t> ids;
+    for (const auto& layer : app.active_tab().engine.document.layers) ids.push_back(layer.id);
+    return ids;
+}
+
+// Everything a copy must carry over from its source but the id, name and parent.
+void expect_same_contents(const mesk::protocol::Layer& copy, const mesk::protocol::Layer& source) {
+    EXPECT_EQ(copy.layer_type, source.layer_type);
+    EXPECT_EQ(copy.data, source.data);
+    EXPECT_EQ(copy.pixels, source.pixels);
+    EXPECT_EQ(copy.width, source.width);
+    EXPECT_EQ(copy.height, source.height);
+    EXPECT_EQ(copy.adjustment, source.adjustment);
+    EXPECT_EQ(copy.mask, source.mask);
+    EXPECT_EQ(copy.clipping_mask, source.clipping_mask);
+    EXPECT_FLOAT_EQ(copy.opacity, source.opacity);
+    EXPECT_EQ(copy.blend_mode, source.blend_mode);
+}
+
+// Duplicate Layer copies every kind of layer directly above its source, in
+// the source's group, with a group's whole subtree; one step that undo takes
+// back whole and redo brings back with the same ids.
+TEST(MenuCommand, DuplicateLayerCopiesEveryKindDirectlyAboveItsSource) {
+    using mesk::protocol::LayerType;
+    struct Case {
+        const char* what;
+        // Builds the layers above the background and returns the one to copy.
+        std::function<std::uint64_t(App&)> build;
+        // The copy leaves the picture as it was (opaque Normal content).
+        bool same_picture;
+        // The source with the layers inside it.
+        std::size_t layers_copied = 1;
+    };
+    const Case cases[] = {
+        {"a raster layer in a group under another layer",
+         [](App& app) {
+             auto& engine = app.active_tab().engine;
+             const auto red = add_band(app, "Red", 0, 20, 0xFF0000FFu);
+             EXPECT_TRUE(engine.group_layer(red, "Group"));
+             add_band(app, "Blue", 10, 30, 0xFFFF0000u);
+             return red;
+         },
+         true},
+        {"a layer clipped to the one below it, under another layer",
+         [](App& app) {
+             auto& engine = app.active_tab().engine;
+             add_band(app, "Base", 5, 25, 0xFF0000FFu);
+             const auto clipped = add_band(app, "Clipped", 0, 40, 0xFF00FF00u);
+             auto& layers = engine.document.layers;
+             layers[*mesk::document::find_layer_index(layers, clipped)].clipping_mask = true;
+             add_band(app, "Top", 20, 35, 0xFFFF0000u);
+             return clipped;
+         },
+         true},
+        {"a text layer with a mask",
+         [](App& app) {
+             auto& engine = app.active_tab().engine;
+             const auto id = add_text(app, "Hi");
+             EXPECT_NE(id, 0u);
+             engine.add_layer_mask(id);
+             add_band(app, "Top", 30, 35, 0xFFFF0000u);
+             return id;
+         },
+         false},
+        {"a vector layer",
+         [](App& app) {
+             auto& engine = app.active_tab().engine;
+             engine.add_vector_shape_in_new_layer(mesk::protocol::shape::Rect{
+                 .x1 = 4, .y1 = 4, .x2 = 20, .y2 = 12, .stroke = 2, .color = {0, 0, 0, 255}});
+             const auto id = engine.document.active_layer_id();
+             add_band(app, "Top", 30, 35, 0xFFFF0000u);
+             return *id;
+         },
+         false},
+        {"an adjustment layer",
+         [](App& app) {
+             auto& engine = app.active_tab().engine;
+             const auto id =
+                 engine.try_add_adjustment_layer("Hue", mesk::protocol::adjustment::HueSaturation{40, 0, 0});
+             EXPECT_TRUE(id);
+             add_band(app, "Top", 30, 35, 0xFFFF0000u);
+             return id.value_or(0);
+         },
+         false},
+        {"a group holding a group holding a layer",
+         [](App& app) {
+             auto& engine = app.active_tab().engine;
+             const auto red = add_band(app, "Red", 0, 20, 0xFF0000FFu);
+             const auto inner = engine.group_layer(red, "Inner");
+             EXPECT_TRUE(inner);
+             const auto outer = engine.group_layer(inner.value_or(0), "Outer");
+             EXPECT_TRUE(outer);
+             add_band(app, "Blue", 10, 30, 0xFFFF0000u);
+             return outer.value_or(0);
+         },
+         true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App app = app_with_canvas(40, 20);
+        const std::uint64_t source_id = c.build(app);
+        ASSERT_NE(source_id, 0u);
+        auto& tab = app.active_tab();
+        auto& engine = tab.engine;
+        const auto& doc = engine.document;
+        engine.set_active_layer(source_id);
+        tab.mark_saved();
+        // Drawn first: a vector layer's pixels are made by the render.
+        const auto picture_before = engine.composite_full();
+        const auto before = mesk::protocol::clone_layers(doc.layers);
+        const auto ids_before = layer_ids(app);
+        const std::size_t source = *mesk::document::find_layer_index(doc.layers, source_id);
+        // The source and the layers inside it, bottom first.
+        const std::size_t run_size = c.layers_copied, first = source + 1 - run_size;
+        const auto entries = doc.history.size();
+
+        run(app, K::DuplicateLayer);
+        EXPECT_FALSE(app.status_message && app.status_message->warning);
+        const auto check_copy = [&](std::string_view when) {
+            SCOPED_TRACE(when);
+            ASSERT_EQ(doc.layers.size(), before.size() + run_size);
+            // The layers that were there keep their order; the copies sit
+            // directly above the source.
+            std::vector<std::uint64_t> kept = layer_ids(app);
+            kept.erase(kept.begin() + source + 1, kept.begin() + source + 1 + run_size);
+            EXPECT_EQ(kept, ids_before);
+            std::map<std::uint64_t, std::uint64_t> copy_of;
+            for (std::size_t k = 0; k < run_size; ++k) copy_of[before[first + k].id] = doc.layers[source + 1 + k].id;
+            for (std::size_t k = 0; k < run_size; ++k) {
+                const auto& original = before[first + k];
+                const auto& copy = doc.layers[source + 1 + k];
+                EXPECT_EQ(std::ranges::count(ids_before, copy.id), 0) << "copy " << k << " needs a fresh id";
+                expect_same_contents(copy, original);
+                const bool top = k + 1 == run_size;
+                EXPECT_EQ(copy.name, top ? original.name + " copy" : original.name);
+                EXPECT_EQ(copy.parent_id, top ? original.parent_id : std::optional(copy_of.at(*original.parent_id)));
+            }
+            EXPECT_EQ(doc.active_layer, source + run_size);
+            EXPECT_TRUE(tab.unsaved());
+            if (c.same_picture) EXPECT_EQ(engine.composite_full(), picture_before);
+        };
+        check_copy("after the duplicate");
+        EXPECT_EQ(doc.history.size(), entries + 1);
+        EXPECT_EQ(doc.history.names().back(), "Duplicate Layer");
+        const auto ids_after = layer_ids(app);
+
+        app.update(msg::Undo{});
+        EXPECT_EQ(layer_ids(app), ids_before);
+        EXPECT_EQ(doc.active_layer_id(), source_id);
+        EXPECT_FALSE(tab.unsaved());
+        EXPECT_EQ(engine.composite_full(), picture_before);
+        app.update(msg::Redo{});
+        EXPECT_EQ(layer_ids(app), ids_after);
+        check_copy("after undo and redo");
+    }
+}
+
+// A text layer's copy is text of its own: editing it leaves the source alone.
+TEST(MenuCommand, ATextLayersCopyIsEditedApartFromItsSource) {
+    App app = app_with_canvas(60, 30);
+    auto& engine = app.active_tab().engine;
+    const auto source = add_text(app, "Hi");
+    ASSERT_NE(source, 0u);
+    engine.set_active_layer(source);
     run(app, K::DuplicateLayer);
-    EXPECT_TRUE(capture.contains("Duplicate Layer supports raster layers only; active layer is Group"));
-    ASSERT_TRUE(app.status_message);
-    EXPECT_EQ(app.status_message->text, "Duplicate Layer supports raster layers only; active layer is Group");
-    EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
+    const auto copy = *engine.document.active_layer_id();
+    ASSERT_NE(copy, source);
+    ASSERT_TRUE(engine.text_layer_data(copy));
+    engine.update_text_layer(copy, {.text = "Bye"});
+    EXPECT_EQ(engine.text_layer_data(copy)->text, "Bye");
+    EXPECT_EQ(engine.text_layer_data(source)->text, "Hi");
+}
+
+// Pixels lifted into a transform box are put back before the copy is made,
+// so that the copy holds them too.
+TEST(MenuCommand, DuplicateLayerPlacesLiftedPixelsFirst) {
+    App app = app_with_canvas(40, 30);
+    const Pixels whole = layer_pixels(app);
+    lift(app);
+    ASSERT_TRUE(app.active_tab().transform);
+    run(app, K::DuplicateLayer);
+    const auto& doc = app.active_tab().engine.document;
+    EXPECT_FALSE(app.active_tab().transform);
+    ASSERT_EQ(doc.layers.size(), 2u);
+    EXPECT_EQ(doc.layers[0].pixels, whole);
+    EXPECT_EQ(doc.layers[1].pixels, whole);
+}
+
+// The copies of a group and of a text layer are kept by a save and a reopen.
+TEST(MenuCommand, DuplicatedLayersSurviveASaveAndAReopen) {
+    App app = app_with_canvas(40, 20);
+    auto& engine = app.active_tab().engine;
+    const auto red = add_band(app, "Red", 0, 20, 0xFF0000FFu);
+    const auto group = *engine.group_layer(red, "Group");
+    engine.set_active_layer(group);
+    run(app, K::DuplicateLayer);
+    const auto text = add_text(app, "Hi");
+    ASSERT_NE(text, 0u);
+    engine.set_active_layer(text);
+    run(app, K::DuplicateLayer);
+    const auto expected = [](const mesk::document::Document& d) {
+        std::vector<std::pair<std::string, std::string>> out;  // name, parent's name
+        for (const auto& l : d.layers) {
+            std::string parent;
+            for (const auto& p : d.layers)
+                if (l.parent_id == p.id) parent = p.name;
+            out.emplace_back(l.name, parent);
+        }
+        return out;
+    };
+    const auto saved = expected(engine.document);
+    ASSERT_EQ(saved.size(), 7u);
+    const auto dir = scratch_dir("duplicate-layer");
+    ASSERT_TRUE(engine.save_native(dir / "copies.mesk"));
+    ASSERT_TRUE(engine.export_psd((dir / "copies.psd").string()));
+    auto native = mesk::engine_api::Engine::create("x", 1, 1, true);
+    ASSERT_TRUE(native->open_native(dir / "copies.mesk"));
+    EXPECT_EQ(expected(native->document), saved);
+    EXPECT_EQ(native->document.layers.back().data, engine.document.layers.back().data);
+    auto psd = mesk::engine_api::Engine::create("x", 1, 1, true);
+    ASSERT_TRUE(psd->import_psd((dir / "copies.psd").string()));
+    EXPECT_EQ(expected(psd->document), saved);
 }
 
 // Failures the engine reports, from states that are rare in use, reach the
@@ -545,6 +783,15 @@ TEST(MenuCommand, AFailedCommandSaysWhyInTheWindow) {
              d.layers[0].mask_bounds = mesk::protocol::MaskBounds{0, 0, 3, 6};
          },
          K::Rotate90Cw, "Image transform failed: layer mask buffer is shorter than its bounds"},
+        {"duplicating a layer when no layer id is left",
+         [](auto& d) { d.layers[0].id = mesk::protocol::kLayerIdExhausted - 1; }, K::DuplicateLayer,
+         std::string(kNoNewLayerText)},
+        {"duplicating a layer whose group is missing",
+         [](auto& d) {
+             d.layers[0].id = 7;
+             d.layers[0].parent_id = 9;
+         },
+         K::DuplicateLayer, "Duplicate Layer failed: layer 7 references missing parent 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

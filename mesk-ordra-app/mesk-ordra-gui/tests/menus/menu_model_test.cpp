@@ -80,7 +80,7 @@ TEST(MenuModel, EnabledStatesFollowTheTwoFlags) {
     // Per position: 'a' always enabled, 'd' with a document shown, 'r' with an
     // editable raster layer of a shown document, '-' a separator.
     const std::string image = "drrrr-r-dddddddd-rdr";
-    const std::string layer = "drd-d-ddddddd-dd";
+    const std::string layer = "ddd-d-ddddddd-dd";
     const auto expect_states = [](const std::vector<MenuItem>& items, const std::string& states, bool doc,
                                   bool raster) {
         ASSERT_EQ(items.size(), states.size());
