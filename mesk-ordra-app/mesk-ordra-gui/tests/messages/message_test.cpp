@@ -27,8 +27,8 @@ TEST(MessageTable, EveryNumberIsOneMessageWithItsOwnName) {
         EXPECT_EQ(message.name(), info.name);
     }
     // 432 and 375 (the export's end, now a task's) are numbers no message uses.
-    for (std::uint32_t n = 0; n <= 496; ++n) EXPECT_EQ(by_number.contains(n), n != 432 && n != 375) << n;
-    EXPECT_EQ(by_number.rbegin()->first, 496u);
+    for (std::uint32_t n = 0; n <= 497; ++n) EXPECT_EQ(by_number.contains(n), n != 432 && n != 375) << n;
+    EXPECT_EQ(by_number.rbegin()->first, 497u);
     EXPECT_EQ(by_number.at(0), "SelectTool");
     EXPECT_EQ(by_number.at(14), "CanvasPressed");
     EXPECT_EQ(by_number.at(291), "ShapeDragEnd");

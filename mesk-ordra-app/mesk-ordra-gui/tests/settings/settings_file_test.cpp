@@ -116,7 +116,7 @@ TEST(SettingsText, AnyBadValueFailsTheWholeFileWithTheReadersTextAndPosition) {
         std::string message;
     } cases[] = {
         {"empty file", "", "EOF while parsing a value at line 1 column 0"},
-        {"trailing text", golden + " x", "trailing characters at line 149 column 3"},
+        {"trailing text", golden + " x", "trailing characters at line 150 column 3"},
         {"byte-order mark", "\xEF\xBB\xBF" + golden, "expected value at line 1 column 1"},
         {"repeated key", replaced(golden, "\"ui_font_size\": 14.0,", "\"ui_font_size\": 14.0, \"ui_font_size\": 15,"),
          "duplicate field `ui_font_size`"},
@@ -142,7 +142,7 @@ TEST(SettingsText, AnyBadValueFailsTheWholeFileWithTheReadersTextAndPosition) {
         {"profiles not a list", replaced(golden, "\"dock_profiles\": []", "\"dock_profiles\": {}"),
          "invalid type: map, expected a sequence"},
         {"array of two", "[" + tools + ", [72, true, 200, [], []]]",
-         "invalid length 2, expected struct AppSettings with 20 elements"},
+         "invalid length 2, expected struct AppSettings with 21 elements"},
         {"panel layout of four", "[" + tools + ", [72, true, 200, []], [1, 2, false]]",
          "invalid length 4, expected struct PanelLayout with 6 elements"},
         {"float as null", replaced(golden, "\"ui_font_size\": 14.0", "\"ui_font_size\": null"),
