@@ -395,11 +395,12 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
         const bool fill = fl && *fl != "none";
         protocol::Color fill_color = fl ? parse_svg_color(*fl) : protocol::Color{255, 255, 255, 255};
         fill_color[3] = scaled(fill_color[3], "fill-opacity");
-        // A box the placement skews or mirrors is kept as the polygon of its outline.
-        auto outline = [&](std::vector<protocol::PointF> pts) {
+        // A free path of the element's style: a box or ellipse the placement skews
+        // or mirrors, a path of loops, a polygon or a polyline (open).
+        auto outline = [&](std::vector<protocol::PointF> pts, bool closed = true) {
             shape::FreePath f;
             f.pts = std::move(pts);
-            f.closed = true;
+            f.closed = closed;
             f.stroke = stroke;
             f.opacity = opacity;
             f.color = stroke_color;
@@ -482,33 +483,21 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
                 auto& placed = loops.emplace_back();
                 for (const svg::Point& p : loop) placed.push_back(pl.at(p.x, p.y));
             }
-            shape::FreePath f;
-            f.pts = vector::joined_loops(loops);
-            if (f.pts.size() < 3) continue;
-            f.closed = true;
-            f.stroke = stroke;
-            f.opacity = opacity;
-            f.color = stroke_color;
-            f.fill_color = fill_color;
-            f.fill = fill;
-            out.emplace_back(std::move(f));
+            auto joined = vector::joined_loops(loops);
+            if (joined.size() < 3) continue;
+            outline(std::move(joined));
         } else {
             const auto* pts = get("points");
             if (!pts) continue;
-            shape::FreePath f;
             // Coordinates in pairs, separated by commas, white space or both.
             std::string list = *pts;
             std::replace(list.begin(), list.end(), ',', ' ');
             const auto nums = split_ws(list);
-            for (std::size_t i = 0; i + 1 < nums.size(); i += 2) f.pts.push_back(pl.at(trimmed(nums[i]), trimmed(nums[i + 1])));
-            if (f.pts.size() < 2) continue;
-            f.closed = name == "polygon";
-            f.stroke = stroke;
-            f.opacity = opacity;
-            f.color = stroke_color;
-            f.fill_color = fill_color;
-            f.fill = fill;
-            out.emplace_back(std::move(f));
+            std::vector<protocol::PointF> placed;
+            for (std::size_t i = 0; i + 1 < nums.size(); i += 2)
+                placed.push_back(pl.at(trimmed(nums[i]), trimmed(nums[i + 1])));
+            if (placed.size() < 2) continue;
+            outline(std::move(placed), name == "polygon");
         }
     }
     return out;
