@@ -161,6 +161,11 @@ std::optional<ui::Msg> welcome_shortcut_message(const ui::Key& key, ui::Modifier
     return m;
 }
 
+std::optional<ui::Msg> welcome_command_shortcut_message(const ui::Key& key, ui::Modifiers modifiers) {
+    if (!command_shortcut_message(key, modifiers)) return std::nullopt;
+    return welcome_shortcut_message(key, modifiers);
+}
+
 std::optional<ui::Msg> viewer_shortcut_message(const ui::Key& key, ui::Modifiers) {
     switch (key.named) {
         case ui::NamedKey::ArrowLeft: return msg::ViewerPreviousImage{};

@@ -29,6 +29,8 @@ std::optional<ui::Msg> command_shortcut_message(const ui::Key& key, ui::Modifier
 // document (save, undo, clipboard, selection, layer) do nothing there, as
 // their menu entries are disabled; new, open, tools and the window remain.
 std::optional<ui::Msg> welcome_shortcut_message(const ui::Key& key, ui::Modifiers modifiers);
+// What the Text tool keeps of that table over the welcome card.
+std::optional<ui::Msg> welcome_command_shortcut_message(const ui::Key& key, ui::Modifiers modifiers);
 // The keys of the image viewer, which covers the editor: the arrows page
 // through its pictures, Enter opens the one on show for editing, F11 and F12
 // act on the window. Nothing else reaches the documents hidden behind it.
