@@ -161,6 +161,24 @@ std::optional<ui::Msg> welcome_shortcut_message(const ui::Key& key, ui::Modifier
     return m;
 }
 
+std::optional<ui::Msg> welcome_command_shortcut_message(const ui::Key& key, ui::Modifiers modifiers) {
+    if (!command_shortcut_message(key, modifiers)) return std::nullopt;
+    return welcome_shortcut_message(key, modifiers);
+}
+
+std::optional<ui::Msg> viewer_shortcut_message(const ui::Key& key, ui::Modifiers) {
+    switch (key.named) {
+        case ui::NamedKey::ArrowLeft: return msg::ViewerPreviousImage{};
+        case ui::NamedKey::ArrowRight: return msg::ViewerNextImage{};
+        // Not EnterPressed: that would first finish a crop or a transform
+        // waiting in the hidden document.
+        case ui::NamedKey::Enter: return msg::ViewerEditCurrent{};
+        case ui::NamedKey::F11: return msg::WindowToggleMaximize{};
+        case ui::NamedKey::F12: return msg::CaptureScreenshot{};
+        default: return std::nullopt;
+    }
+}
+
 std::optional<ui::Msg> escape_key_message(const ui::Key& key, ui::Modifiers) {
     if (key.is(ui::NamedKey::Escape)) return msg::EscapePressed{};
     return std::nullopt;
@@ -238,10 +256,10 @@ ActiveListeners active_listeners(const ListenerConditions& c) {
                                c.dialog == DialogKind::AdjustmentLayer || c.dialog == DialogKind::LayerStyle;
     ActiveListeners a;
     const bool keys = !c.palette_open && !slider_dialog;
-    // Nothing of the text is on show while the viewer is.
-    const bool text_tool = c.text_tool && !c.viewer_open;
-    a.keyboard_shortcuts = keys && !text_tool;
-    a.command_shortcuts = keys && text_tool && !c.text_editing;
+    const bool editor_keys = keys && !c.viewer_open;
+    a.keyboard_shortcuts = editor_keys && !c.text_tool;
+    a.command_shortcuts = editor_keys && c.text_tool && !c.text_editing;
+    a.viewer_keys = keys && c.viewer_open;
     a.palette_keys = c.palette_open;
     a.escape_key = !c.palette_open;
     a.space_key = !c.palette_open;

@@ -29,6 +29,12 @@ std::optional<ui::Msg> command_shortcut_message(const ui::Key& key, ui::Modifier
 // document (save, undo, clipboard, selection, layer) do nothing there, as
 // their menu entries are disabled; new, open, tools and the window remain.
 std::optional<ui::Msg> welcome_shortcut_message(const ui::Key& key, ui::Modifiers modifiers);
+// What the Text tool keeps of that table over the welcome card.
+std::optional<ui::Msg> welcome_command_shortcut_message(const ui::Key& key, ui::Modifiers modifiers);
+// The keys of the image viewer, which covers the editor: the arrows page
+// through its pictures, Enter opens the one on show for editing, F11 and F12
+// act on the window. Nothing else reaches the documents hidden behind it.
+std::optional<ui::Msg> viewer_shortcut_message(const ui::Key& key, ui::Modifiers modifiers);
 // Escape.
 std::optional<ui::Msg> escape_key_message(const ui::Key& key, ui::Modifiers modifiers);
 
@@ -55,14 +61,15 @@ struct ListenerConditions {
     bool dock_profiles_open = false;
     // A dock drag is pending or a panel or divider is being dragged.
     bool dock_drag = false;
-    // The image viewer covers the editor: its keys (arrows, Enter) work
-    // whatever tool the editor has.
+    // The image viewer covers the editor: only its own keys work, whatever
+    // tool the editor has.
     bool viewer_open = false;
 };
 
 struct ActiveListeners {
     bool keyboard_shortcuts = false;
     bool command_shortcuts = false;
+    bool viewer_keys = false;
     bool palette_keys = false;
     bool escape_key = false;
     bool space_key = false;
@@ -76,8 +83,9 @@ struct ActiveListeners {
 // shortcuts also stay away from the dialogs whose sliders take the keys
 // (Brightness / Contrast, Hue / Saturation, adjustment-layer editing). The
 // Text tool keeps only the Command shortcuts (saving, undo, the clipboard),
-// and none while a text is being typed on the canvas, unless the viewer
-// covers the canvas.
+// and none while a text is being typed on the canvas. Over the image viewer
+// only its own keys work: the editor's shortcuts would change a document
+// the user cannot see.
 ActiveListeners active_listeners(const ListenerConditions& conditions);
 
 }  // namespace mesk::ordra_gui

@@ -79,8 +79,11 @@ ui::Subscription App::subscription() const {
         entries.push_back(key_press_listener("welcome_shortcut_message", welcome_shortcut_message));
     else if (active.keyboard_shortcuts)
         entries.push_back(key_press_listener("keyboard_shortcut_message", keyboard_shortcut_message));
-    if (active.command_shortcuts)
+    if (active.command_shortcuts && show_welcome)
+        entries.push_back(key_press_listener("welcome_command_shortcut_message", welcome_command_shortcut_message));
+    else if (active.command_shortcuts)
         entries.push_back(key_press_listener("command_shortcut_message", command_shortcut_message));
+    if (active.viewer_keys) entries.push_back(key_press_listener("viewer_shortcut_message", viewer_shortcut_message));
     if (active.palette_keys) entries.push_back(ui::Subscription::listen("palette_key_message", palette_key_message));
     if (active.escape_key) entries.push_back(key_press_listener("escape_key_message", escape_key_message));
     if (active.space_key) entries.push_back(ui::Subscription::listen("space_key_message", space_key_message));

@@ -260,13 +260,16 @@ TEST(Listeners, ActivationFollowsTheState) {
     const ActiveListeners idle{.keyboard_shortcuts = true, .escape_key = true, .space_key = true};
     const ActiveListeners no_shortcuts{.escape_key = true, .space_key = true};
     const ActiveListeners command_shortcuts{.command_shortcuts = true, .escape_key = true, .space_key = true};
+    const ActiveListeners viewer{.viewer_keys = true, .escape_key = true, .space_key = true};
     const Case cases[] = {
         {"idle", {}, idle},
         {"Text tool", {.text_tool = true}, command_shortcuts},
         {"Text tool, typing on the canvas", {.text_tool = true, .text_editing = true}, no_shortcuts},
-        // The viewer's arrows and Enter are shortcuts of their own.
-        {"Text tool, viewer open", {.text_tool = true, .viewer_open = true}, idle},
-        {"Text tool, typing, viewer open", {.text_tool = true, .text_editing = true, .viewer_open = true}, idle},
+        // Over the viewer only its own keys: the editor's would change a
+        // document no one sees.
+        {"viewer open", {.viewer_open = true}, viewer},
+        {"Text tool, viewer open", {.text_tool = true, .viewer_open = true}, viewer},
+        {"Text tool, typing, viewer open", {.text_tool = true, .text_editing = true, .viewer_open = true}, viewer},
         {"Text tool, viewer open, palette open",
          {.text_tool = true, .palette_open = true, .viewer_open = true},
          {.palette_keys = true}},
@@ -356,11 +359,19 @@ TEST(Listeners, TheApplicationInstallsThemByItsState) {
     app.active_tab().text_edit = std::move(typing);
     EXPECT_FALSE(listens("command_shortcut_message"));
     app.active_tab().text_edit.reset();
-    // Over the viewer the arrows page through its pictures, Text tool or not.
+    // Over the viewer only its keys work, Text tool or not.
     app.viewer_open = true;
-    EXPECT_TRUE(listens("keyboard_shortcut_message"));
+    EXPECT_TRUE(listens("viewer_shortcut_message"));
+    EXPECT_FALSE(listens("keyboard_shortcut_message"));
     EXPECT_FALSE(listens("command_shortcut_message"));
+    app.tool_state.tool = Tool{ToolKind::Brush};
+    EXPECT_TRUE(listens("viewer_shortcut_message"));
+    EXPECT_FALSE(listens("keyboard_shortcut_message"));
+    app.show_welcome = true;
+    EXPECT_FALSE(listens("welcome_shortcut_message"));
+    app.show_welcome = false;
     app.viewer_open = false;
+    EXPECT_FALSE(listens("viewer_shortcut_message"));
     app.tool_state.tool = Tool{ToolKind::Brush};
     app.open_dialog = DialogKind::HueSaturation;
     EXPECT_FALSE(listens("keyboard_shortcut_message"));

@@ -5,6 +5,7 @@
 #include "app/chrome_views.hpp"
 #include "dock/panel_content.hpp"
 #include "document/document_tab.hpp"
+#include "document_state.hpp"
 #include "layer_record.hpp"
 #include "messages/canvas_view.hpp"
 #include "messages/files.hpp"
@@ -14,6 +15,7 @@
 #include "messages/masks.hpp"
 #include "messages/scripts.hpp"
 #include "messages/selection.hpp"
+#include "pressed_key.hpp"
 #include "settings/ui_metrics.hpp"
 
 #include <mesk/ui/inspect.hpp>
@@ -99,6 +101,75 @@ TEST(WelcomeCard, PanelAndCanvasMessagesLeaveTheHiddenDocumentAlone) {
         EXPECT_FALSE(now.unsaved());
         EXPECT_TRUE(app.show_welcome);
     }
+}
+
+// The keys pressed through the listeners the card installs, in turn: the
+// Crop tool chosen and Enter, the arrows and the document commands, with the
+// Text tool too, all leave the blank document as it was; tools and dialogs
+// that need no document work.
+TEST(WelcomeCard, KeysLeaveTheHiddenDocumentAlone) {
+    constexpr std::uint32_t S = ui::Modifiers::Shift, C = ui::Modifiers::Control, A = ui::Modifiers::Alt;
+    auto ch = [](const char* c) { return ui::Key::from_character(c); };
+    auto named = [](ui::NamedKey k) { return ui::Key::from_named(k); };
+    struct Case {
+        const char* what;
+        ui::Key key;
+        std::uint32_t mods;
+    };
+    const Case cases[] = {
+        {"Crop tool", ch("c"), 0},
+        {"Enter", named(ui::NamedKey::Enter), 0},
+        {"Delete", named(ui::NamedKey::Delete), 0},
+        {"undo", ch("z"), C},
+        {"redo", ch("y"), C},
+        {"select all", ch("a"), C},
+        {"invert the selection", ch("i"), C | S},
+        {"paste", ch("v"), C},
+        {"paste as a layer", ch("v"), C | S},
+        {"cut", ch("x"), C},
+        {"save", ch("s"), C},
+        {"fill", named(ui::NamedKey::F5), S},
+        {"canvas size", ch("c"), C | A},
+        {"zoom in", ch("="), C},
+        {"actual size", ch("1"), C},
+        {"left arrow", named(ui::NamedKey::ArrowLeft), 0},
+        {"right arrow", named(ui::NamedKey::ArrowRight), 0},
+        {"Move tool", ch("v"), 0},
+        {"Enter with the Move tool", named(ui::NamedKey::Enter), 0},
+        {"larger brush", ch("]"), 0},
+        // The Text tool keeps the Command shortcuts: over the card they need
+        // the same filter.
+        {"Text tool", ch("t"), 0},
+        {"Enter with the Text tool", named(ui::NamedKey::Enter), 0},
+        {"select all with the Text tool", ch("a"), C},
+        {"undo with the Text tool", ch("z"), C},
+        {"paste with the Text tool", ch("v"), C},
+        {"save with the Text tool", ch("s"), C},
+        {"merge down with the Text tool", ch("e"), C},
+        {"zoom in with the Text tool", ch("="), C},
+    };
+    App app = welcome_card();
+    ASSERT_TRUE(app.show_welcome);
+    const test::DocumentState blank = test::state_of(app.active_tab());
+    const float zoom = app.active_tab().zoom;
+    const auto pan = app.active_tab().pan_offset;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const ui::Task& task : test::press_key(app, c.key, c.mods)) EXPECT_TRUE(task.is_none());
+        const DocumentTab& tab = app.active_tab();
+        EXPECT_TRUE(test::state_of(tab) == blank);
+        EXPECT_FALSE(tab.selection_bounds);
+        EXPECT_FALSE(tab.engine.document.selection_mask);
+        EXPECT_FALSE(tab.crop.visible);
+        EXPECT_FALSE(tab.text_edit);
+        EXPECT_EQ(tab.zoom, zoom);
+        EXPECT_EQ(tab.pan_offset, pan);
+        EXPECT_EQ(app.open_dialog.kind, DialogKind::None);
+        EXPECT_TRUE(app.show_welcome);
+    }
+    EXPECT_EQ(app.tool_state.tool.kind, protocol::ToolKind::Text) << "tool keys work over the card";
+    test::press_key(app, ch("n"), C);
+    EXPECT_EQ(app.open_dialog.kind, DialogKind::NewImage);
 }
 
 }  // namespace
