@@ -195,7 +195,7 @@ TEST_F(SettingsFile, UnusableFileGivesTheDefaultsAWarningAndIsKeptUnderAFreeName
     LoadedSettings loaded = load_settings_from(settings_path());
     EXPECT_EQ(loaded.settings, AppSettings{});
     ASSERT_TRUE(loaded.warning);
-    EXPECT_EQ(*loaded.warning, "Failed to parse settings: trailing characters at line 149 column 2, using defaults");
+    EXPECT_EQ(*loaded.warning, "Failed to parse settings: trailing characters at line 150 column 2, using defaults");
     std::filesystem::path kept = settings_file();
     kept += ".bad";
     EXPECT_EQ(loaded.kept, kept);
