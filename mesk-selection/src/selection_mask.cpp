@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "mesk/selection/mask_pool.hpp"
+#include "mesk/support/best_fit.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/numeric.hpp"
 
@@ -42,12 +43,7 @@ bool take_kept(std::size_t n, SelectionMask& out) {
     if (n < kPooledMinimum) return false;
     Pool& p = pool();
     const std::lock_guard lock(p.mutex);
-    auto best = p.kept.end();
-    for (auto it = p.kept.begin(); it != p.kept.end(); ++it) {
-        const std::size_t c = it->capacity();
-        if (c < n || c / 2 > n) continue;
-        if (best == p.kept.end() || c < best->capacity()) best = it;
-    }
+    const auto best = best_fit(p.kept, n);
     if (best == p.kept.end()) return false;
     p.bytes -= best->capacity();
     out = std::move(*best);

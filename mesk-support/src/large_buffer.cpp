@@ -12,6 +12,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "mesk/support/best_fit.hpp"
 #include "mesk/support/parallel.hpp"
 
 namespace mesk::large_buffer {
@@ -55,12 +56,7 @@ bool take_kept(std::size_t n, Bytes& out) {
     if (n < kLargeBytes) return false;
     Pool& p = pool();
     const std::lock_guard lock(p.mutex);
-    auto best = p.kept.end();
-    for (auto it = p.kept.begin(); it != p.kept.end(); ++it) {
-        const std::size_t c = it->capacity();
-        if (c < n || c / 2 > n) continue;
-        if (best == p.kept.end() || c < best->capacity()) best = it;
-    }
+    const auto best = best_fit(p.kept, n);
     if (best == p.kept.end()) return false;
     p.bytes -= best->capacity();
     out = std::move(*best);
