@@ -11,9 +11,12 @@
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/selection/feather.hpp>
+#include <mesk/selection/morphology.hpp>
 #include <mesk/ui/task.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -31,30 +34,80 @@ ui::Task update(App& app, msg::SetSelectionModifyAmount& m) {
 
 namespace {
 
-// Feathering a large selection runs off the window's thread, with its
+// The change a Select › Modify operation makes to a mask; false when it
+// leaves the mask unusable (nothing is put in then).
+using ModifyMask = std::function<bool(mesk::selection::SelectionMask&, std::uint32_t, std::uint32_t)>;
+
+ModifyMask modify_of(Call call, std::uint32_t n) {
+    switch (call) {
+        case Call::Grow:
+            return [n](auto& m, std::uint32_t w, std::uint32_t h) {
+                return mesk::selection::expand_mask(m, w, h, n), true;
+            };
+        case Call::Shrink:
+            return [n](auto& m, std::uint32_t w, std::uint32_t h) {
+                return mesk::selection::contract_mask(m, w, h, n), true;
+            };
+        case Call::Border:
+            return [n](auto& m, std::uint32_t w, std::uint32_t h) {
+                return mesk::selection::border_mask(m, w, h, n), true;
+            };
+        case Call::Smooth: {
+            const auto radius =
+                static_cast<std::int32_t>(std::min<std::uint32_t>(n, std::numeric_limits<std::int32_t>::max()));
+            return [radius](auto& m, std::uint32_t w, std::uint32_t h) {
+                return mesk::selection::smooth_mask(m, w, h, radius), true;
+            };
+        }
+        case Call::Feather: {
+            const auto radius = static_cast<float>(n);
+            return [radius](auto& m, std::uint32_t w, std::uint32_t h) {
+                return mesk::selection::feather_mask(m, w, h, radius);
+            };
+        }
+        case Call::None: break;
+    }
+    return {};
+}
+
+const char* task_label(Call call) {
+    switch (call) {
+        case Call::Grow: return "Growing the selection";
+        case Call::Shrink: return "Shrinking the selection";
+        case Call::Border: return "Bordering the selection";
+        case Call::Smooth: return "Smoothing the selection";
+        case Call::Feather: return "Feathering the selection";
+        case Call::None: break;
+    }
+    return "";
+}
+
+// Modifying a large selection runs off the window's thread, with its
 // progress and Cancel (which leaves the selection as it was); the result is
 // put in as one selection step.
-ui::Task feather_as_task(App& app, float radius) {
+ui::Task modify_as_task(App& app, Call call, ModifyMask modify) {
     DocumentTab& tab = app.active_tab();
     const auto& doc = tab.engine.document;
     auto mask = std::make_shared<mesk::selection::SelectionMask>(*doc.selection_mask);
     const std::uint32_t w = doc.width, h = doc.height;
     app.open_dialog = DialogKind{};
-    return tasks::run_on_active_document(app, "Feathering the selection", [mask, w, h, radius]() -> tasks::PutIn {
-        if (!mesk::selection::feather_mask(*mask, w, h, radius)) return {};
-        return [mask](App& a, DocumentTab& target) -> ui::Task {
-            if (target.engine.document.selection_mask &&
-                target.engine.document.selection_mask->size() == mask->size()) {
-                handlers::remember_selection(target);
-                // As the engine's own Feather: the mask changes, whether it is active does not.
-                *target.engine.document.selection_mask = std::move(*mask);
-                target.selection_sync_pending = true;
-            }
-            a.invalidate_composite();
-            a.invalidate_panels();
-            return handlers::render_now(a);
-        };
-    });
+    return tasks::run_on_active_document(app, task_label(call),
+                                         [mask, w, h, modify = std::move(modify)]() -> tasks::PutIn {
+                                             if (!modify(*mask, w, h)) return {};
+                                             return [mask](App& a, DocumentTab& target) -> ui::Task {
+                                                 if (target.engine.document.selection_mask &&
+                                                     target.engine.document.selection_mask->size() == mask->size()) {
+                                                     handlers::remember_selection(target);
+                                                     // As the engine's own operations: the mask changes, whether it is
+                                                     // active does not.
+                                                     *target.engine.document.selection_mask = std::move(*mask);
+                                                     target.selection_sync_pending = true;
+                                                 }
+                                                 a.invalidate_composite();
+                                                 a.invalidate_panels();
+                                                 return handlers::render_now(a);
+                                             };
+                                         });
 }
 
 }  // namespace
@@ -66,8 +119,8 @@ ui::Task update(App& app, msg::ApplySelectionModify&) {
         auto& engine = tab.engine;
         const Call call = operation(app.open_dialog.operation()).call;
         const auto& mask = engine.document.selection_mask;
-        if (call == Call::Feather && n > 0 && mask && mask->size() >= tasks::kFilterTaskPixels)
-            return feather_as_task(app, static_cast<float>(n));
+        if (call != Call::None && n > 0 && mask && mask->size() >= tasks::kFilterTaskPixels)
+            return modify_as_task(app, call, modify_of(call, n));
         if (call != Call::None && engine.document.selection_mask) handlers::remember_selection(tab);
         switch (call) {
         case Call::Grow: engine.grow_selection(n); break;
