@@ -89,6 +89,8 @@ void find_edges(Image image) {
     PixelBytes out(image.pixels.size(), 0);
     // The edges of the layer as it shows over black: each colour counts by its
     // alpha (exactly its value where opaque), so transparent pixels add none.
+    // Each pixel keeps its own alpha: the edges show where the layer shows,
+    // and a transparent area stays transparent.
     detail::for_each_row(h, [&](std::uint32_t y) {
         const std::uint32_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, h - 1)};
         for (std::uint32_t x = 0; x < w; ++x) {
@@ -105,7 +107,7 @@ void find_edges(Image image) {
                 const float m = std::sqrt(gx * gx + gy * gy);
                 o[c] = static_cast<std::uint8_t>(m > 255.0f ? 255.0f : m);
             }
-            o[3] = 255;
+            o[3] = src[at(x, y, w) + 3];
         }
     });
     image.pixels = std::move(out);
