@@ -57,6 +57,19 @@ TEST(Stylize, SharpenAndFindEdges) {
     EXPECT_EQ(step.at(0, 1)[0], 0);
 }
 
+// Emboss lights one side of a shape and shades the other; the shape itself
+// stays where it is, neither eaten on one side nor grown on the other.
+TEST(Stylize, EmbossKeepsTheOutlineOfAShapeOnATransparentLayer) {
+    TestImage img = solid(8, 8, {0, 0, 0, 0});
+    for (std::uint32_t y = 2; y < 6; ++y)
+        for (std::uint32_t x = 2; x < 6; ++x) img.set(x, y, {std::uint8_t(40 * x), 120, 200, x == 5 ? std::uint8_t{140} : std::uint8_t{255}});
+    const TestImage before = img;
+    run(img, "emboss");
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x) EXPECT_EQ(img.at(x, y)[3], before.at(x, y)[3]) << x << "," << y;
+    EXPECT_NE(img.at(2, 3), before.at(2, 3));  // the edges are embossed
+}
+
 TEST(Stylize, MosaicBlocksAndAverages) {
     TestImage img = noise(10, 3, 4);
     const auto before = img.pixels;
