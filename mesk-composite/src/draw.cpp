@@ -241,7 +241,9 @@ void Program::run_band(Surface surface, std::uint32_t y0, std::uint32_t y1) cons
                 for (std::uint32_t y = y0; y < y1; ++y) {
                     std::uint8_t* px = stack[top].surface.at(band.x0, y);
                     if (a.direct) lookup_span(px, band.x0, band.x1, t[0].data(), t[1].data(), t[2].data());
-                    else adjust_span(px, y, band.x0, band.x1, a.mask, a.ev, a.opacity, a.mode, a.clip ? &*a.clip : nullptr);
+                    else
+                        adjust_span(px, y, band.x0, band.x1, a.mask, a.ev, a.opacity, a.mode,
+                                    a.clip ? &*a.clip : nullptr);
                 }
                 break;
             }
@@ -319,9 +321,9 @@ std::optional<AdjustStep> prepare_adjustment(const Layer& layer, const Layer* cl
     a.mask = MaskSampler::of(layer);
     if (layer.clipping_mask) a.clip = BaseAlpha::of(*clip_base);
     a.opacity = clamped_opacity(layer.opacity);
-    a.direct = !layer.mask && !a.clip && layer.blend_mode == blend::BlendMode::Normal && a.opacity >= 1.0f &&
-               (a.ev.kind == AdjustmentEvaluator::Kind::Curves ||
-                a.ev.kind == AdjustmentEvaluator::Kind::BrightnessContrast);
+    a.direct =
+        !layer.mask && !a.clip && layer.blend_mode == blend::BlendMode::Normal && a.opacity >= 1.0f &&
+        (a.ev.kind == AdjustmentEvaluator::Kind::Curves || a.ev.kind == AdjustmentEvaluator::Kind::BrightnessContrast);
     a.mode = layer_mode(layer.blend_mode);
     return a;
 }

@@ -357,7 +357,7 @@ TEST(Adjustments, AClippedAdjustmentChangesOnlyItsBase) {
         EXPECT_EQ(half & 0xFFu, 64u);
         EXPECT_EQ((half >> 8) & 0xFFu, 64u);
         EXPECT_NEAR(double((half >> 16) & 0xFFu), 66.0, 2.0);
-        EXPECT_EQ(at(out, 3, 2, 0), kBlue);                    // the backdrop beside the base untouched
+        EXPECT_EQ(at(out, 3, 2, 0), kBlue);  // the backdrop beside the base untouched
         std::vector<std::uint8_t> canvas(12, 0);
         put(canvas, 3, 0, 0, kRed);
         composite_layers_into(std::vector<Layer>{adjust}, 3, 1, 0, 0, 3, 1, canvas);

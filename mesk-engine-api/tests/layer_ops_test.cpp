@@ -402,7 +402,7 @@ TEST(LayerTree, MergeDownOntoATextLayerInItsOwnBoxRasterisesIt) {
     text.data = t;
     text.dirty = true;
     Bytes upper = solid(4, 3, 0, 0, 0, 0);
-    upper[(0 * 4 + 3) * 4] = 255, upper[(0 * 4 + 3) * 4 + 3] = 255;  // a red pixel at (3, 0)
+    upper[(0 * 4 + 3) * 4] = 255, upper[(0 * 4 + 3) * 4 + 3] = 255;      // a red pixel at (3, 0)
     upper[(2 * 4 + 2) * 4 + 1] = 255, upper[(2 * 4 + 2) * 4 + 3] = 128;  // half green over the text at (2, 2)
     e.add_layer_with_pixels("upper", upper, 4, 3);
     const Bytes picture = e.get_composite_pixels();

@@ -62,7 +62,8 @@ TEST(Stylize, SharpenAndFindEdges) {
 TEST(Stylize, EmbossKeepsTheOutlineOfAShapeOnATransparentLayer) {
     TestImage img = solid(8, 8, {0, 0, 0, 0});
     for (std::uint32_t y = 2; y < 6; ++y)
-        for (std::uint32_t x = 2; x < 6; ++x) img.set(x, y, {std::uint8_t(40 * x), 120, 200, x == 5 ? std::uint8_t{140} : std::uint8_t{255}});
+        for (std::uint32_t x = 2; x < 6; ++x)
+            img.set(x, y, {std::uint8_t(40 * x), 120, 200, x == 5 ? std::uint8_t{140} : std::uint8_t{255}});
     const TestImage before = img;
     run(img, "emboss");
     for (std::uint32_t y = 0; y < 8; ++y)

@@ -181,8 +181,8 @@ TEST(TransparentLayers, AFlatStrokeKeepsItsColourUpToItsEdge) {
 // content over the whole layer (noise, clouds, textures) and the frame that
 // "border" paints cover it.
 TEST(TransparentLayers, NoFilterMakesTheEmptyPartOfALayerShow) {
-    const std::set<std::string> painting = {"noise_pattern", "clouds",        "texture_clouds", "texture_rain",
-                                            "texture_glass", "texture_bricks"};
+    const std::set<std::string> painting = {"noise_pattern", "clouds",        "texture_clouds",
+                                            "texture_rain",  "texture_glass", "texture_bricks"};
     for (const Call& c : calls()) {
         if (painting.contains(c.id)) continue;
         const std::string what = std::string(c.id) + " " + c.params.dump();

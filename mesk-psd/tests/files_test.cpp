@@ -901,7 +901,13 @@ TEST(PsdFiles, BevelAndEmbossLightAndShadeTheEdgesAsThePeerDoes) {
         std::vector<Point> points;
     } cases[] = {
         {"ag_bevel", {{"top", 17, 10}, {"left", 8, 20}, {"right", 25, 20}, {"bottom", 17, 29}}},
-        {"ag_emboss", {{"top", 17, 9}, {"left", 7, 20}, {"right", 26, 20}, {"bottom", 17, 30}, {"outside, lit", 4, 20}, {"outside, shaded", 28, 20}}},
+        {"ag_emboss",
+         {{"top", 17, 9},
+          {"left", 7, 20},
+          {"right", 26, 20},
+          {"bottom", 17, 30},
+          {"outside, lit", 4, 20},
+          {"outside, shaded", 28, 20}}},
     };
     for (const auto& c : cases) {
         const auto ours = composite_of(std::string(c.file) + ".psd");

@@ -295,8 +295,7 @@ ui::Element effect_editor(std::size_t kind, std::span<const protocol::LayerStyle
         c.push(swatch("Color", ColorPickerTarget::LayerStyle, kind, shown.color, p, m));
     if (bevel)
         push_bevel(c, entry, kind, p, m);
-    else
-        push_own_sliders(c, kind, entry, p, m);
+    else push_own_sliders(c, kind, entry, p, m);
     return ui::scrollable(std::move(c)).width(ui::Length::fill()).height(ui::Length::fill());
 }
 

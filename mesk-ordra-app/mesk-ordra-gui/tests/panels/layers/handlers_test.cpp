@@ -201,9 +201,9 @@ TEST(LayerCommands, MergeDownOntoATextLayerTurnsItIntoPixels) {
     App app = boot();
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
-    const auto text = engine.create_text_layer("Title", "default", 24.0f, 10.0f, 10.0f, 0xFF000000u, 0.0f,
-                                               mesk::protocol::TextAlignment::Left,
-                                               mesk::protocol::TextOrientation::Horizontal, {});
+    const auto text =
+        engine.create_text_layer("Title", "default", 24.0f, 10.0f, 10.0f, 0xFF000000u, 0.0f,
+                                 mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
     ASSERT_NE(text, 0u);
     ASSERT_NE(layer(app, text).width, engine.document.width);
     app.update(msg::AddLayer{});
