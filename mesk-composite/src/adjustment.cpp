@@ -246,13 +246,14 @@ std::uint32_t AdjustmentEvaluator::map_pixel(std::uint8_t r, std::uint8_t g, std
 namespace detail {
 
 void adjust_span(std::uint8_t* px, std::uint32_t y, std::uint32_t x0, std::uint32_t x1, const MaskSampler& mask,
-                 const AdjustmentEvaluator& ev, float opacity, std::uint32_t mode) {
+                 const AdjustmentEvaluator& ev, float opacity, std::uint32_t mode, const BaseAlpha* clip) {
     blend::dispatch_blend_mode(mode, [&](auto m) {
         constexpr blend::BlendMode M = decltype(m)::value;
         for (std::uint32_t x = x0; x < x1; ++x, px += 4) {
             const std::uint32_t p = load_px(px);
             if ((p >> 24) == 0) continue;
-            const std::uint32_t mf = mask.at(x, y);
+            std::uint32_t mf = mask.at(x, y);
+            if (clip) mf = mul_alpha(mf, clip->at(x, y));
             if (mf == 0) continue;
             const std::uint32_t a = ev.map_pixel(px[0], px[1], px[2]);
             const std::uint32_t q = blend::blend_pixel_as<M>(p | 0xFF000000u, a | 0xFF000000u, 1.0f);

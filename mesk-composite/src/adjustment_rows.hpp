@@ -10,8 +10,10 @@
 namespace mesk::composite::detail {
 
 // Pixels x0..x1 of canvas row y, starting at `px` (the pixel of column x0).
+// A clipped adjustment passes its clip base: it acts only where the base
+// shows, in proportion to the base's alpha.
 void adjust_span(std::uint8_t* px, std::uint32_t y, std::uint32_t x0, std::uint32_t x1, const MaskSampler& mask,
-                 const AdjustmentEvaluator& ev, float opacity, std::uint32_t mode);
+                 const AdjustmentEvaluator& ev, float opacity, std::uint32_t mode, const BaseAlpha* clip = nullptr);
 
 // Direct lookup through three resolved 256-entry tables.
 void lookup_span(std::uint8_t* px, std::uint32_t x0, std::uint32_t x1, const std::uint8_t* tr,

@@ -114,6 +114,7 @@ void draw_row(const DrawStep& d, const Surface& surface, std::uint32_t y) {
 struct AdjustStep {
     AdjustmentEvaluator ev;
     MaskSampler mask;
+    std::optional<BaseAlpha> clip;  // a clipped adjustment's base
     float opacity = 1.0f;
     bool direct = false;
     std::uint32_t mode = 0;
@@ -240,7 +241,9 @@ void Program::run_band(Surface surface, std::uint32_t y0, std::uint32_t y1) cons
                 for (std::uint32_t y = y0; y < y1; ++y) {
                     std::uint8_t* px = stack[top].surface.at(band.x0, y);
                     if (a.direct) lookup_span(px, band.x0, band.x1, t[0].data(), t[1].data(), t[2].data());
-                    else adjust_span(px, y, band.x0, band.x1, a.mask, a.ev, a.opacity, a.mode);
+                    else
+                        adjust_span(px, y, band.x0, band.x1, a.mask, a.ev, a.opacity, a.mode,
+                                    a.clip ? &*a.clip : nullptr);
                 }
                 break;
             }
@@ -307,16 +310,20 @@ void Program::run(Surface surface, bool parallel) {
 }
 
 // Curves and brightness/contrast in Normal mode at full opacity without a
-// mask map each colour straight through their tables: the blended row step
-// computes exactly that there (blend_pixel returns the opaque mapped colour,
-// the alpha byte stays), so both compositors take the table lookup.
-AdjustStep prepare_adjustment(const Layer& layer) {
+// mask or a clip map each colour straight through their tables: the blended
+// row step computes exactly that there (blend_pixel returns the opaque mapped
+// colour, the alpha byte stays), so both compositors take the table lookup.
+// A clipped adjustment acts only where its base shows, as a clipped layer
+// draws only there; with no base it acts nowhere.
+std::optional<AdjustStep> prepare_adjustment(const Layer& layer, const Layer* clip_base) {
+    if (layer.clipping_mask && !clip_base) return std::nullopt;
     AdjustStep a{precompute_adjustment_luts(*layer.adjustment)};
     a.mask = MaskSampler::of(layer);
+    if (layer.clipping_mask) a.clip = BaseAlpha::of(*clip_base);
     a.opacity = clamped_opacity(layer.opacity);
-    a.direct = !layer.mask && layer.blend_mode == blend::BlendMode::Normal && a.opacity >= 1.0f &&
-               (a.ev.kind == AdjustmentEvaluator::Kind::Curves ||
-                a.ev.kind == AdjustmentEvaluator::Kind::BrightnessContrast);
+    a.direct =
+        !layer.mask && !a.clip && layer.blend_mode == blend::BlendMode::Normal && a.opacity >= 1.0f &&
+        (a.ev.kind == AdjustmentEvaluator::Kind::Curves || a.ev.kind == AdjustmentEvaluator::Kind::BrightnessContrast);
     a.mode = layer_mode(layer.blend_mode);
     return a;
 }
@@ -429,7 +436,7 @@ void add_flat(Program& program, std::span<const Layer> layers, Rect rect, Surfac
         if (!layer.clipping_mask) last_unclipped = i;
         if (!layer.visible || layer.layer_type == LayerType::Group) continue;
         if (layer.adjustment) {
-            program.add_adjust(prepare_adjustment(layer));
+            if (auto a = prepare_adjustment(layer, base ? &layers[*base] : nullptr)) program.add_adjust(std::move(*a));
         } else {
             add_layer(program, layer, base ? &layers[*base] : nullptr, layer.clipping_mask, pass.tiles(i),
                       !pass.tiled, rect, pass);
@@ -448,8 +455,9 @@ void add_children(Program& program, std::span<const Layer> layers, const GroupTr
         if (!is_group(layer)) {
             if (!layer.visible || layer.layer_type == LayerType::Group) continue;
             if (layer.adjustment) {
-                // Applied unclipped, also when marked as a clipping mask.
-                program.add_adjust(prepare_adjustment(layer));
+                const auto base = tree.clip_base[c];
+                if (auto a = prepare_adjustment(layer, base ? &layers[*base] : nullptr))
+                    program.add_adjust(std::move(*a));
             } else if (layer.clipping_mask) {
                 // Drawn from its own (effect) pixels limited by the base's
                 // alpha: what drawing make_clipped_layer's copy gives, without

@@ -316,7 +316,6 @@ TEST(Compositor, NanLayerOpacityDrawsNothing) {
 TEST(Adjustments, ApplyToTheWholeRectangleWhateverTheirSize) {
     Layer adjust;
     adjust.adjustment = protocol::Adjustment{protocol::adjustment::HueSaturation{180, 0, 0}};
-    adjust.clipping_mask = true;  // applied unclipped
     std::vector<Layer> layers = {solid(3, 2, kRed, 1), adjust};
     layers[0].pixels[3] = 0;  // a transparent pixel keeps all four bytes
     layers[0].pixels[0] = 255;
@@ -329,6 +328,41 @@ TEST(Adjustments, ApplyToTheWholeRectangleWhateverTheirSize) {
     composite_layers_into(std::vector<Layer>{adjust}, 3, 2, 0, 0, 3, 2, canvas);
     EXPECT_EQ(at(canvas, 3, 0, 0), rgba(9, 8, 7, 0));
     EXPECT_EQ(at(canvas, 3, 1, 0), rgba(0, 255, 255, 255));
+}
+
+// An adjustment clipped to the layer below changes that layer alone: only
+// where the base shows, by its alpha, and nothing of what lies beneath it;
+// with no base to clip to it changes nothing. Flat documents and documents
+// with groups go the same way.
+TEST(Adjustments, AClippedAdjustmentChangesOnlyItsBase) {
+    Layer backdrop = solid(3, 1, kBlue, 1);
+    Layer base = solid(3, 1, kRed, 2);
+    put(base.pixels, 3, 1, 0, rgba(255, 0, 0, 128));
+    put(base.pixels, 3, 2, 0, rgba(255, 0, 0, 0));
+    Layer adjust;
+    adjust.id = 3;
+    adjust.adjustment = protocol::Adjustment{protocol::adjustment::HueSaturation{180, 0, 0}};
+    adjust.clipping_mask = true;
+    Layer group;
+    group.id = 4;
+    group.layer_type = protocol::LayerType::Group;
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "with a group" : "flat");
+        std::vector<Layer> layers = {backdrop, base, adjust};
+        if (grouped) layers.push_back(group);
+        const auto out = composite_layers_parallel(layers, 3, 1);
+        EXPECT_EQ(at(out, 3, 0, 0), rgba(0, 255, 255, 255));  // the red base turned cyan
+        // Half-covered: (128, 0, 127) mixed half-way with its turn (0, 128, ~5).
+        const std::uint32_t half = at(out, 3, 1, 0);
+        EXPECT_EQ(half & 0xFFu, 64u);
+        EXPECT_EQ((half >> 8) & 0xFFu, 64u);
+        EXPECT_NEAR(double((half >> 16) & 0xFFu), 66.0, 2.0);
+        EXPECT_EQ(at(out, 3, 2, 0), kBlue);  // the backdrop beside the base untouched
+        std::vector<std::uint8_t> canvas(12, 0);
+        put(canvas, 3, 0, 0, kRed);
+        composite_layers_into(std::vector<Layer>{adjust}, 3, 1, 0, 0, 3, 1, canvas);
+        EXPECT_EQ(at(canvas, 3, 0, 0), kRed);  // no base below: nothing changes
+    }
 }
 
 TEST(Logging, FlatDocumentsLogStartInputsAndDone) {

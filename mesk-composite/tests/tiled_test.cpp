@@ -167,7 +167,7 @@ TEST(Tiled, ClippingAndAdjustments) {
     out = recomposite(layers, tiles_for(layers), 2, 1, 0, 0, 2, 1);
     EXPECT_EQ(get(out, 2, 0, 0), 0u);
 
-    // An adjustment marked as a clipping mask adjusts the whole rectangle,
+    // An adjustment clipped to an opaque base adjusts the whole rectangle,
     // whatever its own size.
     Layer adjust;
     adjust.clipping_mask = true;

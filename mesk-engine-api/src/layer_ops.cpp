@@ -165,8 +165,7 @@ bool Engine::merge_down() {
     const Layer& upper = doc.layers[a];
     const Layer& lower = doc.layers[a - 1];
     // A group as either layer would be merged as a bare buffer and its
-    // subtree lost; a lower layer that is not canvas-sized could not hold the
-    // canvas-sized result.
+    // subtree lost.
     if (upper.layer_type == LayerType::Group || lower.layer_type == LayerType::Group) return false;
     // Merged across a group's edge, the upper layer's pixels would leave the
     // group whose opacity and blend mode they are drawn with.
@@ -179,7 +178,6 @@ bool Engine::merge_down() {
     // An adjustment layer draws no pixels of its own: the merged ones would
     // never be seen.
     if (lower.adjustment) return false;
-    if (lower.width != doc.width || lower.height != doc.height) return false;
     // A hidden layer does not composite: merged, its pixels would be lost
     // (a hidden lower layer) or dropped with the layer (a hidden upper one).
     if (!upper.visible || !lower.visible) return false;
@@ -207,6 +205,11 @@ bool Engine::merge_down() {
         // The lower layer's opacity, fill opacity, mask, effects and relief
         // are now in its pixels; left on the layer they would apply twice.
         Layer& l = doc.layers[*i];
+        // The result covers the canvas: a lower layer held in a smaller
+        // buffer (a text layer's is its text's box) takes the canvas size.
+        if (l.width != doc.width || l.height != doc.height) l.wetness_map.reset();
+        l.width = doc.width;
+        l.height = doc.height;
         l.pixels = std::move(merged);
         l.opacity = 1.0f;
         l.fill_opacity = 1.0f;

@@ -386,6 +386,53 @@ TEST(LayerTree, MergeDownOntoALayerDrawnFromItsContentKeepsTheUpperPixels) {
     engine_hooks().rerender_text_layer = nullptr;
 }
 
+// A text layer holds only its text's box, set at its offsets on the canvas.
+// Merged onto, it becomes a canvas-sized plain layer with both pictures, in
+// one step that undo takes back to the text layer as it was.
+TEST(LayerTree, MergeDownOntoATextLayerInItsOwnBoxRasterisesIt) {
+    Engine e = make_engine(4, 3);
+    e.document.layers[0].pixels = solid(4, 3, 255, 255, 255, 255);
+    e.add_layer_with_pixels("text", solid(2, 1, 0, 0, 200, 255), 2, 1);
+    protocol::Layer& text = e.document.layers[1];
+    text.layer_type = LayerType::Text;
+    protocol::layer_data::Text t;
+    t.text = "Hi";
+    t.offset_x = 1;
+    t.offset_y = 2;
+    text.data = t;
+    text.dirty = true;
+    Bytes upper = solid(4, 3, 0, 0, 0, 0);
+    upper[(0 * 4 + 3) * 4] = 255, upper[(0 * 4 + 3) * 4 + 3] = 255;      // a red pixel at (3, 0)
+    upper[(2 * 4 + 2) * 4 + 1] = 255, upper[(2 * 4 + 2) * 4 + 3] = 128;  // half green over the text at (2, 2)
+    e.add_layer_with_pixels("upper", upper, 4, 3);
+    const Bytes picture = e.get_composite_pixels();
+    const auto entries = e.document.history.size();
+
+    ASSERT_TRUE(e.merge_down());
+    ASSERT_EQ(e.document.layers.size(), 2u);
+    const protocol::Layer& merged = e.document.layers[1];
+    EXPECT_EQ(merged.layer_type, LayerType::Raster);
+    EXPECT_EQ(merged.width, 4u);
+    EXPECT_EQ(merged.height, 3u);
+    EXPECT_EQ(merged.pixels.size(), 4u * 3u * 4u);
+    EXPECT_EQ(e.get_composite_pixels(), picture);
+    EXPECT_EQ(e.document.history.size(), entries + 1);
+    EXPECT_EQ(labels(e).back(), "Merge Down");
+
+    ASSERT_TRUE(e.undo());
+    ASSERT_EQ(e.document.layers.size(), 3u);
+    const protocol::Layer& back = e.document.layers[1];
+    EXPECT_EQ(back.layer_type, LayerType::Text);
+    EXPECT_EQ(back.width, 2u);
+    EXPECT_EQ(back.height, 1u);
+    ASSERT_TRUE(back.data.text());
+    EXPECT_EQ(back.data.text()->offset_x, 1.0f);
+    EXPECT_EQ(e.get_composite_pixels(), picture);
+    ASSERT_TRUE(e.redo());
+    EXPECT_EQ(e.document.layers.size(), 2u);
+    EXPECT_EQ(e.get_composite_pixels(), picture);
+}
+
 TEST(LayerTree, FlattenLeavesOneBackgroundAndCanBeUndone) {
     Engine e = make_engine(3, 3, false);
     e.add_layer("a");

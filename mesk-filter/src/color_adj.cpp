@@ -68,7 +68,9 @@ void levels(Image image, const nlohmann::json& params) {
     const float sa = params::get_f32(params, "shadows_adjust", 0.0f) / 100.0f;
     const float ma = params::get_f32(params, "midtones_adjust", 0.0f) / 100.0f;
     const float ha = params::get_f32(params, "highlights_adjust", 0.0f) / 100.0f;
-    const float span = std::max(hi - lo, 0.0f);
+    // An output range given upside down maps the lifted tones reversed, as in
+    // the standard mode, instead of flattening every pixel to the lower limit.
+    const float span = hi - lo;
     detail::for_each_pixel(image.pixels, [&](std::uint8_t* p) {
         const float r = unit[p[0]], g = unit[p[1]], b = unit[p[2]];
         const float l = 0.2126f * r + 0.7152f * g + 0.0722f * b;

@@ -23,7 +23,10 @@ std::size_t at(std::uint32_t x, std::uint32_t y, std::uint32_t w) { return (stat
 // mean colour of the window's visible pixels, so a flat stroke stays flat
 // and no colour hidden under transparency comes in. Alpha is convolved as it
 // is. A layer without transparency takes the plain convolution.
-void convolve_weighted(Image image, const std::array<float, 9>& weights) {
+// With `keep_alpha` each pixel keeps its own alpha and only the colour is
+// convolved: weights that do not treat all sides alike would otherwise move
+// the layer's outline, eating one side and growing an opaque rim on another.
+void convolve_weighted(Image image, const std::array<float, 9>& weights, bool keep_alpha) {
     if (detail::fully_opaque(image.pixels)) {
         image.pixels = convolve_3x3(image.pixels, image.width, image.height, weights);
         return;
@@ -48,7 +51,7 @@ void convolve_weighted(Image image, const std::array<float, 9>& weights) {
             const std::uint8_t* own = src + at(x, y, w);
             float a = 0.0f;
             for (int k = 0; k < 9; ++k) a += static_cast<float>(n[k][3]) * weights[k];
-            o[3] = detail::to_byte(a);
+            o[3] = keep_alpha ? own[3] : detail::to_byte(a);
             for (int c = 0; c < 3; ++c) {
                 if (alpha_sum == 0) {
                     o[c] = own[c];
@@ -71,12 +74,12 @@ void convolve_weighted(Image image, const std::array<float, 9>& weights) {
 
 void emboss(Image image) {
     if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
-    convolve_weighted(image, {-2, -1, 0, -1, 1, 1, 0, 1, 2});
+    convolve_weighted(image, {-2, -1, 0, -1, 1, 1, 0, 1, 2}, true);
 }
 
 void sharpen(Image image) {
     if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
-    convolve_weighted(image, {0, -1, 0, -1, 5, -1, 0, -1, 0});
+    convolve_weighted(image, {0, -1, 0, -1, 5, -1, 0, -1, 0}, false);
 }
 
 void find_edges(Image image) {
@@ -89,6 +92,8 @@ void find_edges(Image image) {
     PixelBytes out(image.pixels.size(), 0);
     // The edges of the layer as it shows over black: each colour counts by its
     // alpha (exactly its value where opaque), so transparent pixels add none.
+    // Each pixel keeps its own alpha: the edges show where the layer shows,
+    // and a transparent area stays transparent.
     detail::for_each_row(h, [&](std::uint32_t y) {
         const std::uint32_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, h - 1)};
         for (std::uint32_t x = 0; x < w; ++x) {
@@ -105,7 +110,7 @@ void find_edges(Image image) {
                 const float m = std::sqrt(gx * gx + gy * gy);
                 o[c] = static_cast<std::uint8_t>(m > 255.0f ? 255.0f : m);
             }
-            o[3] = 255;
+            o[3] = src[at(x, y, w) + 3];
         }
     });
     image.pixels = std::move(out);

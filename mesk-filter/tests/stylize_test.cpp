@@ -29,9 +29,23 @@ TEST(Stylize, SharpenAndFindEdges) {
     EXPECT_EQ(img.at(2, 2), (Rgba{255, 255, 255, 255}));  // 5 x 60 - 4 x 10, clamped
     EXPECT_EQ(img.at(2, 1), (Rgba{0, 0, 0, 255}));        // 5 x 10 - 60 - 30 < 0
 
+    // Each pixel keeps its alpha: an empty layer stays empty, and on a shape
+    // the edges show where the shape does, its rim lit against the empty
+    // part around it.
     TestImage clear = solid(4, 4, {0, 0, 0, 0});
     run(clear, "find_edges");
-    EXPECT_EQ(clear.at(1, 1), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(clear.at(1, 1), (Rgba{0, 0, 0, 0}));
+    TestImage band = solid(7, 3, {0, 255, 255, 0});
+    for (std::uint32_t y = 0; y < 3; ++y)
+        for (std::uint32_t x = 3; x < 7; ++x) band.set(x, y, {40, 40, 40, 255});
+    run(band, "find_edges");
+    EXPECT_EQ(band.at(0, 1), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(band.at(2, 1)[3], 0);
+    EXPECT_EQ(band.at(3, 1), (Rgba{160, 160, 160, 255}));  // 4 x 40 at the band's rim
+    EXPECT_EQ(band.at(5, 1), (Rgba{0, 0, 0, 255}));
+    TestImage half = solid(4, 4, {90, 90, 90, 128});
+    run(half, "find_edges");
+    EXPECT_EQ(half.at(1, 1), (Rgba{0, 0, 0, 128}));
 
     TestImage step = solid(6, 3, {0, 0, 0, 255});
     for (std::uint32_t y = 0; y < 3; ++y)
@@ -41,6 +55,20 @@ TEST(Stylize, SharpenAndFindEdges) {
     EXPECT_EQ(step.at(3, 1)[0], 255);
     EXPECT_EQ(step.at(3, 1)[1], 40);  // |4 x 10| exactly, truncated
     EXPECT_EQ(step.at(0, 1)[0], 0);
+}
+
+// Emboss lights one side of a shape and shades the other; the shape itself
+// stays where it is, neither eaten on one side nor grown on the other.
+TEST(Stylize, EmbossKeepsTheOutlineOfAShapeOnATransparentLayer) {
+    TestImage img = solid(8, 8, {0, 0, 0, 0});
+    for (std::uint32_t y = 2; y < 6; ++y)
+        for (std::uint32_t x = 2; x < 6; ++x)
+            img.set(x, y, {std::uint8_t(40 * x), 120, 200, x == 5 ? std::uint8_t{140} : std::uint8_t{255}});
+    const TestImage before = img;
+    run(img, "emboss");
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x) EXPECT_EQ(img.at(x, y)[3], before.at(x, y)[3]) << x << "," << y;
+    EXPECT_NE(img.at(2, 3), before.at(2, 3));  // the edges are embossed
 }
 
 TEST(Stylize, MosaicBlocksAndAverages) {

@@ -55,7 +55,16 @@ TEST(Levels, AdjustModeIsChosenByThePresenceOfItsKeys) {
         {"levels", {{"shadows_adjust", 50}}, grey(0), grey(45)},
         {"levels", {{"shadows_adjust", 50}}, grey(128), grey(139)},
         {"levels", {{"shadows_adjust", 50}}, grey(255), grey(255)},
-        {"levels", {{"highlights_adjust", 0}, {"output_min", 100}, {"output_max", 0}}, {0, 128, 255, 3}, {255, 255, 255, 3}},
+        // Output limits given upside down invert the range instead of flattening it.
+        {"levels",
+         {{"highlights_adjust", 0}, {"output_min", 100}, {"output_max", 0}},
+         {0, 128, 255, 3},
+         {255, 127, 0, 3}},
+        {"levels",
+         {{"highlights_adjust", 0}, {"output_min", 80}, {"output_max", 20}},
+         {0, 128, 255, 3},
+         {204, 127, 51, 3}},
+        {"levels", {{"shadows_adjust", 50}, {"output_min", 100}, {"output_max", 0}}, grey(0), grey(210)},
     });
 }
 

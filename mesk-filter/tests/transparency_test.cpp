@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
 using namespace mesk::filter;
 using namespace mesk::filter::testing;
@@ -170,5 +172,25 @@ TEST(TransparentLayers, AFlatStrokeKeepsItsColourUpToItsEdge) {
                 ASSERT_NEAR(p[1], 60, 1) << c.id << " at " << x << "," << y;
                 ASSERT_NEAR(p[2], 40, 1) << c.id << " at " << x << "," << y;
             }
+    }
+}
+
+// What is transparent stays so: a filter reworks the picture where the layer
+// shows (and may spread it a little, as a blur does), but no colour filter
+// makes the empty part of a layer opaque. Only the filters that render new
+// content over the whole layer (noise, clouds, textures) and the frame that
+// "border" paints cover it.
+TEST(TransparentLayers, NoFilterMakesTheEmptyPartOfALayerShow) {
+    const std::set<std::string> painting = {"noise_pattern", "clouds",        "texture_clouds",
+                                            "texture_rain",  "texture_glass", "texture_bricks"};
+    for (const Call& c : calls()) {
+        if (painting.contains(c.id)) continue;
+        const std::string what = std::string(c.id) + " " + c.params.dump();
+        TestImage img = stroke_layer({0, 0, 0, 0});
+        seeded(img, c);
+        // The empty corner, well away from the stroke and from the layer's edges.
+        for (std::uint32_t y = 21; y < 27; ++y)
+            for (std::uint32_t x = 4; x < 9; ++x)
+                ASSERT_EQ(img.at(x, y)[3], 0) << what << ": alpha at " << x << "," << y;
     }
 }

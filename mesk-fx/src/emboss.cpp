@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "buffers.hpp"
 #include "mesk/fx/distance.hpp"
@@ -40,6 +39,8 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
     const bool emboss = style == BevelStyle::Emboss;
     const bool colours_outside = outer || emboss;
     const float R = size >= 1.0f ? size : 1.0f;  // NaN gives 1
+    // How far the lit band reaches from the edge on each side it lies.
+    const float reach = emboss ? std::max(R * 0.5f, 1.0f) : R;
 
     const auto in_map = inside_distance_map(shape, width, height);
     std::vector<float> out_map;
@@ -49,26 +50,6 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
         out_map = std::move(both.distance);
         nearest = std::move(both.index);
     }  // the inner styles never look outside the shape
-
-    // Centre of the inside pixels (emboss tilt only).
-    float cx = 0.0f;
-    float cy = 0.0f;
-    if (emboss) {
-        std::uint64_t min_x = std::numeric_limits<std::uint64_t>::max(), max_x = 0;
-        std::uint64_t min_y = std::numeric_limits<std::uint64_t>::max(), max_y = 0;
-        for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x)
-                if (shape[static_cast<std::size_t>(y) * width + x] != 0) {
-                    min_x = std::min<std::uint64_t>(min_x, x);
-                    max_x = std::max<std::uint64_t>(max_x, x);
-                    min_y = std::min<std::uint64_t>(min_y, y);
-                    max_y = std::max<std::uint64_t>(max_y, y);
-                }
-        if (max_x >= min_x) {
-            cx = static_cast<float>(min_x + max_x) * 0.5f;
-            cy = static_cast<float>(min_y + max_y) * 0.5f;
-        }
-    }
 
     const float az = angle * detail::kDegToRad;
     const float el = altitude * detail::kDegToRad;
@@ -84,9 +65,10 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
             const bool inside = shape[i] != 0;
             if (emboss) {
-                const float tilt = ((static_cast<float>(x) - cx) * lx + (static_cast<float>(y) - cy) * ly) * R * 0.05f;
-                H[i] = inside ? std::sqrt(in_map[i]) + tilt
-                              : std::max(R - std::sqrt(out_map[i]), 0.0f) / R * R * 0.5f + tilt;
+                // Half the size outside the edge, half inside, one slope
+                // rising from the outer end of the band up across the edge:
+                // a valley at the edge would shade the lit side's rim.
+                H[i] = inside ? reach + std::sqrt(in_map[i]) : std::max(reach - std::sqrt(out_map[i]), 0.0f);
             } else if (outer) {
                 H[i] = inside ? R : std::max(R - std::sqrt(out_map[i]), 0.0f) / R * R;
             } else {
@@ -104,10 +86,10 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
         const bool inside = shape[i] != 0;
         if (inside) {
             if (outer) return false;
-            return std::sqrt(in_map[i]) <= R;
+            return std::sqrt(in_map[i]) <= reach;
         }
         if (!colours_outside) return false;
-        return std::sqrt(out_map[i]) <= R;
+        return std::sqrt(out_map[i]) <= reach;
     };
 
     const float k = depth / -100.0f;
@@ -144,10 +126,15 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
             }
         },
         8);
-    if (!emboss) detail::box_blur_in_place(S, scratch, width, height, 5);
+    // A light blur takes the stair steps out of the slopes; a wider one would
+    // wash the band's own shading out into the flat parts beside it.
+    if (!emboss) detail::box_blur_in_place(S, scratch, width, height, 2);
     const std::vector<float>& Sb = S;
 
     const float gain = emboss ? 16.0f : 5.0f;
+    // The strongest highlight or shadow a bevel lays at full opacity: a lit
+    // or shaded slope tints the surface, it does not paint it white or black.
+    constexpr float kPeak = 0.39f;
     const bool remap = contour && !contour->points.empty();
     const bool smooth_emboss = emboss && technique == protocol::BevelTechnique::Smooth;
     for (std::size_t i = 0; i < n; ++i) {
@@ -159,7 +146,7 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
             hl = contour_value(*contour, hl);
             sh = contour_value(*contour, sh);
         }
-        const float c = inside ? static_cast<float>(shape[i]) : static_cast<float>(shape[nearest[i]]);
+        const float c = (inside ? static_cast<float>(shape[i]) : static_cast<float>(shape[nearest[i]])) * kPeak;
         detail::put_coverage(out.highlight, i, highlight_color.data(),
                              detail::to_byte(std::clamp(std::round(hl * c), 0.0f, 255.0f)));
         detail::put_coverage(out.shadow, i, shadow_color.data(),

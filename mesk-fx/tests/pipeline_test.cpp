@@ -250,10 +250,15 @@ TEST(Pipeline, BevelAtTheEditorsDefaultsLightsOneSideShadesTheOtherAndLeavesTheF
     const auto grey = [&](std::uint32_t x, std::uint32_t y) { return int(at(out, 60, x, y).r); };
     // Two pixels in from each edge, at the middle of the side.
     const int top = grey(30, 12), left = grey(12, 30), right = grey(47, 30), bottom = grey(30, 47);
-    EXPECT_GE(top, 128 + 40) << top;        // the lit edges clearly lighter
+    // The lit edges clearly lighter, the shaded ones clearly darker, each
+    // tinted, not painted white or black.
+    EXPECT_GE(top, 128 + 25) << top;
+    EXPECT_LE(top, 128 + 40) << top;
     EXPECT_GE(left, 128 + 15) << left;
-    EXPECT_LE(right, 128 - 40) << right;    // the shaded edges clearly darker
-    EXPECT_LE(bottom, 128 - 40) << bottom;
+    EXPECT_LE(right, 128 - 25) << right;
+    EXPECT_GE(right, 128 - 40) << right;
+    EXPECT_LE(bottom, 128 - 25) << bottom;
+    EXPECT_GE(bottom, 128 - 40) << bottom;
     EXPECT_EQ(grey(30, 30), 128);           // the flat inside unchanged
     EXPECT_EQ(at(out, 60, 5, 30).a, 0);     // nothing outside an inner bevel
 }

@@ -261,6 +261,17 @@ TEST(Bevel, FlatLightAndDirection) {
     const auto outer = render(BevelStyle::OuterBevel, BevelDirection::Up, 100);
     EXPECT_EQ(alpha(outer.highlight, 80, 40, 12), 0);
     EXPECT_GT(alpha(outer.highlight, 80, 40, 8) + alpha(outer.shadow, 80, 40, 8), 0);
+    // An emboss rises from outside the edge up into the shape: its lit side
+    // is lit on both sides of the edge, its shaded side shaded on both.
+    const auto emboss = render(BevelStyle::Emboss, BevelDirection::Up, 100);
+    for (const std::uint32_t x : {6u, 8u, 11u, 14u}) {
+        EXPECT_GT(alpha(emboss.highlight, 80, x, 40), 0) << x;
+        EXPECT_EQ(alpha(emboss.shadow, 80, x, 40), 0) << x;
+    }
+    for (const std::uint32_t x : {65u, 68u, 71u, 73u}) {
+        EXPECT_GT(alpha(emboss.shadow, 80, x, 40), 0) << x;
+        EXPECT_EQ(alpha(emboss.highlight, 80, x, 40), 0) << x;
+    }
 }
 
 TEST(Bevel, OpaqueLayersAndContours) {
@@ -279,12 +290,12 @@ TEST(Bevel, OpaqueLayersAndContours) {
         EXPECT_EQ(images.shadow, blank);
     }
     // The exception: a smooth emboss with a contour that lifts 0 colours every
-    // pixel at that value times its alpha.
+    // pixel at that value times its alpha, at the strongest tint a bevel lays.
     const auto lifted =
         render_bevel_emboss(full.shape(), 64, 8, 8, 100, 5, 0, 120, 30, BevelDirection::Up, pr::BevelTechnique::Smooth,
                             BevelStyle::Emboss, {255, 255, 255, 255}, {0, 0, 0, 255}, cone_inverted);
-    EXPECT_EQ(at(lifted.highlight, 8, 4, 4), (Px{255, 255, 255, 200}));
-    EXPECT_EQ(at(lifted.shadow, 8, 4, 4), (Px{0, 0, 0, 200}));
+    EXPECT_EQ(at(lifted.highlight, 8, 4, 4), (Px{255, 255, 255, 78}));
+    EXPECT_EQ(at(lifted.shadow, 8, 4, 4), (Px{0, 0, 0, 78}));
     // Contour values: linear inside a segment, a step takes its left end, and
     // values beyond the last point take the last y.
     const pr::ContourCurve step{{{0, 0}, {0.5f, 0}, {0.5f, 1}, {1, 1}}};

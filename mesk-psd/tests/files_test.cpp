@@ -883,5 +883,43 @@ TEST(PsdFiles, BlendModeLimitsMatchThePeersRendering) {
     for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 2) << "channel " << c;
 }
 
+TEST(PsdFiles, BevelAndEmbossLightAndShadeTheEdgesAsThePeerDoes) {
+    // A mid-grey square and disc on white with Bevel and Emboss at full
+    // highlight (screen white) and shadow (multiply black) opacity, light
+    // from 120 degrees at 30, size 5, depth 100 %, linear gloss contour. The
+    // peer tints each slope of the band, lit or shaded, by about two fifths
+    // of the way to white or black; it neither paints it white nor black.
+    // Points two pixels inside the square's sides, and for the emboss one
+    // outside its shaded side too. (The peer also lightens the flat face
+    // beyond the band; ours leaves it as it is.)
+    struct Point {
+        const char* where;
+        std::uint32_t x, y;
+    };
+    const struct {
+        const char* file;
+        std::vector<Point> points;
+    } cases[] = {
+        {"ag_bevel", {{"top", 17, 10}, {"left", 8, 20}, {"right", 25, 20}, {"bottom", 17, 29}}},
+        {"ag_emboss",
+         {{"top", 17, 9},
+          {"left", 7, 20},
+          {"right", 26, 20},
+          {"bottom", 17, 30},
+          {"outside, lit", 4, 20},
+          {"outside, shaded", 28, 20}}},
+    };
+    for (const auto& c : cases) {
+        const auto ours = composite_of(std::string(c.file) + ".psd");
+        const auto peer = peer_png(std::string(c.file) + "_krita.png");
+        ASSERT_EQ(ours.size(), peer.size()) << c.file;
+        for (const Point& p : c.points) {
+            const std::size_t i = (std::size_t{p.y} * 64 + p.x) * 4;
+            EXPECT_NEAR(int(ours[i]), int(peer[i]), 12) << c.file << " " << p.where;
+        }
+        EXPECT_EQ(ours[(std::size_t{20} * 64 + 17) * 4], 128) << c.file << ": the flat face";
+    }
+}
+
 }  // namespace
 }  // namespace mesk::psd

@@ -16,6 +16,7 @@
 #include <mesk/ui/canvas.hpp>
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/user_interface.hpp>
+#include <mesk/ui/value_slider.hpp>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,33 @@ TEST(DialogFontSize, TitlesButtonsAndEveryTextOfTheDialogsFollowIt) {
             // texts of text fields, lists and checkboxes included.
             for (const test::DrawnText& t : texts) EXPECT_GE(t.size, 12.0f * scale - 0.01f) << t.content;
             app.update(msg::CloseDialog{});
+        }
+    }
+}
+
+// The Layer Style dialog with each kind of effect chosen: the sliders' names
+// and values grow with the rest of the editor, and are never fitted down
+// below the smallest text of the dialog.
+TEST(DialogFontSize, TheLayerStyleSlidersFollowIt) {
+    for (const float font : {14.0f, 22.0f}) {
+        App app = test::boot();
+        app.settings.ui_font_size = font;
+        const float scale = font / 14.0f;
+        app.update(msg::OpenDialog{DialogKind::LayerStyle});
+        app.open_dialog = DialogKind::LayerStyle;
+        for (std::size_t kind = 0; kind < 10; ++kind) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", font " + std::to_string(int(font)));
+            app.update(msg::SelectLayerStyleKind{kind});
+            const auto layer = dialog_layer(app);
+            ASSERT_TRUE(layer);
+            const auto sliders = ui::find_all<ui::ValueSlider>(*layer);
+            ASSERT_FALSE(sliders.empty());
+            for (const ui::ValueSlider* slider : sliders) {
+                EXPECT_FLOAT_EQ(slider->style().text_size, 13.0f * scale) << slider->label();
+                EXPECT_GE(slider->style().min_text_size, 12.0f * scale - 0.01f) << slider->label();
+                EXPECT_GE(slider->style().height, 25.0f * scale - 0.01f) << slider->label();
+            }
+            for (const test::DrawnText& t : drawn(app, *layer)) EXPECT_GE(t.size, 12.0f * scale - 0.01f) << t.content;
         }
     }
 }

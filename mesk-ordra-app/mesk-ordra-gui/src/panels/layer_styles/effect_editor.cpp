@@ -67,15 +67,21 @@ std::array<std::string_view, N> labels_of(const std::array<LabelledOption, N>& o
     return out;
 }
 
+// A slider whose name and value texts follow the editor's interface text size.
+template <class F>
+ui::Element slider(const char* name, float value, std::pair<float, float> range, float step, const ThemePalette& p,
+                   const UiMetrics& m, F on_change) {
+    return dialog_slider(name, value, range, step, "", 1, p, m.ui_text_size, std::move(on_change));
+}
+
 ui::Element number_slider(const char* name, const char* key, float value, std::pair<float, float> range, float step,
-                          std::size_t kind, const ThemePalette& p) {
-    return plain_slider(name, value, range, step, "", 1, p, [key = std::string(key), kind](float v) {
-        return msg::SetLayerStyleNumber{key, kind, v};
-    });
+                          std::size_t kind, const ThemePalette& p, const UiMetrics& m) {
+    return slider(name, value, range, step, p, m,
+                  [key = std::string(key), kind](float v) { return msg::SetLayerStyleNumber{key, kind, v}; });
 }
 ui::Element number_slider(const char* name, const char* key, float value, float hi, float step, std::size_t kind,
-                          const ThemePalette& p) {
-    return number_slider(name, key, value, {0.0f, hi}, step, kind, p);
+                          const ThemePalette& p, const UiMetrics& m) {
+    return number_slider(name, key, value, {0.0f, hi}, step, kind, p, m);
 }
 
 ui::Element swatch(const char* name, ColorPickerTarget target, std::size_t kind, protocol::Color color,
@@ -122,7 +128,8 @@ T entry_or(const protocol::LayerStyle* entry, T fallback) {
     return fallback;
 }
 
-void push_own_sliders(ui::Column& c, std::size_t kind, const protocol::LayerStyle* entry, const ThemePalette& p) {
+void push_own_sliders(ui::Column& c, std::size_t kind, const protocol::LayerStyle* entry, const ThemePalette& p,
+                      const UiMetrics& m) {
     switch (static_cast<Effect>(kind)) {
     case Effect::DropShadow:
     case Effect::InnerShadow: {
@@ -139,10 +146,10 @@ void push_own_sliders(ui::Column& c, std::size_t kind, const protocol::LayerStyl
                     }
                 },
                 static_cast<const protocol::LayerStyle::variant&>(*entry));
-        c.push(number_slider("Angle", "angle", angle, 360, 1, kind, p));
-        c.push(number_slider("Distance", "distance", distance, 100, 1, kind, p));
-        c.push(number_slider("Spread", "spread", spread, 100, 1, kind, p));
-        c.push(number_slider("Size", "size", size, 250, 1, kind, p));
+        c.push(number_slider("Angle", "angle", angle, 360, 1, kind, p, m));
+        c.push(number_slider("Distance", "distance", distance, 100, 1, kind, p, m));
+        c.push(number_slider("Spread", "spread", spread, 100, 1, kind, p, m));
+        c.push(number_slider("Size", "size", size, 250, 1, kind, p, m));
         break;
     }
     case Effect::OuterGlow:
@@ -157,32 +164,32 @@ void push_own_sliders(ui::Column& c, std::size_t kind, const protocol::LayerStyl
                     }
                 },
                 static_cast<const protocol::LayerStyle::variant&>(*entry));
-        c.push(number_slider("Spread", "spread", spread, 100, 1, kind, p));
-        c.push(number_slider("Size", "size", size, 250, 1, kind, p));
+        c.push(number_slider("Spread", "spread", spread, 100, 1, kind, p, m));
+        c.push(number_slider("Size", "size", size, 250, 1, kind, p, m));
         break;
     }
     case Effect::Satin: {
         const auto s = entry_or(entry, st::Satin{false, 1.0f, 120.0f, 11.0f, 14.0f, kBlack, false});
-        c.push(number_slider("Angle", "angle", s.angle, 360, 1, kind, p));
-        c.push(number_slider("Distance", "distance", s.distance, 100, 1, kind, p));
-        c.push(number_slider("Size", "size", s.size, 250, 1, kind, p));
+        c.push(number_slider("Angle", "angle", s.angle, 360, 1, kind, p, m));
+        c.push(number_slider("Distance", "distance", s.distance, 100, 1, kind, p, m));
+        c.push(number_slider("Size", "size", s.size, 250, 1, kind, p, m));
         break;
     }
     case Effect::GradientOverlay: {
         // Scale in percent, as the renderer and the files read it.
         const auto g = entry_or(entry, st::GradientOverlay{false, 1.0f, "Normal", 90.0f, 100.0f, 0});
-        c.push(number_slider("Angle", "angle", g.angle, 360, 1, kind, p));
-        c.push(number_slider("Scale", "scale", g.scale, {10.0f, 150.0f}, 1, kind, p));
+        c.push(number_slider("Angle", "angle", g.angle, 360, 1, kind, p, m));
+        c.push(number_slider("Scale", "scale", g.scale, {10.0f, 150.0f}, 1, kind, p, m));
         break;
     }
     case Effect::PatternOverlay: {
         const auto g = entry_or(entry, st::PatternOverlay{false, 1.0f, "Normal", 100.0f, ""});
-        c.push(number_slider("Scale", "scale", g.scale, {1.0f, 1000.0f}, 1, kind, p));
+        c.push(number_slider("Scale", "scale", g.scale, {1.0f, 1000.0f}, 1, kind, p, m));
         break;
     }
     case Effect::Stroke: {
         const auto s = entry_or(entry, st::Stroke{false, 3.0f, "Outside", 1.0f, kBlack, "Normal"});
-        c.push(number_slider("Size", "size", s.size, 100, 1, kind, p));
+        c.push(number_slider("Size", "size", s.size, 100, 1, kind, p, m));
         break;
     }
     default: break;
@@ -238,26 +245,26 @@ void push_bevel(ui::Column& c, const protocol::LayerStyle* entry, std::size_t ki
     hl.push_back(label("Hl Mode:", m));
     hl.push_back(choice(BLEND_MODE_NAMES, b.highlight_blend_mode, m, text_msg("highlight_blend")));
     c.push(centred_row(std::move(hl), 3.0f));
-    c.push(number_slider("Hl Opacity", "highlight_opacity", b.highlight_opacity, 1, 0.01f, kind, p));
+    c.push(number_slider("Hl Opacity", "highlight_opacity", b.highlight_opacity, 1, 0.01f, kind, p, m));
     c.push(swatch("Highlight Color", ColorPickerTarget::LayerStyleAlt, kind, b.highlight_color, p, m));
     std::vector<ui::Element> sh;
     sh.push_back(label("Sh Mode:", m));
     sh.push_back(choice(BLEND_MODE_NAMES, b.shadow_blend_mode, m,
                         [kind](std::string v) { return msg::SetBevelShadowBlendMode{std::move(v), kind}; }));
     c.push(centred_row(std::move(sh), 3.0f));
-    c.push(plain_slider("Sh Opacity", b.shadow_opacity, {0.0f, 1.0f}, 0.01f, "", 1, p,
-                        [kind](float v) { return msg::SetBevelShadowOpacity{kind, v}; }));
+    c.push(slider("Sh Opacity", b.shadow_opacity, {0.0f, 1.0f}, 0.01f, p, m,
+                  [kind](float v) { return msg::SetBevelShadowOpacity{kind, v}; }));
     c.push(swatch("Shadow Color", ColorPickerTarget::BevelShadow, kind, b.shadow_color, p, m));
     c.push(ui::Rule::horizontal(1.0f));
     c.push(label("Geometry", m));
     c.push(ui::row(label("Contour:", m), choice(CONTOUR_NAMES, b.contour, m, text_msg("contour")))
                .spacing(3.0f)
                .align_y(ui::Alignment::Start));
-    c.push(number_slider("Depth", "depth", b.depth, 500, 1, kind, p));
-    c.push(number_slider("Size", "size", b.size, 250, 1, kind, p));
-    c.push(number_slider("Angle", "angle", b.angle, 360, 1, kind, p));
-    c.push(number_slider("Altitude", "altitude", b.altitude, 90, 1, kind, p));
-    c.push(number_slider("Soften", "soften", b.soften, 16, 1, kind, p));
+    c.push(number_slider("Depth", "depth", b.depth, 500, 1, kind, p, m));
+    c.push(number_slider("Size", "size", b.size, 250, 1, kind, p, m));
+    c.push(number_slider("Angle", "angle", b.angle, 360, 1, kind, p, m));
+    c.push(number_slider("Altitude", "altitude", b.altitude, 90, 1, kind, p, m));
+    c.push(number_slider("Soften", "soften", b.soften, 16, 1, kind, p, m));
 }
 
 }  // namespace
@@ -283,13 +290,12 @@ ui::Element effect_editor(std::size_t kind, std::span<const protocol::LayerStyle
                               [kind](std::string v) { return msg::SetLayerStyleBlendMode{std::move(v), kind}; }));
         c.push(centred_row(std::move(mode), 4.0f));
     }
-    c.push(number_slider("Opacity", "opacity", shown.opacity, 1, 0.01f, kind, p));
+    c.push(number_slider("Opacity", "opacity", shown.opacity, 1, 0.01f, kind, p, m));
     if (effect != Effect::GradientOverlay && effect != Effect::PatternOverlay)
         c.push(swatch("Color", ColorPickerTarget::LayerStyle, kind, shown.color, p, m));
     if (bevel)
         push_bevel(c, entry, kind, p, m);
-    else
-        push_own_sliders(c, kind, entry, p);
+    else push_own_sliders(c, kind, entry, p, m);
     return ui::scrollable(std::move(c)).width(ui::Length::fill()).height(ui::Length::fill());
 }
 

@@ -212,8 +212,6 @@ std::optional<std::string_view> merge_refusal(const document::Document& doc) {
     if (lower.locked) return "Merge Down cannot change the locked layer below: unlock it first";
     if (lower.adjustment)
         return "Merge Down cannot merge into an adjustment layer: it has no pixels to hold the result";
-    if (lower.width != doc.width || lower.height != doc.height)
-        return "Merge Down needs the layer below to cover the whole canvas";
     if (!upper.visible || !lower.visible) return "Merge Down needs both layers visible: show the hidden layer first";
     return std::nullopt;
 }

@@ -194,6 +194,36 @@ TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
     }
 }
 
+// Merge Down onto a text layer, whose pixels cover only its text's box:
+// the text becomes a plain layer holding both pictures, in one step that
+// undo takes back.
+TEST(LayerCommands, MergeDownOntoATextLayerTurnsItIntoPixels) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    const auto text =
+        engine.create_text_layer("Title", "default", 24.0f, 10.0f, 10.0f, 0xFF000000u, 0.0f,
+                                 mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
+    ASSERT_NE(text, 0u);
+    ASSERT_NE(layer(app, text).width, engine.document.width);
+    app.update(msg::AddLayer{});
+    tab.mark_saved();
+    app.status_message.reset();
+    const std::size_t rows = tab.layer_rows.size();
+    const auto picture = engine.get_composite_pixels();
+    app.update(msg::MergeDown{});
+    if (app.status_message) ADD_FAILURE() << app.status_message->text;
+    EXPECT_EQ(tab.layer_rows.size(), rows - 1);
+    EXPECT_EQ(layer(app, text).layer_type, mesk::protocol::LayerType::Raster);
+    EXPECT_EQ(layer(app, text).width, engine.document.width);
+    EXPECT_EQ(engine.get_composite_pixels(), picture);
+    EXPECT_TRUE(tab.unsaved());
+    app.update(msg::Undo{});
+    EXPECT_EQ(tab.layer_rows.size(), rows);
+    EXPECT_EQ(layer(app, text).layer_type, mesk::protocol::LayerType::Text);
+    EXPECT_FALSE(tab.unsaved());
+}
+
 TEST(LayerCommands, FlattenLeavesOneBackgroundAndOneMoreHistoryEntry) {
     App app = boot();
     app.update(msg::AddLayer{});
