@@ -11,6 +11,7 @@
 #include "document/document_tab.hpp"
 #include "messages/dock.hpp"
 #include "messages/layers.hpp"
+#include "shown_runs.hpp"
 #include "theme/shared_theme.hpp"
 
 #include <mesk/ui/flex.hpp>
@@ -30,6 +31,10 @@
 
 namespace mesk::ordra_gui::dock {
 namespace {
+
+using test::shown_runs;
+using test::shown_whole;
+using test::ShownRun;
 
 using mesk::protocol::shape::Rect;
 
@@ -166,37 +171,6 @@ TEST(PanelFit, EveryPanelFitsItsPaneAtEverySizeAndFontSize) {
     }
 }
 
-// The text runs of a laid-out view (window coordinates), each with the part
-// of the window its clipping and scrolling ancestors leave in view.
-struct ShownRun {
-    std::string content;
-    ui::Rect ink, view;
-};
-
-std::vector<ShownRun> shown_runs(const ui::Node& root, ui::Rect window) {
-    std::vector<ShownRun> runs;
-    const std::function<void(const ui::Node&, ui::Point, ui::Rect)> walk = [&](const ui::Node& n, ui::Point at,
-                                                                               ui::Rect view) {
-        const ui::Point here{at.x + n.position.x, at.y + n.position.y};
-        if (n.label) runs.push_back({*n.label, {here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height}, view});
-        if (n.flags & (ui::ClipsChildren | ui::ScrollsChildren)) {
-            const float x1 = std::max(view.x, here.x), y1 = std::max(view.y, here.y);
-            const float x2 = std::min(view.x + view.width, here.x + n.size.width);
-            const float y2 = std::min(view.y + view.height, here.y + n.size.height);
-            view = {x1, y1, std::max(x2 - x1, 0.0f), std::max(y2 - y1, 0.0f)};
-        }
-        for (const ui::Node& c : n.children) walk(c, here, view);
-    };
-    walk(root, {0, 0}, window);
-    return runs;
-}
-
-bool inside(const ui::Rect& r, const ui::Rect& area) {
-    constexpr float kSlack = 0.5f;
-    return r.x >= area.x - kSlack && r.y >= area.y - kSlack && r.x + r.width <= area.x + area.width + kSlack &&
-           r.y + r.height <= area.y + area.height + kSlack;
-}
-
 // The default dock in a low window keeps each panel's main controls in view
 // without scrolling: Tool Settings the brush's Size, Opacity and Flow rows
 // at 1024 x 640, and Filters the header and first two filters of its first
@@ -228,8 +202,7 @@ TEST(PanelFit, TheDefaultDockKeepsTheMainControlsOfToolSettingsAndFiltersInView)
         for (const std::string& text : c.shown)
             EXPECT_TRUE(std::ranges::any_of(runs,
                                             [&](const ShownRun& run) {
-                                                return run.content.starts_with(text) && inside(run.ink, rect) &&
-                                                       inside(run.ink, run.view);
+                                                return run.content.starts_with(text) && shown_whole(run, rect);
                                             }))
                 << text << " is not in view in the pane at " << rect.x << "," << rect.y << " " << rect.width << " x "
                 << rect.height;
