@@ -230,5 +230,37 @@ TEST(PanelFontSize, TheFiltersFormAndTheGeometryPanelFollowIt) {
     }
 }
 
+// The Script panel (title, gutter, run row, errors, reference), Layer
+// Details and Custom Shapes (header, folder and tile captions), made for the
+// default panel text, grow with it: every text at its default size scaled.
+TEST(PanelFontSize, ScriptLayerDetailsAndCustomShapesFollowIt) {
+    struct Shown {
+        PanelId panel;
+        std::vector<std::pair<const char*, float>> texts;  // a text's start and its size at the default text
+    };
+    const Shown panels[] = {
+        {PanelId::Script,
+         {{"MESK Script", 15.0f}, {"  1", 12.0f}, {"Clear", 13.0f}, {"Ready", 13.0f}, {"No errors", 12.0f},
+          {"Command Reference", 15.0f}, {"Layer:", 13.0f}, {"layer Name", 12.0f}}},
+        {PanelId::LayerDetails, {{"Name:", 13.0f}, {"Background", 13.0f}, {"Opacity:", 13.0f}}},
+        {PanelId::CustomShapes, {{"Custom Shapes", 15.0f}, {"Refresh", 13.0f}, {"arrow", 13.0f}}},
+    };
+    for (const float panel_font : {13.0f, 18.0f, 24.0f}) {
+        App app = test::boot();
+        app.settings.panel_font_size = panel_font;
+        app.active_tab().engine.custom_shapes.refresh();
+        ASSERT_FALSE(app.active_tab().engine.custom_shapes.shapes.empty());
+        const float scale = panel_font / 13.0f;
+        for (const Shown& shown : panels) {
+            SCOPED_TRACE(std::string(title(shown.panel)) + ", font " + std::to_string(int(panel_font)));
+            const ui::Element panel =
+                dock::panel_content(shown.panel, app, current_theme_palette(app.theme), app.settings.ui_metrics());
+            const auto texts = drawn_texts(app, panel, {480.0f * scale, 2400});
+            for (const auto& [text, size] : shown.texts) EXPECT_FLOAT_EQ(drawn_size(texts, text), size * scale) << text;
+            for (const test::DrawnText& t : texts) EXPECT_GE(t.size, 12.0f * scale - 0.01f) << t.content;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mesk::ordra_gui
