@@ -8,6 +8,7 @@
 #include "test_support.hpp"
 
 #include "app/app.hpp"
+#include "app/chrome_views.hpp"
 #include "dialogs/filter_dialog_kind.hpp"
 #include "dock/dock_area.hpp"
 #include "dock/geometry.hpp"
@@ -258,6 +259,18 @@ TEST(PanelFontSize, ScriptLayerDetailsAndCustomShapesFollowIt) {
             const auto texts = drawn_texts(app, panel, {480.0f * scale, 2400});
             for (const auto& [text, size] : shown.texts) EXPECT_FLOAT_EQ(drawn_size(texts, text), size * scale) << text;
             for (const test::DrawnText& t : texts) EXPECT_GE(t.size, 12.0f * scale - 0.01f) << t.content;
+            // And all of it fits the panel's pane at its least size, docked
+            // alone, what it does not show reachable by scrolling.
+            static auto renderer = ui::make_measuring_renderer();
+            const auto limits = dock::panel_size_limits(shown.panel);
+            const ui::Size pane{limits.width.min, limits.height.min};
+            app.dock = DockState();
+            app.dock.grid = DockState::Grid(shown.panel);
+            app.dock.focus = app.dock.grid.layout().panes().front();
+            ui::UserInterface laid(pane);
+            laid.rebuild(chrome::dock_area(app, current_theme_palette(app.theme), chrome::ui_metrics(app)), *renderer);
+            const auto faults = ui::audit_layout(laid.layout(), {0, 0, pane.width, pane.height});
+            EXPECT_TRUE(faults.empty()) << ui::describe(faults);
         }
     }
 }

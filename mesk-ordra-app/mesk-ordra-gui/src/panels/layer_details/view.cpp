@@ -9,6 +9,7 @@
 #include <mesk/ui/scrollable.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <cmath>
 #include <fmt/format.h>
@@ -63,9 +64,12 @@ std::string parent_text(std::optional<std::uint64_t> parent) {
 }
 
 ui::Element detail_row(std::string label, std::string value, float text_size) {
-    return ui::row(ui::text(std::move(label)).size(text_size).line_height(kLine),
-                   ui::text(std::move(value)).size(text_size).line_height(kLine).wrapping(ui::Wrapping::WordOrGlyph))
-        .spacing(4);
+    // The value moves under its label where a narrow pane with large text
+    // leaves it no room beside it.
+    return ui::wrap(ui::text(std::move(label)).size(text_size).line_height(kLine),
+                    ui::text(std::move(value)).size(text_size).line_height(kLine).wrapping(ui::Wrapping::WordOrGlyph))
+        .spacing(4)
+        .line_spacing(0);
 }
 
 ui::Element view(const State&, const Input& input) {
