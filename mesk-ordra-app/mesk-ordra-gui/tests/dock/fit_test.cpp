@@ -149,6 +149,21 @@ private:
     std::optional<std::string> saved_;
 };
 
+// With text 24, Tool Settings keeps every tool's settings reachable in its
+// least pane: "Reset to Defaults" wrapped and left them no height.
+TEST(PanelFit, ToolSettingsKeepsItsSettingsReachableInItsLeastPaneWithLargeText) {
+    App app = busy_app();
+    app.settings.ui_font_size = 24;
+    app.settings.panel_font_size = 24;
+    const PanelSizeLimits limits = panel_size_limits(PanelId::ToolSettings);
+    for (const auto& [variant, set_up] : variants_of(PanelId::ToolSettings)) {
+        set_up(app);
+        auto faults = audit_pane(app, PanelId::ToolSettings, {limits.width.min, limits.height.min});
+        std::erase_if(faults, [](const ui::LayoutFault& f) { return f.kind != ui::LayoutFault::Kind::Unreachable; });
+        EXPECT_TRUE(faults.empty()) << variant << ":\n" << ui::describe(faults);
+    }
+}
+
 TEST(PanelFit, EveryPanelFitsItsPaneAtEverySizeAndFontSize) {
     const DeepDataFolder deep;
     App app = busy_app();

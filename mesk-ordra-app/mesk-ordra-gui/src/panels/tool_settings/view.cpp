@@ -51,7 +51,10 @@ ui::Element section_for_tool(ToolSettingsPanelInput& in) {
 
 ui::Element view(ToolSettingsPanelInput in) {
     ui::Element section = section_for_tool(in);
-    ui::Element reset = ui::button(ui::text("Reset to Defaults").size(in.metrics.panel_text_size).font(in.ui_font))
+    // One line: wrapped in a narrow pane with large text, it took the
+    // settings' whole height.
+    ui::Element reset =
+        ui::button(ui::text("Reset to Defaults").size(in.metrics.panel_text_size).font(in.ui_font).elide())
                             .padding(ui::Padding(4.0f, 8.0f))
                             .style(panels::panel_button_style(in.palette))
                             .on_press(msg::ResetToolSettings{});
