@@ -189,19 +189,29 @@ TEST(PanelFit, EveryPanelFitsItsPaneAtEverySizeAndFontSize) {
 // The default dock in a low window keeps each panel's main controls in view
 // without scrolling: Tool Settings the brush's Size, Opacity and Flow rows
 // at 1024 x 640, and Filters the header and first two filters of its first
-// group over Apply and Reset at 1280 x 800.
+// group over Apply and Reset at 1280 x 800; with text 24 Filters keeps its
+// first group's header over Apply and Reset, which it cut off.
 TEST(PanelFit, TheDefaultDockKeepsTheMainControlsOfToolSettingsAndFiltersInView) {
     struct Case {
-        float width, height;
+        float width, height, font;  // the interface and panel text size, 0 for the default ones
         PanelId panel;
         std::vector<std::string> shown;
     };
-    const Case cases[] = {{1024, 640, PanelId::ToolSettings, {"Size", "Opacity", "Flow"}},
-                          {1280, 800, PanelId::Filters, {"Blur", "Box Blur", "Gaussian Blur", "Apply", "Reset"}}};
+    const Case cases[] = {
+        {1024, 640, 0, PanelId::ToolSettings, {"Size", "Opacity", "Flow"}},
+        {1280, 800, 0, PanelId::Filters, {"Blur", "Box Blur", "Gaussian Blur", "Apply", "Reset"}},
+        {1024, 640, 24, PanelId::Filters, {"Blur", "Apply", "Reset"}},
+        {1280, 800, 24, PanelId::Filters, {"Blur", "Apply", "Reset"}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(title(c.panel)) + " at " + std::to_string(int(c.width)));
+        SCOPED_TRACE(std::string(title(c.panel)) + " at " + std::to_string(int(c.width)) + ", font " +
+                     std::to_string(int(c.font)));
         App app = std::move(App::create(std::nullopt, std::nullopt).first);
         app.dock = DockState::default_layout();
+        if (c.font > 0) {
+            app.settings.ui_font_size = c.font;
+            app.settings.panel_font_size = c.font;
+        }
         app.update(msg::WindowResized{c.width, c.height});
         static auto renderer = ui::make_measuring_renderer();
         ui::UserInterface ui({c.width, c.height});
