@@ -96,6 +96,9 @@ TEST(PanelFontSize, LayersLayerStylesAndToolSettingsTextsFollowIt) {
             ASSERT_NE(slider, nullptr);
             EXPECT_FLOAT_EQ(slider->style().text_size, panel_font) << slider->label();
             EXPECT_GE(slider->style().height, panel_font + 12.0f) << slider->label();
+            // A long label is shortened before its text shrinks far under
+            // the panel text: 12 px at the default text, scaled with it.
+            EXPECT_GE(slider->style().min_text_size, 12.0f * panel_font / 13.0f - 0.01f) << slider->label();
         }
     }
 }
