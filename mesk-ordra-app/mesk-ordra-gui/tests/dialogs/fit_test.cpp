@@ -12,8 +12,8 @@
 #include "document/document_tab.hpp"
 #include "messages/adjustments.hpp"
 #include "messages/dialogs.hpp"
-#include "messages/dock_profiles.hpp"
 #include "messages/dock.hpp"
+#include "messages/dock_profiles.hpp"
 #include "messages/live_filters.hpp"
 #include "messages/rename.hpp"
 #include "shown_runs.hpp"
@@ -168,21 +168,26 @@ TEST(DialogFit, TheClosingButtonsStayInViewInALowWindowWithLargeText) {
                          },
                          "Apply"});
     // Open Documents over more documents than the room shows.
-    roads.push_back({"open documents", [](App& app) {
+    roads.push_back({"open documents",
+                     [](App& app) {
                          add_documents(app, 30);
                          app.update(msg::OpenDialog{DialogKind::OpenDocuments});
                      },
                      "Close"});
     // The dialogs App stacks of their own: Rename Layer, and Dock Layout
     // Profiles over more profiles than the room shows.
-    roads.push_back({"rename layer",
-                     [](App& app) { app.update(msg::LayerRenameStart{app.active_tab().engine.document.layers.at(0).id}); },
-                     "Cancel", [](const App& app) -> std::optional<ui::Element> {
-                         const Frame frame = dialog_frame_of(app);
-                         return with_control_text(rename_layer::view({frame, app.layer_rename->text}), frame);
-                     }});
+    roads.push_back(
+        {"rename layer",
+         [](App& app) { app.update(msg::LayerRenameStart{app.active_tab().engine.document.layers.at(0).id}); },
+         "Cancel",
+         [](const App& app) -> std::optional<ui::Element> {
+             const Frame frame = dialog_frame_of(app);
+             return with_control_text(rename_layer::view({frame, app.layer_rename->text}), frame);
+         }});
     const std::vector<std::string> profiles(20, "A profile");
-    roads.push_back({"dock layout profiles", [](App& app) { app.update(msg::OpenDockProfiles{}); }, "Close",
+    roads.push_back({"dock layout profiles",
+                     [](App& app) { app.update(msg::OpenDockProfiles{}); },
+                     "Close",
                      [&profiles](const App& app) -> std::optional<ui::Element> {
                          const Frame frame = dialog_frame_of(app);
                          dock_profiles::Input in{frame};

@@ -225,10 +225,8 @@ TEST(PanelFit, TheDefaultDockKeepsTheMainControlsOfToolSettingsAndFiltersInView)
         // A run in the pane that starts with the text and is drawn whole
         // where its scrolled area shows it.
         for (const std::string& text : c.shown)
-            EXPECT_TRUE(std::ranges::any_of(runs,
-                                            [&](const ShownRun& run) {
-                                                return run.content.starts_with(text) && shown_whole(run, rect);
-                                            }))
+            EXPECT_TRUE(std::ranges::any_of(
+                runs, [&](const ShownRun& run) { return run.content.starts_with(text) && shown_whole(run, rect); }))
                 << text << " is not in view in the pane at " << rect.x << "," << rect.y << " " << rect.width << " x "
                 << rect.height;
     }

@@ -244,8 +244,14 @@ TEST(PanelFontSize, ScriptLayerDetailsAndCustomShapesFollowIt) {
     };
     const Shown panels[] = {
         {PanelId::Script,
-         {{"MESK Script", 15.0f}, {"  1", 12.0f}, {"Clear", 13.0f}, {"Ready", 13.0f}, {"No errors", 12.0f},
-          {"Command Reference", 15.0f}, {"Layer:", 13.0f}, {"layer Name", 12.0f}}},
+         {{"MESK Script", 15.0f},
+          {"  1", 12.0f},
+          {"Clear", 13.0f},
+          {"Ready", 13.0f},
+          {"No errors", 12.0f},
+          {"Command Reference", 15.0f},
+          {"Layer:", 13.0f},
+          {"layer Name", 12.0f}}},
         {PanelId::LayerDetails, {{"Name:", 13.0f}, {"Background", 13.0f}, {"Opacity:", 13.0f}}},
         {PanelId::CustomShapes, {{"Custom Shapes", 15.0f}, {"Refresh", 13.0f}, {"arrow", 13.0f}}},
     };

@@ -73,18 +73,19 @@ ui::Element view(const Input& in) {
     ui::Element content =
         // The profiles take the height they need and give way in a low
         // window, so the field and Close stay in view.
-        ui::column(yielding_body(std::move(list)), ui::Rule::horizontal(1.0f), sans("New profile name:", in.text(13.0f)),
-                   ui::row(ui::text_input("My Layout", std::string(in.new_name))
-                               .width(kFill)
-                               .on_input([](std::string text) { return msg::SetNewDockProfileName{std::move(text)}; }),
-                           std::move(save))
-                       .spacing(8.0f)
-                       .width(kFill),
-                   ui::Rule::horizontal(1.0f),
-                   ui::row(ui::button(sans("Close", in.text(13.0f)))
-                               .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
-                               .on_press(msg::CloseDockProfiles{}))
-                       .width(kFill))
+        ui::column(
+            yielding_body(std::move(list)), ui::Rule::horizontal(1.0f), sans("New profile name:", in.text(13.0f)),
+            ui::row(ui::text_input("My Layout", std::string(in.new_name)).width(kFill).on_input([](std::string text) {
+                return msg::SetNewDockProfileName{std::move(text)};
+            }),
+                    std::move(save))
+                .spacing(8.0f)
+                .width(kFill),
+            ui::Rule::horizontal(1.0f),
+            ui::row(ui::button(sans("Close", in.text(13.0f)))
+                        .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
+                        .on_press(msg::CloseDockProfiles{}))
+                .width(kFill))
             .spacing(8.0f)
             .padding(ui::Padding(16.0f))
             .width(ui::Length::fixed(in.text(420.0f)));

@@ -45,12 +45,11 @@ ui::Element view(const Input& in) {
                             .padding(ui::Padding(6.0f, 10.0f, 10.0f, 10.0f));
     // The rows fill what the window offers; the card does not share it
     // with the spaces that centre it.
-    ui::Element card =
-        ui::container(ui::column(dialog_title_bar("Open Documents", p, false, in.text(1.0f)),
-                                 yielding_body(std::move(rows)), std::move(close)))
-            .width(ui::Length::shrink())
-            .padding(ui::Padding(1.0f))
-            .style(dialog_card_style(p, false));
+    ui::Element card = ui::container(ui::column(dialog_title_bar("Open Documents", p, false, in.text(1.0f)),
+                                                yielding_body(std::move(rows)), std::move(close)))
+                           .width(ui::Length::shrink())
+                           .padding(ui::Padding(1.0f))
+                           .style(dialog_card_style(p, false));
     return ui::stack(dialog_backdrop(), shift_element(std::move(card), in.dx, in.dy))
         .width(ui::Length::fill())
         .height(ui::Length::fill());

@@ -29,18 +29,18 @@ ui::Element view(const Input& in) {
     const Frame& f = in;
     const ThemePalette& p = in.palette;
     ui::Element content =
-        ui::column(ui::text("Layer name")
-                       .size(f.text(13.0f))
-                       .color(p.text_secondary)
-                       .line_height(ui::LineHeight::relative(1.3f))
-                       .font(ui::Font::generic(ui::Font::Family::SansSerif)),
-                   ui::text_input("Layer name", std::string(in.text))
-                       .id(ui::WidgetId(std::string(kNameFieldId)))
-                       .width(ui::Length::fill())
-                       .on_input([](std::string text) { return msg::LayerRenameInput{std::move(text)}; })
-                       .on_submit(msg::LayerRenameConfirm{}),
-                   ui::row(rename_control(in), dialog_secondary_button("Cancel", msg::LayerRenameCancel{}, in))
-                       .spacing(8.0f))
+        ui::column(
+            ui::text("Layer name")
+                .size(f.text(13.0f))
+                .color(p.text_secondary)
+                .line_height(ui::LineHeight::relative(1.3f))
+                .font(ui::Font::generic(ui::Font::Family::SansSerif)),
+            ui::text_input("Layer name", std::string(in.text))
+                .id(ui::WidgetId(std::string(kNameFieldId)))
+                .width(ui::Length::fill())
+                .on_input([](std::string text) { return msg::LayerRenameInput{std::move(text)}; })
+                .on_submit(msg::LayerRenameConfirm{}),
+            ui::row(rename_control(in), dialog_secondary_button("Cancel", msg::LayerRenameCancel{}, in)).spacing(8.0f))
             .spacing(8.0f)
             .padding(ui::Padding(14.0f))
             .width(ui::Length::fill());

@@ -156,10 +156,9 @@ ui::Element view(const State&, const Input& in) {
                                 .min_height(kTileHeight / s);
     // One line for the folder, however long its path: wrapped, a long path
     // took the rows of the list.
-    return ui::container(
-               ui::column(std::move(header), elided(label(in.folder, 12.0f * s).color(p.text_secondary), p),
-                          std::move(grid_area))
-                   .spacing(4.0f))
+    return ui::container(ui::column(std::move(header), elided(label(in.folder, 12.0f * s).color(p.text_secondary), p),
+                                    std::move(grid_area))
+                             .spacing(4.0f))
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .padding(ui::Padding(4.0f))

@@ -48,7 +48,8 @@ ui::Element sheet(const protocol::LayerInfo& r, float size) {
     c.push(detail_row("Parent:", parent_text(r.parent_id), size));
     c.push(ui::Rule::horizontal(1));
     c.push(detail_row("Effects:", yes_no(r.has_effects), size));
-    c.push(detail_row("Vector:", r.is_vector ? fmt::format("{} shapes", r.vector_shape_count) : std::string("None"), size));
+    c.push(detail_row("Vector:", r.is_vector ? fmt::format("{} shapes", r.vector_shape_count) : std::string("None"),
+                      size));
     c.push(detail_row("Collapsed:", yes_no(r.collapsed), size));
     return c;
 }

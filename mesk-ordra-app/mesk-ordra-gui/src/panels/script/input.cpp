@@ -8,8 +8,13 @@
 namespace mesk::ordra_gui {
 
 panels::script::Input panels::script::panel_input(const App& app, const ThemePalette& palette) {
-    return Input{app.script_editor, app.script_error, app.script_error_line, app.script_running, palette,
-                 app.settings.ui_font(), app.settings.ui_metrics().panel_text_size / 13.0f};
+    return Input{app.script_editor,
+                 app.script_error,
+                 app.script_error_line,
+                 app.script_running,
+                 palette,
+                 app.settings.ui_font(),
+                 app.settings.ui_metrics().panel_text_size / 13.0f};
 }
 
 }  // namespace mesk::ordra_gui

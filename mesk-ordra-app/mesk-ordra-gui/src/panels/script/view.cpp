@@ -154,8 +154,10 @@ ui::Element error_section(const Input& in) {
         }
     }
     if (auto hint = mesk::script::parser::error_hint(error)) {
-        body.push(ui::container(ui::text(fmt::format("\U0001F4A1 {}", *hint)).font(in.font).size(13.0f * in.scale).color(kLightGrey))
-                      .style(tinted(ui::Color::rgba(0.04f, 0.12f, 0.24f, 0.2f))));
+        body.push(
+            ui::container(
+                ui::text(fmt::format("\U0001F4A1 {}", *hint)).font(in.font).size(13.0f * in.scale).color(kLightGrey))
+                .style(tinted(ui::Color::rgba(0.04f, 0.12f, 0.24f, 0.2f))));
     }
     return ui::container(ui::container(std::move(body)).padding(ui::Padding(6.0f)))
         .width(ui::Length::fill())
@@ -167,8 +169,11 @@ ui::Element reference(const Input& in) {
     rows.spacing(2.0f);
     rows.push(ui::text("Command Reference").size(15.0f * in.scale).font(in.font).color(in.palette.text));
     for (const auto& [header, entry] : COMMAND_REFERENCE) {
-        if (!header.empty()) rows.push(ui::text(std::string(header)).size(13.0f * in.scale).font(in.font).color(in.palette.text_secondary));
-        rows.push(ui::text(std::string(entry)).font(ui::Font::monospace()).size(12.0f * in.scale).color(in.palette.text));
+        if (!header.empty())
+            rows.push(
+                ui::text(std::string(header)).size(13.0f * in.scale).font(in.font).color(in.palette.text_secondary));
+        rows.push(
+            ui::text(std::string(entry)).font(ui::Font::monospace()).size(12.0f * in.scale).color(in.palette.text));
     }
     return rows;
 }
@@ -194,8 +199,11 @@ ui::Element body(const Input& in, float pane_height) {
     ui::Column col;
     col.spacing(kSpacing);
     // One line, as the editor's height counts it: a narrow pane ends it in "…".
-    col.push(
-        ui::text("MESK Script \u2014 Organic DSL").size(kTitleSize * in.scale).font(in.font).color(in.palette.text).elide());
+    col.push(ui::text("MESK Script \u2014 Organic DSL")
+                 .size(kTitleSize * in.scale)
+                 .font(in.font)
+                 .color(in.palette.text)
+                 .elide());
     col.push(thin_rule(in.palette));
     col.push(ui::row(gutter(in, height), editor(in, height)).spacing(4.0f));
     // Run comes first: in a narrow pane with large text the rest of the row
@@ -234,8 +242,9 @@ ui::Element view(const State&, const Input& in) {
     };
     return ui::responsive(
         [shown = Shown{&in.editor, in.error, in.error_line, in.running, in.palette, in.font, in.scale}](ui::Size size) {
-            return body({*shown.editor, shown.error, shown.error_line, shown.running, shown.palette, shown.font, shown.scale},
-                        size.height);
+            return body(
+                {*shown.editor, shown.error, shown.error_line, shown.running, shown.palette, shown.font, shown.scale},
+                size.height);
         });
 }
 

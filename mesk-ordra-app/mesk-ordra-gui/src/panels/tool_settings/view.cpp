@@ -55,9 +55,9 @@ ui::Element view(ToolSettingsPanelInput in) {
     // settings' whole height.
     ui::Element reset =
         ui::button(ui::text("Reset to Defaults").size(in.metrics.panel_text_size).font(in.ui_font).elide())
-                            .padding(ui::Padding(4.0f, 8.0f))
-                            .style(panels::panel_button_style(in.palette))
-                            .on_press(msg::ResetToolSettings{});
+            .padding(ui::Padding(4.0f, 8.0f))
+            .style(panels::panel_button_style(in.palette))
+            .on_press(msg::ResetToolSettings{});
     ui::Element column = ui::column(ui::scrollable(std::move(section)).height(Length::fill()).width(Length::fill()),
                                     ui::Rule::horizontal(1.0f), std::move(reset))
                              .spacing(2.0f)
