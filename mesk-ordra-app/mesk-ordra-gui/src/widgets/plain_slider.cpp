@@ -33,7 +33,9 @@ ui::ValueSliderStyle plain_slider_style(const ThemePalette& palette) {
 ui::ValueSliderStyle in_panel_text(ui::ValueSliderStyle style, const UiMetrics& metrics) {
     style.font = metrics.font;
     style.text_size = metrics.panel_text_size;
-    style.min_text_size = std::min(metrics.small_text_size, 12.0f);
+    // A label too long for the bar shrinks to 12 px at the default text,
+    // as much less at a larger one, then ends in "…".
+    style.min_text_size = std::min(metrics.small_text_size, 12.0f * metrics.panel_text_size / 13.0f);
     style.height = std::max(metrics.row_height, style.height);
     return style;
 }

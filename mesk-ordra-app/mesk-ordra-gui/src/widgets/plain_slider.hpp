@@ -25,8 +25,8 @@ ui::ValueSliderStyle themed_slider_style(const ThemePalette& palette, ui::Color 
 ui::ValueSliderStyle plain_slider_style(const ThemePalette& palette);
 
 // A slider style in a panel's font and text size (the panel text size,
-// fitted down to at most 12 for a long name in a narrow pane), the row
-// max(P + 12, 25) high.
+// fitted down to at most 12 x P / 13 for a long name in a narrow pane), the
+// row max(P + 12, 25) high.
 ui::ValueSliderStyle in_panel_text(ui::ValueSliderStyle style, const UiMetrics& metrics);
 
 // A slider style made for the default interface text (14), with its texts,

@@ -5,24 +5,38 @@
 // row reachable by scrolling; and the card is never taller than the window
 // (what it holds scrolls instead).
 #include "app/app.hpp"
+#include "dialogs/dock_profiles/view.hpp"
 #include "dialogs/hosting.hpp"
+#include "dialogs/kit/frame.hpp"
+#include "dialogs/rename_layer/view.hpp"
 #include "document/document_tab.hpp"
 #include "messages/adjustments.hpp"
 #include "messages/dialogs.hpp"
 #include "messages/dock.hpp"
+#include "messages/dock_profiles.hpp"
 #include "messages/live_filters.hpp"
+#include "messages/rename.hpp"
+#include "shown_runs.hpp"
 
+#include <mesk/engine_api/engine.hpp>
 #include <mesk/ui/layout_audit.hpp>
 #include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/user_interface.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace mesk::ordra_gui::dialogs {
 namespace {
+
+using test::inside;
+using test::shown_runs;
+using test::shown_whole;
+using test::ShownRun;
 
 // The card of a dialog layer made by the kit's frames: the backdrop, then
 // the column of the row that holds the card between its gaps and spaces.
@@ -68,6 +82,16 @@ std::vector<DialogKind> kinds() {
     return out;
 }
 
+// `count` more documents, made the active one by one as opening them does.
+void add_documents(App& app, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string name = "Picture " + std::to_string(i + 1);
+        app.documents.push_back(
+            DocumentTab::from_document(*engine_api::Engine::create(name, 64, 64, false), name, std::nullopt, false));
+    }
+    app.active_document = app.documents.size() - 1;
+}
+
 TEST(DialogFit, EveryDialogFitsItsCardInEveryWindowAndFontSize) {
     App app = std::move(App::create(std::nullopt, std::nullopt).first);
     for (float font : {12.0f, 14.0f, 18.0f}) {
@@ -100,37 +124,6 @@ TEST(DialogFit, EveryDialogFitsItsCardInEveryWindowAndFontSize) {
     }
 }
 
-// A text run of a laid-out view (window coordinates) and the part of the
-// window its clipping and scrolling ancestors leave in view.
-struct ShownRun {
-    std::string content;
-    ui::Rect ink, view;
-};
-
-std::vector<ShownRun> shown_runs(const ui::Node& root, ui::Rect window) {
-    std::vector<ShownRun> runs;
-    const std::function<void(const ui::Node&, ui::Point, ui::Rect)> walk = [&](const ui::Node& n, ui::Point at,
-                                                                               ui::Rect view) {
-        const ui::Point here{at.x + n.position.x, at.y + n.position.y};
-        if (n.label) runs.push_back({*n.label, {here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height}, view});
-        if (n.flags & (ui::ClipsChildren | ui::ScrollsChildren)) {
-            const float x1 = std::max(view.x, here.x), y1 = std::max(view.y, here.y);
-            const float x2 = std::min(view.x + view.width, here.x + n.size.width);
-            const float y2 = std::min(view.y + view.height, here.y + n.size.height);
-            view = {x1, y1, std::max(x2 - x1, 0.0f), std::max(y2 - y1, 0.0f)};
-        }
-        for (const ui::Node& c : n.children) walk(c, here, view);
-    };
-    walk(root, {0, 0}, window);
-    return runs;
-}
-
-bool inside(const ui::Rect& r, const ui::Rect& area) {
-    constexpr float kSlack = 0.5f;
-    return r.x >= area.x - kSlack && r.y >= area.y - kSlack && r.x + r.width <= area.x + area.width + kSlack &&
-           r.y + r.height <= area.y + area.height + kSlack;
-}
-
 // In a 1024 x 640 window with interface text 24 and panel text 18 every
 // card stays within the room it opens in, and a card taller than the room
 // gives way above its buttons: Create, Apply, Cancel, OK and Close are
@@ -148,6 +141,9 @@ TEST(DialogFit, TheClosingButtonsStayInViewInALowWindowWithLargeText) {
         std::string name;
         std::function<void(App&)> open;
         const char* button;  // drawn whole, or nothing when the card has none of its own to check
+        std::function<std::optional<ui::Element>(const App&)> layer = dialog_layer;
+        // The closing buttons' texts; a list's own buttons of the same text may scroll.
+        std::vector<std::string> closing = {"Create", "Apply", "Cancel", "OK", "Close"};
     };
     std::vector<Road> roads;
     for (const DialogKind& kind : kinds())
@@ -171,11 +167,39 @@ TEST(DialogFit, TheClosingButtonsStayInViewInALowWindowWithLargeText) {
                              app.update(msg::AddAdjustmentLayer{adjustment});
                          },
                          "Apply"});
+    // Open Documents over more documents than the room shows.
+    roads.push_back({"open documents",
+                     [](App& app) {
+                         add_documents(app, 30);
+                         app.update(msg::OpenDialog{DialogKind::OpenDocuments});
+                     },
+                     "Close"});
+    // The dialogs App stacks of their own: Rename Layer, and Dock Layout
+    // Profiles over more profiles than the room shows.
+    roads.push_back(
+        {"rename layer",
+         [](App& app) { app.update(msg::LayerRenameStart{app.active_tab().engine.document.layers.at(0).id}); },
+         "Cancel",
+         [](const App& app) -> std::optional<ui::Element> {
+             const Frame frame = dialog_frame_of(app);
+             return with_control_text(rename_layer::view({frame, app.layer_rename->text}), frame);
+         }});
+    const std::vector<std::string> profiles(20, "A profile");
+    roads.push_back({"dock layout profiles",
+                     [](App& app) { app.update(msg::OpenDockProfiles{}); },
+                     "Close",
+                     [&profiles](const App& app) -> std::optional<ui::Element> {
+                         const Frame frame = dialog_frame_of(app);
+                         dock_profiles::Input in{frame};
+                         in.names = profiles;
+                         return with_control_text(dock_profiles::view(in), frame);
+                     },
+                     {"Close"}});
     static auto renderer = ui::make_measuring_renderer();
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         const App app = opened(road.open);
-        const auto layer = dialog_layer(app);
+        const auto layer = road.layer(app);
         ASSERT_TRUE(layer);
         const ui::Rect room = dialog_room(app);
         ui::UserInterface ui(room.size());
@@ -193,15 +217,45 @@ TEST(DialogFit, TheClosingButtonsStayInViewInALowWindowWithLargeText) {
         }
         bool found = false;
         for (const ShownRun& run : shown_runs(ui.layout(), window)) {
-            if (run.content != "Create" && run.content != "Apply" && run.content != "Cancel" && run.content != "OK" &&
-                run.content != "Close")
-                continue;
+            if (std::ranges::find(road.closing, run.content) == road.closing.end()) continue;
             found = found || (road.button && run.content == road.button);
-            EXPECT_TRUE(inside(run.ink, window) && inside(run.ink, run.view))
+            EXPECT_TRUE(shown_whole(run, window))
                 << run.content << " at " << run.ink.x << "," << run.ink.y << " is not in view in the room of "
                 << room.width << " x " << room.height;
         }
         if (road.button) EXPECT_TRUE(found) << road.button;
+    }
+}
+
+// Open Documents shows every open document where the room has space for
+// them, whatever the text size: its list is as tall as its rows, not a
+// fixed height, and scrolls only when the room ends.
+TEST(DialogFit, OpenDocumentsListsEveryDocumentTheRoomHasSpaceFor) {
+    struct Case {
+        float width, height, font;
+        std::size_t documents;
+    };
+    for (const Case c : {Case{1280, 800, 14, 12}, Case{1920, 1200, 14, 24}, Case{1920, 1200, 24, 14}}) {
+        SCOPED_TRACE(std::to_string(c.documents) + " documents at " + std::to_string(int(c.width)) + ", font " +
+                     std::to_string(int(c.font)));
+        App app = std::move(App::create(std::nullopt, std::nullopt).first);
+        app.settings.ui_font_size = c.font;
+        app.update(msg::WindowResized{c.width, c.height});
+        add_documents(app, c.documents - 1);
+        app.update(msg::OpenDialog{DialogKind::OpenDocuments});
+        const auto layer = dialog_layer(app);
+        ASSERT_TRUE(layer);
+        static auto renderer = ui::make_measuring_renderer();
+        const ui::Rect room = dialog_room(app);
+        ui::UserInterface ui(room.size());
+        ui.rebuild(*layer, *renderer);
+        const auto runs = shown_runs(ui.layout(), {0, 0, room.width, room.height});
+        for (std::size_t i = 0; i < app.documents.size(); ++i) {
+            const std::string name = app.documents[i].name;
+            EXPECT_TRUE(std::ranges::any_of(runs, [&](const ShownRun& run) {
+                return run.content.ends_with(name) && shown_whole(run, {0, 0, room.width, room.height});
+            })) << name;
+        }
     }
 }
 

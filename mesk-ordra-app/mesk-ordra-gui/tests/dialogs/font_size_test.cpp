@@ -1,14 +1,19 @@
 // Dialog texts follow the interface text size set in Preferences: the kit's
 // titles and buttons, New Image, Image Size, Canvas Size, Curves, the
 // Image-menu dialogs, the Brush Editor, Layer Style, Levels, the tone and save
-// dialogs and the texts of fields, lists and checkboxes stayed at the sizes
-// made for the default text.
+// dialogs, Open Documents, Expand Canvas, Unsaved Changes, the selection
+// modify dialogs, About, Rename Layer, Dock Layout Profiles and the texts of
+// fields, lists and checkboxes stayed at the sizes made for the default
+// text.
 #include "../theme/drawn_texts.hpp"
 #include "test_support.hpp"
 
 #include "app/app.hpp"
 #include "curves_graph/curves_graph.hpp"
+#include "dialogs/dock_profiles/view.hpp"
 #include "dialogs/hosting.hpp"
+#include "dialogs/kit/frame.hpp"
+#include "dialogs/rename_layer/view.hpp"
 #include "document/document_tab.hpp"
 #include "messages/all.hpp"
 #include "theme/shared_theme.hpp"
@@ -21,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace mesk::ordra_gui::dialogs {
@@ -41,6 +47,7 @@ TEST(DialogFontSize, TitlesButtonsAndEveryTextOfTheDialogsFollowIt) {
         const char* title;
         const char* button;
         float button_size;  // at the default text size
+        bool sliders = true;  // its sliders' texts are checked too
     };
     for (const float font : {14.0f, 18.0f, 24.0f}) {
         App app = test::boot();
@@ -53,12 +60,17 @@ TEST(DialogFontSize, TitlesButtonsAndEveryTextOfTheDialogsFollowIt) {
               Dialog{DialogKind::Curves, "Curves", "Reset", 12.0f}, Dialog{DialogKind::Trim, "Trim", "Apply", 12.0f},
               Dialog{DialogKind::Wavelet, "Wavelet", "Apply", 12.0f},
               Dialog{DialogKind::BrushEditor, "Brush Editor", "Close", 12.0f},
-              Dialog{DialogKind::LayerStyle, "Layer Style", "Cancel", 13.0f},
+              Dialog{DialogKind::LayerStyle, "Layer Style", "Cancel", 13.0f, false},
               Dialog{DialogKind::LiveFilter, "Levels", "Reset", 12.0f},
               Dialog{DialogKind::BrightnessContrast, "Brightness / Contrast", "Apply", 12.0f},
               Dialog{DialogKind::HueSaturation, "Hue / Saturation / Lightness", "Cancel", 12.0f},
               Dialog{DialogKind::SaveError, "Save Error", "Try Again", 12.0f},
-              Dialog{DialogKind::SaveCheck, "Replace Damaged File?", "Cancel", 12.0f}}) {
+              Dialog{DialogKind::SaveCheck, "Replace Damaged File?", "Cancel", 12.0f},
+              Dialog{DialogKind::OpenDocuments, "Open Documents", "Close", 12.0f},
+              Dialog{DialogKind::expand_canvas({1600, 1200, 800, 600}), "Expand Canvas", "Cancel", 12.0f},
+              Dialog{DialogKind::UnsavedChanges, "Unsaved Changes", "Discard", 12.0f},
+              Dialog{DialogKind::selection_modify("Feather"), "Feather", "Cancel", 12.0f},
+              Dialog{DialogKind::About, "About", "OK", 12.0f}}) {
             SCOPED_TRACE(std::string(d.title) + ", font " + std::to_string(int(font)));
             app.save_failure = SaveFailure{"Save", "/a/folder/picture.png", "disk full", "/home/user/picture_copy.png"};
             app.active_tab().open_losses = {"layer 'A' opened empty"};
@@ -77,6 +89,12 @@ TEST(DialogFontSize, TitlesButtonsAndEveryTextOfTheDialogsFollowIt) {
             // No text stays under the smallest default size scaled, the
             // texts of text fields, lists and checkboxes included.
             for (const test::DrawnText& t : texts) EXPECT_GE(t.size, 12.0f * scale - 0.01f) << t.content;
+            // The sliders draw their own texts, grown with their bars.
+            if (d.sliders)
+                for (const ui::ValueSlider* slider : ui::find_all<ui::ValueSlider>(*layer)) {
+                    EXPECT_GE(slider->style().text_size, 12.0f * scale - 0.01f) << slider->label();
+                    EXPECT_GE(slider->style().height, 20.0f * scale - 0.01f) << slider->label();
+                }
             app.update(msg::CloseDialog{});
         }
     }
@@ -107,6 +125,55 @@ TEST(DialogFontSize, TheLayerStyleSlidersFollowIt) {
             for (const test::DrawnText& t : drawn(app, *layer)) EXPECT_GE(t.size, 12.0f * scale - 0.01f) << t.content;
         }
     }
+}
+
+// Rename Layer and Dock Layout Profiles, the dialogs App stacks of their own,
+// the latter with an applied profile and with a rename under way.
+TEST(DialogFontSize, RenameLayerAndDockLayoutProfilesFollowIt) {
+    const std::vector<std::string> names{"Painting", "Review"};
+    struct Dialog {
+        const char* title;
+        const char* button;
+        float button_size;  // at the default text size
+        std::function<ui::Element(const Frame&)> view;
+    };
+    const Dialog dialogs[] = {
+        {"Rename Layer", "Cancel", 12.0f, [](const Frame& f) { return rename_layer::view({f, "Background"}); }},
+        {"Dock Layout Profiles", "Close", 13.0f,
+         [&names](const Frame& f) {
+             dock_profiles::Input in{f};
+             in.names = names;
+             in.applied = "Painting";
+             in.new_name = "Mine";
+             return dock_profiles::view(in);
+         }},
+        {"Dock Layout Profiles", "Cancel", 11.0f,
+         [&names](const Frame& f) {
+             dock_profiles::Input in{f};
+             in.names = names;
+             in.renaming = 1;
+             in.rename_text = "Review two";
+             return dock_profiles::view(in);
+         }},
+    };
+    for (const float font : {14.0f, 18.0f, 24.0f})
+        for (const Dialog& d : dialogs) {
+            SCOPED_TRACE(std::string(d.title) + " with " + d.button + ", font " + std::to_string(int(font)));
+            App app = test::boot();
+            app.settings.ui_font_size = font;
+            const float scale = font / 14.0f;
+            const Frame frame = dialog_frame_of(app);
+            const ui::Element layer = with_control_text(d.view(frame), frame);
+            const auto texts = drawn(app, layer);
+            const auto size_of = [&](std::string_view content) {
+                const auto it = std::ranges::find(texts, content, &test::DrawnText::content);
+                return it == texts.end() ? 0.0f : it->size;
+            };
+            EXPECT_FLOAT_EQ(size_of(d.title), 15.0f * scale);
+            EXPECT_FLOAT_EQ(size_of(d.button), d.button_size * scale);
+            // The profile rows' small buttons are the least, 11 at the default text.
+            for (const test::DrawnText& t : texts) EXPECT_GE(t.size, 11.0f * scale - 0.01f) << t.content;
+        }
 }
 
 // The Curves dialog and the editor of a Curves adjustment layer: the graph's

@@ -11,6 +11,7 @@
 #include "document/document_tab.hpp"
 #include "messages/dock.hpp"
 #include "messages/layers.hpp"
+#include "shown_runs.hpp"
 #include "theme/shared_theme.hpp"
 
 #include <mesk/ui/flex.hpp>
@@ -30,6 +31,10 @@
 
 namespace mesk::ordra_gui::dock {
 namespace {
+
+using test::shown_runs;
+using test::shown_whole;
+using test::ShownRun;
 
 using mesk::protocol::shape::Rect;
 
@@ -144,6 +149,21 @@ private:
     std::optional<std::string> saved_;
 };
 
+// With text 24, Tool Settings keeps every tool's settings reachable in its
+// least pane: "Reset to Defaults" wrapped and left them no height.
+TEST(PanelFit, ToolSettingsKeepsItsSettingsReachableInItsLeastPaneWithLargeText) {
+    App app = busy_app();
+    app.settings.ui_font_size = 24;
+    app.settings.panel_font_size = 24;
+    const PanelSizeLimits limits = panel_size_limits(PanelId::ToolSettings);
+    for (const auto& [variant, set_up] : variants_of(PanelId::ToolSettings)) {
+        set_up(app);
+        auto faults = audit_pane(app, PanelId::ToolSettings, {limits.width.min, limits.height.min});
+        std::erase_if(faults, [](const ui::LayoutFault& f) { return f.kind != ui::LayoutFault::Kind::Unreachable; });
+        EXPECT_TRUE(faults.empty()) << variant << ":\n" << ui::describe(faults);
+    }
+}
+
 TEST(PanelFit, EveryPanelFitsItsPaneAtEverySizeAndFontSize) {
     const DeepDataFolder deep;
     App app = busy_app();
@@ -166,53 +186,32 @@ TEST(PanelFit, EveryPanelFitsItsPaneAtEverySizeAndFontSize) {
     }
 }
 
-// The text runs of a laid-out view (window coordinates), each with the part
-// of the window its clipping and scrolling ancestors leave in view.
-struct ShownRun {
-    std::string content;
-    ui::Rect ink, view;
-};
-
-std::vector<ShownRun> shown_runs(const ui::Node& root, ui::Rect window) {
-    std::vector<ShownRun> runs;
-    const std::function<void(const ui::Node&, ui::Point, ui::Rect)> walk = [&](const ui::Node& n, ui::Point at,
-                                                                               ui::Rect view) {
-        const ui::Point here{at.x + n.position.x, at.y + n.position.y};
-        if (n.label) runs.push_back({*n.label, {here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height}, view});
-        if (n.flags & (ui::ClipsChildren | ui::ScrollsChildren)) {
-            const float x1 = std::max(view.x, here.x), y1 = std::max(view.y, here.y);
-            const float x2 = std::min(view.x + view.width, here.x + n.size.width);
-            const float y2 = std::min(view.y + view.height, here.y + n.size.height);
-            view = {x1, y1, std::max(x2 - x1, 0.0f), std::max(y2 - y1, 0.0f)};
-        }
-        for (const ui::Node& c : n.children) walk(c, here, view);
-    };
-    walk(root, {0, 0}, window);
-    return runs;
-}
-
-bool inside(const ui::Rect& r, const ui::Rect& area) {
-    constexpr float kSlack = 0.5f;
-    return r.x >= area.x - kSlack && r.y >= area.y - kSlack && r.x + r.width <= area.x + area.width + kSlack &&
-           r.y + r.height <= area.y + area.height + kSlack;
-}
-
 // The default dock in a low window keeps each panel's main controls in view
 // without scrolling: Tool Settings the brush's Size, Opacity and Flow rows
 // at 1024 x 640, and Filters the header and first two filters of its first
-// group over Apply and Reset at 1280 x 800.
+// group over Apply and Reset at 1280 x 800; with text 24 Filters keeps its
+// first group's header over Apply and Reset, which it cut off.
 TEST(PanelFit, TheDefaultDockKeepsTheMainControlsOfToolSettingsAndFiltersInView) {
     struct Case {
-        float width, height;
+        float width, height, font;  // the interface and panel text size, 0 for the default ones
         PanelId panel;
         std::vector<std::string> shown;
     };
-    const Case cases[] = {{1024, 640, PanelId::ToolSettings, {"Size", "Opacity", "Flow"}},
-                          {1280, 800, PanelId::Filters, {"Blur", "Box Blur", "Gaussian Blur", "Apply", "Reset"}}};
+    const Case cases[] = {
+        {1024, 640, 0, PanelId::ToolSettings, {"Size", "Opacity", "Flow"}},
+        {1280, 800, 0, PanelId::Filters, {"Blur", "Box Blur", "Gaussian Blur", "Apply", "Reset"}},
+        {1024, 640, 24, PanelId::Filters, {"Blur", "Apply", "Reset"}},
+        {1280, 800, 24, PanelId::Filters, {"Blur", "Apply", "Reset"}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(title(c.panel)) + " at " + std::to_string(int(c.width)));
+        SCOPED_TRACE(std::string(title(c.panel)) + " at " + std::to_string(int(c.width)) + ", font " +
+                     std::to_string(int(c.font)));
         App app = std::move(App::create(std::nullopt, std::nullopt).first);
         app.dock = DockState::default_layout();
+        if (c.font > 0) {
+            app.settings.ui_font_size = c.font;
+            app.settings.panel_font_size = c.font;
+        }
         app.update(msg::WindowResized{c.width, c.height});
         static auto renderer = ui::make_measuring_renderer();
         ui::UserInterface ui({c.width, c.height});
@@ -226,11 +225,8 @@ TEST(PanelFit, TheDefaultDockKeepsTheMainControlsOfToolSettingsAndFiltersInView)
         // A run in the pane that starts with the text and is drawn whole
         // where its scrolled area shows it.
         for (const std::string& text : c.shown)
-            EXPECT_TRUE(std::ranges::any_of(runs,
-                                            [&](const ShownRun& run) {
-                                                return run.content.starts_with(text) && inside(run.ink, rect) &&
-                                                       inside(run.ink, run.view);
-                                            }))
+            EXPECT_TRUE(std::ranges::any_of(
+                runs, [&](const ShownRun& run) { return run.content.starts_with(text) && shown_whole(run, rect); }))
                 << text << " is not in view in the pane at " << rect.x << "," << rect.y << " " << rect.width << " x "
                 << rect.height;
     }

@@ -8,6 +8,7 @@
 #include "test_support.hpp"
 
 #include "app/app.hpp"
+#include "app/chrome_views.hpp"
 #include "dialogs/filter_dialog_kind.hpp"
 #include "dock/dock_area.hpp"
 #include "dock/geometry.hpp"
@@ -95,6 +96,9 @@ TEST(PanelFontSize, LayersLayerStylesAndToolSettingsTextsFollowIt) {
             ASSERT_NE(slider, nullptr);
             EXPECT_FLOAT_EQ(slider->style().text_size, panel_font) << slider->label();
             EXPECT_GE(slider->style().height, panel_font + 12.0f) << slider->label();
+            // A long label is shortened before its text shrinks far under
+            // the panel text: 12 px at the default text, scaled with it.
+            EXPECT_GE(slider->style().min_text_size, 12.0f * panel_font / 13.0f - 0.01f) << slider->label();
         }
     }
 }
@@ -227,6 +231,56 @@ TEST(PanelFontSize, TheFiltersFormAndTheGeometryPanelFollowIt) {
         laid.rebuild(geometry, *renderer);
         const auto faults = ui::audit_layout(laid.layout(), {0, 0, pane.width, pane.height});
         EXPECT_TRUE(faults.empty()) << ui::describe(faults);
+    }
+}
+
+// The Script panel (title, gutter, run row, errors, reference), Layer
+// Details and Custom Shapes (header, folder and tile captions), made for the
+// default panel text, grow with it: every text at its default size scaled.
+TEST(PanelFontSize, ScriptLayerDetailsAndCustomShapesFollowIt) {
+    struct Shown {
+        PanelId panel;
+        std::vector<std::pair<const char*, float>> texts;  // a text's start and its size at the default text
+    };
+    const Shown panels[] = {
+        {PanelId::Script,
+         {{"MESK Script", 15.0f},
+          {"  1", 12.0f},
+          {"Clear", 13.0f},
+          {"Ready", 13.0f},
+          {"No errors", 12.0f},
+          {"Command Reference", 15.0f},
+          {"Layer:", 13.0f},
+          {"layer Name", 12.0f}}},
+        {PanelId::LayerDetails, {{"Name:", 13.0f}, {"Background", 13.0f}, {"Opacity:", 13.0f}}},
+        {PanelId::CustomShapes, {{"Custom Shapes", 15.0f}, {"Refresh", 13.0f}, {"arrow", 13.0f}}},
+    };
+    for (const float panel_font : {13.0f, 18.0f, 24.0f}) {
+        App app = test::boot();
+        app.settings.panel_font_size = panel_font;
+        app.active_tab().engine.custom_shapes.refresh();
+        ASSERT_FALSE(app.active_tab().engine.custom_shapes.shapes.empty());
+        const float scale = panel_font / 13.0f;
+        for (const Shown& shown : panels) {
+            SCOPED_TRACE(std::string(title(shown.panel)) + ", font " + std::to_string(int(panel_font)));
+            const ui::Element panel =
+                dock::panel_content(shown.panel, app, current_theme_palette(app.theme), app.settings.ui_metrics());
+            const auto texts = drawn_texts(app, panel, {480.0f * scale, 2400});
+            for (const auto& [text, size] : shown.texts) EXPECT_FLOAT_EQ(drawn_size(texts, text), size * scale) << text;
+            for (const test::DrawnText& t : texts) EXPECT_GE(t.size, 12.0f * scale - 0.01f) << t.content;
+            // And all of it fits the panel's pane at its least size, docked
+            // alone, what it does not show reachable by scrolling.
+            static auto renderer = ui::make_measuring_renderer();
+            const auto limits = dock::panel_size_limits(shown.panel);
+            const ui::Size pane{limits.width.min, limits.height.min};
+            app.dock = DockState();
+            app.dock.grid = DockState::Grid(shown.panel);
+            app.dock.focus = app.dock.grid.layout().panes().front();
+            ui::UserInterface laid(pane);
+            laid.rebuild(chrome::dock_area(app, current_theme_palette(app.theme), chrome::ui_metrics(app)), *renderer);
+            const auto faults = ui::audit_layout(laid.layout(), {0, 0, pane.width, pane.height});
+            EXPECT_TRUE(faults.empty()) << ui::describe(faults);
+        }
     }
 }
 

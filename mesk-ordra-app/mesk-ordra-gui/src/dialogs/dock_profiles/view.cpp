@@ -35,11 +35,13 @@ ui::Text plain(std::string content, float size) {
 ui::Element profile_row(const Input& in, std::size_t index) {
     const std::string& name = in.names[index];
     const bool applied = in.applied && *in.applied == name;
-    ui::Element apply = ui::button(sans(applied ? "\u2713 Applied" : "Apply", 13.0f))
+    ui::Element apply = ui::button(sans(applied ? "\u2713 Applied" : "Apply", in.text(13.0f)))
                             .padding(ui::Padding(4.0f, 10.0f, 4.0f, 10.0f))
                             .on_press(msg::ApplyDockProfile{name});
-    auto small = [](std::string label, ui::Msg message) -> ui::Element {
-        return ui::button(plain(std::move(label), 11.0f)).padding(ui::Padding(4.0f, 8.0f, 4.0f, 8.0f)).on_press(std::move(message));
+    auto small = [&in](std::string label, ui::Msg message) -> ui::Element {
+        return ui::button(plain(std::move(label), in.text(11.0f)))
+            .padding(ui::Padding(4.0f, 8.0f, 4.0f, 8.0f))
+            .on_press(std::move(message));
     };
     if (in.renaming == index) {
         ui::Element field = ui::text_input(name, std::string(in.rename_text))
@@ -51,7 +53,7 @@ ui::Element profile_row(const Input& in, std::size_t index) {
             .spacing(8.0f)
             .align_y(ui::Alignment::Center);
     }
-    return ui::row(std::move(apply), plain(name, 12.0f).width(kFill),
+    return ui::row(std::move(apply), plain(name, in.text(12.0f)).width(kFill),
                    small("\u270E", msg::StartDockProfileRename{name}), small("\u2715", msg::DeleteDockProfile{name}))
         .spacing(8.0f)
         .align_y(ui::Alignment::Center);
@@ -61,32 +63,33 @@ ui::Element profile_row(const Input& in, std::size_t index) {
 
 ui::Element view(const Input& in) {
     ui::Column list = ui::column().spacing(4.0f);
-    if (in.names.empty()) list.push(sans("No saved profiles yet.", 12.0f));
+    if (in.names.empty()) list.push(sans("No saved profiles yet.", in.text(12.0f)));
     for (std::size_t i = 0; i < in.names.size(); ++i) list.push(profile_row(in, i));
 
     const std::string trimmed(text::trim(in.new_name));
-    ui::Button save = ui::button(sans("Save Current", 13.0f)).padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f));
+    ui::Button save = ui::button(sans("Save Current", in.text(13.0f))).padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f));
     if (!trimmed.empty()) save.on_press(msg::SaveDockProfile{trimmed});
 
     ui::Element content =
-        ui::column(ui::scrollable(std::move(list)).width(kFill).height(ui::Length::fixed(200.0f)),
-                   ui::Rule::horizontal(1.0f),
-                   sans("New profile name:", 13.0f),
-                   ui::row(ui::text_input("My Layout", std::string(in.new_name))
-                               .width(kFill)
-                               .on_input([](std::string text) { return msg::SetNewDockProfileName{std::move(text)}; }),
-                           std::move(save))
-                       .spacing(8.0f)
-                       .width(kFill),
-                   ui::Rule::horizontal(1.0f),
-                   ui::row(ui::button(sans("Close", 13.0f))
-                               .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
-                               .on_press(msg::CloseDockProfiles{}))
-                       .width(kFill))
+        // The profiles take the height they need and give way in a low
+        // window, so the field and Close stay in view.
+        ui::column(
+            yielding_body(std::move(list)), ui::Rule::horizontal(1.0f), sans("New profile name:", in.text(13.0f)),
+            ui::row(ui::text_input("My Layout", std::string(in.new_name)).width(kFill).on_input([](std::string text) {
+                return msg::SetNewDockProfileName{std::move(text)};
+            }),
+                    std::move(save))
+                .spacing(8.0f)
+                .width(kFill),
+            ui::Rule::horizontal(1.0f),
+            ui::row(ui::button(sans("Close", in.text(13.0f)))
+                        .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
+                        .on_press(msg::CloseDockProfiles{}))
+                .width(kFill))
             .spacing(8.0f)
             .padding(ui::Padding(16.0f))
-            .width(ui::Length::fixed(420.0f));
-    return dialog_frame("Dock Layout Profiles", std::move(content), in.palette, in.dx, in.dy);
+            .width(ui::Length::fixed(in.text(420.0f)));
+    return dialog_frame("Dock Layout Profiles", std::move(content), in);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::dock_profiles

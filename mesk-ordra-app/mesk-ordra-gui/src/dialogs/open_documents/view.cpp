@@ -7,7 +7,6 @@
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
-#include <mesk/ui/scrollable.hpp>
 #include <mesk/ui/stack.hpp>
 #include <mesk/ui/text.hpp>
 
@@ -25,9 +24,9 @@ std::string row_label(const Entry& entry, bool active) {
 ui::Element view(const Input& in) {
     const ThemePalette& p = in.palette;
     ui::Column rows;
-    rows.spacing(2.0f).padding(ui::Padding(10.0f));
+    rows.spacing(2.0f).padding(ui::Padding(10.0f, 10.0f, 0.0f, 10.0f));
     for (std::size_t i = 0; i < in.entries.size(); ++i) {
-        ui::Element label = ui::container(ui::text(row_label(in.entries[i], i == in.active)).size(12.0f))
+        ui::Element label = ui::container(ui::text(row_label(in.entries[i], i == in.active)).size(in.text(12.0f)))
                                 .width(ui::Length::fill())
                                 .padding(ui::Padding(7.0f, 8.0f, 7.0f, 8.0f));
         rows.push(ui::button(std::move(label))
@@ -40,13 +39,14 @@ ui::Element view(const Input& in) {
                           return st;
                       }));
     }
-    rows.push(ui::row(ui::button(ui::text("Close").size(12.0f)).on_press(msg::CloseDialog{}))
-                  .spacing(8.0f)
-                  .padding(ui::Padding(6.0f, 0.0f)));
-    ui::Element list = ui::scrollable(std::move(rows)).height(ui::Length::fixed(280.0f)).width(ui::Length::fill());
+    // The list is as tall as its rows while the room allows, then scrolls;
+    // Close stays under it, in view.
+    ui::Element close = ui::row(ui::button(ui::text("Close").size(in.text(12.0f))).on_press(msg::CloseDialog{}))
+                            .padding(ui::Padding(6.0f, 10.0f, 10.0f, 10.0f));
     // The rows fill what the window offers; the card does not share it
     // with the spaces that centre it.
-    ui::Element card = ui::container(ui::column(dialog_title_bar("Open Documents", p, false), std::move(list)))
+    ui::Element card = ui::container(ui::column(dialog_title_bar("Open Documents", p, false, in.text(1.0f)),
+                                                yielding_body(std::move(rows)), std::move(close)))
                            .width(ui::Length::shrink())
                            .padding(ui::Padding(1.0f))
                            .style(dialog_card_style(p, false));

@@ -37,18 +37,17 @@ const Operation& operation(std::string_view name) {
 
 ui::Element view(const Input& in) {
     const Operation& op = operation(in.operation);
-    const ThemePalette& p = in.palette;
     ui::Element column =
-        ui::column(plain_slider("Value (" + std::string(op.unit) + ")", in.value, {op.min, op.max}, op.step, "", 0, p,
-                                [](float v) { return msg::SetSelectionModifyAmount{v}; }),
+        ui::column(dialog_slider("Value (" + std::string(op.unit) + ")", in.value, {op.min, op.max}, op.step, "", 0,
+                                 in.palette, in.text_size, [](float v) { return msg::SetSelectionModifyAmount{v}; }),
                    ui::Rule::horizontal(1.0f),
-                   ui::row(dialog_primary_button("Apply", msg::ApplySelectionModify{}, p),
-                           dialog_secondary_button("Cancel", msg::CloseDialog{}, p))
+                   ui::row(dialog_primary_button("Apply", msg::ApplySelectionModify{}, in),
+                           dialog_secondary_button("Cancel", msg::CloseDialog{}, in))
                        .spacing(12.0f))
             .spacing(8.0f)
             .padding(ui::Padding(16.0f))
-            .width(ui::Length::fixed(350.0f));
-    return dialog_frame(std::string(in.operation), std::move(column), p, in.dx, in.dy);
+            .width(ui::Length::fixed(in.text(350.0f)));
+    return dialog_frame(std::string(in.operation), std::move(column), in);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::selection_modify

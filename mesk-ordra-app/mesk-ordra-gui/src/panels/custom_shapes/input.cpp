@@ -2,6 +2,8 @@
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
+#include "settings/app_settings.hpp"
+#include "settings/ui_metrics.hpp"
 #include "theme/shared_theme.hpp"
 
 #include <mesk/engine_api/custom_shapes.hpp>
@@ -18,6 +20,7 @@ Input input(const App& app) {
     Input in;
     in.palette = current_theme_palette(app.theme);
     in.folder = shapes_folder();
+    in.scale = app.settings.ui_metrics().panel_text_size / 13.0f;
     if (app.tool_state.tool.kind == protocol::ToolKind::CustomShape) in.selected = app.tool_state.tool.custom_shape;
     if (app.documents.empty()) return in;
     const auto& library = app.active_tab().engine.custom_shapes.shapes;

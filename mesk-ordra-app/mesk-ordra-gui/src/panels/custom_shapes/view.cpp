@@ -31,14 +31,14 @@ ui::Text label(std::string text, float size) {
         .font(ui::Font::generic(ui::Font::Family::SansSerif));
 }
 
-ui::Element tile(const Entry& e, bool selected, const ThemePalette& p) {
+ui::Element tile(const Entry& e, bool selected, const ThemePalette& p, float scale) {
     ui::Element thumb = ui::container(ui::svg(ui::SvgHandle::from_memory(e.svg))
-                                          .width(ui::Length::fixed(36.0f))
-                                          .height(ui::Length::fixed(36.0f))
+                                          .width(ui::Length::fixed(36.0f * scale))
+                                          .height(ui::Length::fixed(36.0f * scale))
                                           .tint(p.text))
                             .width(ui::Length::fill())
                             .align_x(ui::Alignment::Center);
-    ui::Element name = ui::container(elided(label(tile_label(e.key), 13.0f).color(p.text), p))
+    ui::Element name = ui::container(elided(label(tile_label(e.key), 13.0f * scale).color(p.text), p))
                            .width(ui::Length::fill())
                            .align_x(ui::Alignment::Center);
     ui::Element box = ui::container(ui::column(std::move(thumb), std::move(name)).spacing(2.0f))
@@ -47,7 +47,7 @@ ui::Element tile(const Entry& e, bool selected, const ThemePalette& p) {
                           .style(tile_style(p, selected));
     ui::Button b(std::move(box));
     b.width(ui::Length::fill())
-        .height(ui::Length::fixed(kTileHeight))
+        .height(ui::Length::fixed(kTileHeight * scale))
         .padding(ui::Padding(0.0f))
         .style(plain_button_style)
         .on_press(msg::SelectTool{protocol::Tool::custom(e.index)});
@@ -56,8 +56,8 @@ ui::Element tile(const Entry& e, bool selected, const ThemePalette& p) {
 
 }  // namespace
 
-std::size_t column_count(float width) {
-    const float n = std::floor((width + 3.0f) / 63.0f);
+std::size_t column_count(float width, float scale) {
+    const float n = std::floor((width + 3.0f) / (63.0f * scale));
     std::size_t count = 0;
     if (!(n >= 0.0f)) count = 0;  // negative or not a number
     else if (n >= static_cast<float>(std::numeric_limits<std::size_t>::max())) count = std::numeric_limits<std::size_t>::max();
@@ -102,8 +102,8 @@ ui::ButtonStyle plain_button_style(ui::ButtonStatus) {
 }
 
 ui::Element shape_grid(const std::vector<Entry>& entries, std::optional<std::uint32_t> selected,
-                       const ThemePalette& palette, float width) {
-    const std::size_t n = column_count(width);
+                       const ThemePalette& palette, float width, float scale) {
+    const std::size_t n = column_count(width, scale);
     ui::Column grid;
     grid.spacing(3.0f).width(ui::Length::fill());
     for (std::size_t start = 0; start < entries.size(); start += n) {
@@ -111,7 +111,7 @@ ui::Element shape_grid(const std::vector<Entry>& entries, std::optional<std::uin
         ui::Row row;
         row.spacing(3.0f);
         for (std::size_t i = start; i < end; ++i)
-            row.push(tile(entries[i], selected && *selected == entries[i].index, palette));
+            row.push(tile(entries[i], selected && *selected == entries[i].index, palette, scale));
         for (std::size_t k = end - start; k < n && n != std::numeric_limits<std::size_t>::max(); ++k)
             row.push(ui::Space(ui::Length::fill(), ui::Length::shrink()));
         grid.push(std::move(row));
@@ -121,12 +121,13 @@ ui::Element shape_grid(const std::vector<Entry>& entries, std::optional<std::uin
 
 ui::Element view(const State&, const Input& in) {
     const ThemePalette& p = in.palette;
+    const float s = in.scale;
     if (in.entries.empty()) {
         // Centred by spaces that give way rather than by alignment: in a pane
         // lower than the text, a centred text would start above the pane.
         ui::Element message =
-            ui::column(label("No custom shapes found", 14.0f), label("Place SVG files in:", 12.0f),
-                       label(in.folder, 12.0f).color(p.text_secondary).wrapping(ui::Wrapping::WordOrGlyph))
+            ui::column(label("No custom shapes found", 14.0f * s), label("Place SVG files in:", 12.0f * s),
+                       label(in.folder, 12.0f * s).color(p.text_secondary).wrapping(ui::Wrapping::WordOrGlyph))
                 .spacing(4.0f)
                 .align_x(ui::Alignment::Center);
         return ui::container(ui::column(ui::vertical_space(), ui::container(std::move(message)).width(ui::Length::fill()).align_x(ui::Alignment::Center),
@@ -135,29 +136,29 @@ ui::Element view(const State&, const Input& in) {
             .height(ui::Length::fill())
             .style(panel_card_style(p));
     }
-    ui::Button refresh(label("Refresh", 13.0f).color(p.text));
+    ui::Button refresh(label("Refresh", 13.0f * s).color(p.text));
     refresh.padding(ui::Padding(2.0f, 6.0f))
         .style([p](ui::ButtonStatus s) { return refresh_button_style(p, s); })
         .on_press(msg::RefreshCustomShapes{});
     ui::Element header =
-        ui::row(elided(label("Custom Shapes", 15.0f), p), ui::horizontal_space(), std::move(refresh))
+        ui::row(elided(label("Custom Shapes", 15.0f * s), p), ui::horizontal_space(), std::move(refresh))
             .spacing(4.0f)
             .align_y(ui::Alignment::Center);
-    ui::ShrinkResponsive grid([entries = in.entries, selected = in.selected, p](ui::Size size) {
-        return shape_grid(entries, selected, p, size.width);
+    ui::ShrinkResponsive grid([entries = in.entries, selected = in.selected, p, s](ui::Size size) {
+        return shape_grid(entries, selected, p, size.width, s);
     });
-    // The list keeps at least one row of tiles however little room the
-    // pane leaves; the pane scrolls the rest.
+    // The list keeps at least a row of tiles' height at the default text,
+    // less as the texts above it grow, however little room the pane leaves;
+    // the pane scrolls the rest.
     ui::Element grid_area = ui::scrollable(ui::container(std::move(grid)).width(ui::Length::fill()))
                                 .width(ui::Length::fill())
                                 .height(ui::Length::fill())
-                                .min_height(kTileHeight);
+                                .min_height(kTileHeight / s);
     // One line for the folder, however long its path: wrapped, a long path
     // took the rows of the list.
-    return ui::container(
-               ui::column(std::move(header), elided(label(in.folder, 12.0f).color(p.text_secondary), p),
-                          std::move(grid_area))
-                   .spacing(4.0f))
+    return ui::container(ui::column(std::move(header), elided(label(in.folder, 12.0f * s).color(p.text_secondary), p),
+                                    std::move(grid_area))
+                             .spacing(4.0f))
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .padding(ui::Padding(4.0f))

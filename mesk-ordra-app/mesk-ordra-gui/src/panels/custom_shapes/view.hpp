@@ -29,14 +29,17 @@ struct Input {
     std::optional<std::uint32_t> selected;  // the current tool's shape, when it is the custom-shape tool
     std::string folder;                     // shapes_folder()
     ThemePalette palette;
+    // The panel text size over its default (13): texts and tiles are made
+    // for the default text and grow with it.
+    float scale = 1.0f;
 };
 
 ui::Element view(const State& state, const Input& input);
-// The tiles in rows of floor((width + 3) / 63) (at least one), short last
-// row padded with empty cells.
+// The tiles in rows of floor((width + 3) / (63 x scale)) (at least one),
+// short last row padded with empty cells.
 ui::Element shape_grid(const std::vector<Entry>& entries, std::optional<std::uint32_t> selected,
-                       const ThemePalette& palette, float width);
-std::size_t column_count(float width);
+                       const ThemePalette& palette, float width, float scale = 1.0f);
+std::size_t column_count(float width, float scale = 1.0f);
 // The key with underscores shown as spaces.
 std::string tile_label(const std::string& key);
 

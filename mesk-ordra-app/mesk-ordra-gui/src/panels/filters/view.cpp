@@ -83,8 +83,12 @@ ui::Element group_list(const Input& in, const TextSizes& sizes) {
         for (const K kind : g.kinds) rows.push(filter_row(kind, in, sizes));
         list.push(std::move(rows));
     }
-    // A few group headers stay in view; a lower pane scrolls as a whole.
-    return ui::scrollable(std::move(list)).height(ui::Length::fill()).min_height(60.0f);
+    // A few group headers stay in view at the default text, one header at a
+    // large one: Preview, Apply and Reset below grow with the text too, and
+    // the pane's least height keeps them in view.
+    const float one_header = sizes.header * 1.3f + 8.0f;
+    const float least = std::max(60.0f * 13.0f / std::max(sizes.small + 1.0f, 13.0f), one_header);
+    return ui::scrollable(std::move(list)).height(ui::Length::fill()).min_height(least);
 }
 
 // The chosen filter's form, scrolled within its share of the pane (a few

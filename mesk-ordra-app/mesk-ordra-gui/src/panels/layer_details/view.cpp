@@ -9,6 +9,7 @@
 #include <mesk/ui/scrollable.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <cmath>
 #include <fmt/format.h>
@@ -31,24 +32,25 @@ std::string_view type_name(protocol::LayerType t) {
 
 std::string yes_no(bool v) { return v ? "Yes" : "No"; }
 
-ui::Element sheet(const protocol::LayerInfo& r) {
+ui::Element sheet(const protocol::LayerInfo& r, float size) {
     ui::Column c;
     c.spacing(3);
-    c.push(detail_row("Name:", r.name));
-    c.push(detail_row("ID:", std::to_string(r.id)));
-    c.push(detail_row("Type:", std::string(type_name(r.layer_type))));
-    c.push(detail_row("Size:", fmt::format("{}x{}", r.width, r.height)));
+    c.push(detail_row("Name:", r.name, size));
+    c.push(detail_row("ID:", std::to_string(r.id), size));
+    c.push(detail_row("Type:", std::string(type_name(r.layer_type)), size));
+    c.push(detail_row("Size:", fmt::format("{}x{}", r.width, r.height), size));
     c.push(ui::Rule::horizontal(1));
-    c.push(detail_row("Blend:", std::string(blend::blend_mode_name(r.blend_mode))));
-    c.push(detail_row("Opacity:", opacity_text(r.opacity)));
-    c.push(detail_row("Visible:", yes_no(r.visible)));
-    c.push(detail_row("Locked:", yes_no(r.locked)));
-    c.push(detail_row("Clip Mask:", yes_no(r.clipping_mask)));
-    c.push(detail_row("Parent:", parent_text(r.parent_id)));
+    c.push(detail_row("Blend:", std::string(blend::blend_mode_name(r.blend_mode)), size));
+    c.push(detail_row("Opacity:", opacity_text(r.opacity), size));
+    c.push(detail_row("Visible:", yes_no(r.visible), size));
+    c.push(detail_row("Locked:", yes_no(r.locked), size));
+    c.push(detail_row("Clip Mask:", yes_no(r.clipping_mask), size));
+    c.push(detail_row("Parent:", parent_text(r.parent_id), size));
     c.push(ui::Rule::horizontal(1));
-    c.push(detail_row("Effects:", yes_no(r.has_effects)));
-    c.push(detail_row("Vector:", r.is_vector ? fmt::format("{} shapes", r.vector_shape_count) : std::string("None")));
-    c.push(detail_row("Collapsed:", yes_no(r.collapsed)));
+    c.push(detail_row("Effects:", yes_no(r.has_effects), size));
+    c.push(detail_row("Vector:", r.is_vector ? fmt::format("{} shapes", r.vector_shape_count) : std::string("None"),
+                      size));
+    c.push(detail_row("Collapsed:", yes_no(r.collapsed), size));
     return c;
 }
 
@@ -62,10 +64,13 @@ std::string parent_text(std::optional<std::uint64_t> parent) {
     return parent ? fmt::format("Some({})", *parent) : std::string("None");
 }
 
-ui::Element detail_row(std::string label, std::string value) {
-    return ui::row(ui::text(std::move(label)).size(13.0f).line_height(kLine),
-                   ui::text(std::move(value)).size(13.0f).line_height(kLine).wrapping(ui::Wrapping::WordOrGlyph))
-        .spacing(4);
+ui::Element detail_row(std::string label, std::string value, float text_size) {
+    // The value moves under its label where a narrow pane with large text
+    // leaves it no room beside it.
+    return ui::wrap(ui::text(std::move(label)).size(text_size).line_height(kLine),
+                    ui::text(std::move(value)).size(text_size).line_height(kLine).wrapping(ui::Wrapping::WordOrGlyph))
+        .spacing(4)
+        .line_spacing(0);
 }
 
 ui::Element view(const State&, const Input& input) {
@@ -75,7 +80,9 @@ ui::Element view(const State&, const Input& input) {
             row = &r;
             break;
         }
-    ui::Element content = row ? sheet(*row) : ui::Element(ui::text("No layer selected").size(14.0f).line_height(kLine));
+    const float size = input.text_size;
+    ui::Element content =
+        row ? sheet(*row, size) : ui::Element(ui::text("No layer selected").size(size + 1.0f).line_height(kLine));
     return ui::container(ui::column(ui::scrollable(std::move(content)).width(ui::Length::fill())).padding(4))
         .width(ui::Length::fill())
         .height(ui::Length::fill())

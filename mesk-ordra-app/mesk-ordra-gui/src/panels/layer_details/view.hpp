@@ -25,11 +25,13 @@ struct Input {
     std::span<const protocol::LayerInfo> rows;
     std::uint64_t active_id = 0;
     ThemePalette palette;
+    // The panel text size (13 by default) the sheet follows.
+    float text_size = 13.0f;
 };
 
 ui::Element view(const State& state, const Input& input);
-// One "Label:" and value pair at text size 13.
-ui::Element detail_row(std::string label, std::string value);
+// One "Label:" and value pair at the text size (13 at the default text).
+ui::Element detail_row(std::string label, std::string value, float text_size = 13.0f);
 // The value texts: "50%" for 0.5 (halves to even), "Some(7)" or "None".
 std::string opacity_text(float opacity);
 std::string parent_text(std::optional<std::uint64_t> parent);

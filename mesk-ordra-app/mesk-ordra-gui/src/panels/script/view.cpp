@@ -15,6 +15,7 @@
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_editor.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <fmt/format.h>
 
@@ -68,8 +69,10 @@ constexpr float kButtonPaddingY = 5.0f;
 // What the panel shows above and below the editor down to the run row: its
 // padding, the title, the rule, the spacings and the run row (button text
 // with its padding), and 2 px to spare for rounding.
-constexpr float kAroundEditor =
-    2 * kPadding + kTitleSize * 1.3f + 1.0f + 3 * kSpacing + kButtonTextSize * 1.3f + 2 * kButtonPaddingY + 2.0f;
+constexpr float around_editor(float scale) {
+    return 2 * kPadding + kTitleSize * scale * 1.3f + 1.0f + 3 * kSpacing + kButtonTextSize * scale * 1.3f +
+           2 * kButtonPaddingY + 2.0f;
+}
 
 // The boxes of the editor and the error section.
 ui::BoxStyle well(const ThemePalette& p) {
@@ -105,7 +108,7 @@ ui::Element gutter(const Input& in, float height) {
         const bool marked = in.error_line && *in.error_line == n;
         numbers.push(ui::text(fmt::format("{:3}{}", n, marked ? "\u25CF" : " "))
                          .font(ui::Font::monospace())
-                         .size(kCodeSize)
+                         .size(kCodeSize * in.scale)
                          .line_height(ui::LineHeight::relative(kCodeLineHeight))
                          .color(marked ? kErrorRed : kGutterGrey)
                          .wrapping(ui::Wrapping::None));
@@ -118,7 +121,7 @@ ui::Element gutter(const Input& in, float height) {
 ui::Element editor(const Input& in, float height) {
     return ui::container(ui::text_editor(in.editor)
                              .font(ui::Font::monospace())
-                             .size(kCodeSize)
+                             .size(kCodeSize * in.scale)
                              .line_height(ui::LineHeight::relative(kCodeLineHeight))
                              .padding(ui::Padding(kEditorInset))
                              .height(ui::Length::fixed(height))
@@ -130,7 +133,7 @@ ui::Element editor(const Input& in, float height) {
 
 ui::Element error_section(const Input& in) {
     if (!in.error) {
-        return ui::container(ui::container(ui::text("No errors").font(ui::Font::monospace()).size(12.0f))
+        return ui::container(ui::container(ui::text("No errors").font(ui::Font::monospace()).size(12.0f * in.scale))
                                  .padding(ui::Padding(4.0f)))
             .width(ui::Length::fill())
             .style(well(in.palette));
@@ -138,21 +141,23 @@ ui::Element error_section(const Input& in) {
     const std::string& error = *in.error;
     ui::Column body;
     body.spacing(2.0f);
-    body.push(ui::text(fmt::format("\u2718 {}", error)).size(12.0f).font(in.font).color(kErrorRed));
+    body.push(ui::text(fmt::format("\u2718 {}", error)).size(12.0f * in.scale).font(in.font).color(kErrorRed));
     if (in.error_line) {
         const std::uint64_t n = std::max<std::uint64_t>(*in.error_line, 1);
         if (auto line = line_of(in.editor.text(), n)) {
             body.push(ui::container(ui::text(fmt::format("{:3} {}", n, *line))
                                         .font(ui::Font::monospace())
-                                        .size(12.0f)
+                                        .size(12.0f * in.scale)
                                         .color(kLightGrey))
                           .padding(ui::Padding(2.0f, 6.0f))
                           .style(tinted(ui::Color::rgba(0.8f, 0.2f, 0.2f, 0.2f))));
         }
     }
     if (auto hint = mesk::script::parser::error_hint(error)) {
-        body.push(ui::container(ui::text(fmt::format("\U0001F4A1 {}", *hint)).font(in.font).size(13.0f).color(kLightGrey))
-                      .style(tinted(ui::Color::rgba(0.04f, 0.12f, 0.24f, 0.2f))));
+        body.push(
+            ui::container(
+                ui::text(fmt::format("\U0001F4A1 {}", *hint)).font(in.font).size(13.0f * in.scale).color(kLightGrey))
+                .style(tinted(ui::Color::rgba(0.04f, 0.12f, 0.24f, 0.2f))));
     }
     return ui::container(ui::container(std::move(body)).padding(ui::Padding(6.0f)))
         .width(ui::Length::fill())
@@ -162,42 +167,56 @@ ui::Element error_section(const Input& in) {
 ui::Element reference(const Input& in) {
     ui::Column rows;
     rows.spacing(2.0f);
-    rows.push(ui::text("Command Reference").size(15.0f).font(in.font).color(in.palette.text));
+    rows.push(ui::text("Command Reference").size(15.0f * in.scale).font(in.font).color(in.palette.text));
     for (const auto& [header, entry] : COMMAND_REFERENCE) {
-        if (!header.empty()) rows.push(ui::text(std::string(header)).size(13.0f).font(in.font).color(in.palette.text_secondary));
-        rows.push(ui::text(std::string(entry)).font(ui::Font::monospace()).size(12.0f).color(in.palette.text));
+        if (!header.empty())
+            rows.push(
+                ui::text(std::string(header)).size(13.0f * in.scale).font(in.font).color(in.palette.text_secondary));
+        rows.push(
+            ui::text(std::string(entry)).font(ui::Font::monospace()).size(12.0f * in.scale).color(in.palette.text));
     }
     return rows;
 }
 
 ui::Button run_button(const Input& in, const char* label) {
-    return ui::button(ui::text(label).size(kButtonTextSize).font(in.font))
+    return ui::button(ui::text(label).size(kButtonTextSize * in.scale).font(in.font))
         .padding(ui::Padding(kButtonPaddingY, 10.0f))
         .style(panel_button_style(in.palette));
 }
 
 }  // namespace
 
-float editor_height(float pane_height) {
+float editor_height(float pane_height, float scale) {
     if (!std::isfinite(pane_height)) return kEditorHeight;
-    return std::clamp(pane_height - kAroundEditor, kMinEditorHeight, kEditorHeight);
+    // Larger text around the editor takes its height from the editor's
+    // least, so the pane's least height still shows the run row.
+    const float least = std::max(kMinEditorHeight - (around_editor(scale) - around_editor(1.0f)), 40.0f);
+    return std::clamp(pane_height - around_editor(scale), least, kEditorHeight);
 }
 
 ui::Element body(const Input& in, float pane_height) {
-    const float height = editor_height(pane_height);
+    const float height = editor_height(pane_height, in.scale);
     ui::Column col;
     col.spacing(kSpacing);
-    col.push(ui::text("MESK Script \u2014 Organic DSL").size(kTitleSize).font(in.font).color(in.palette.text));
+    // One line, as the editor's height counts it: a narrow pane ends it in "…".
+    col.push(ui::text("MESK Script \u2014 Organic DSL")
+                 .size(kTitleSize * in.scale)
+                 .font(in.font)
+                 .color(in.palette.text)
+                 .elide());
     col.push(thin_rule(in.palette));
     col.push(ui::row(gutter(in, height), editor(in, height)).spacing(4.0f));
-    col.push(ui::row(run_button(in, "\u25B6 Run Script").on_press(msg::RunScript{}),
-                     run_button(in, "Clear").on_press(msg::ClearScript{}),
-                     ui::text(in.running ? "\u27F3 Executing..." : "Ready")
-                         .size(kButtonTextSize)
-                         .font(in.font)
-                         .color(in.palette.text_secondary))
+    // Run comes first: in a narrow pane with large text the rest of the row
+    // moves to the next line.
+    col.push(ui::wrap(run_button(in, "\u25B6 Run Script").on_press(msg::RunScript{}),
+                      run_button(in, "Clear").on_press(msg::ClearScript{}),
+                      ui::container(ui::text(in.running ? "\u27F3 Executing..." : "Ready")
+                                        .size(kButtonTextSize * in.scale)
+                                        .font(in.font)
+                                        .color(in.palette.text_secondary))
+                          .padding(ui::Padding(kButtonPaddingY, 0.0f)))
                  .spacing(6.0f)
-                 .align_y(ui::Alignment::Center));
+                 .line_spacing(4.0f));
     col.push(thin_rule(in.palette));
     col.push(error_section(in));
     col.push(thin_rule(in.palette));
@@ -219,11 +238,13 @@ ui::Element view(const State&, const Input& in) {
         bool running;
         ThemePalette palette;
         ui::Font font;
+        float scale;
     };
     return ui::responsive(
-        [shown = Shown{&in.editor, in.error, in.error_line, in.running, in.palette, in.font}](ui::Size size) {
-            return body({*shown.editor, shown.error, shown.error_line, shown.running, shown.palette, shown.font},
-                        size.height);
+        [shown = Shown{&in.editor, in.error, in.error_line, in.running, in.palette, in.font, in.scale}](ui::Size size) {
+            return body(
+                {*shown.editor, shown.error, shown.error_line, shown.running, shown.palette, shown.font, shown.scale},
+                size.height);
         });
 }
 

@@ -35,6 +35,9 @@ struct Input {
     bool running = false;
     const ThemePalette& palette;
     ui::Font font;  // the interface font
+    // The panel text size over its default (13): the texts, the code and
+    // the gutter are made for the default text and grow with it.
+    float scale = 1.0f;
 };
 
 // The reference under the editor: (section header, entry) rows; the header
@@ -42,10 +45,11 @@ struct Input {
 extern const std::array<std::pair<std::string_view, std::string_view>, 22> COMMAND_REFERENCE;
 
 // The editor's height: 280 px where the pane has room, else what leaves the
-// run row in view, down to kMinEditorHeight.
+// run row (at the text scale) in view, down to kMinEditorHeight less what
+// the larger texts around it take.
 inline constexpr float kEditorHeight = 280.0f;
 inline constexpr float kMinEditorHeight = 104.0f;
-float editor_height(float pane_height);
+float editor_height(float pane_height, float scale = 1.0f);
 
 // The panel for the pane's size.
 ui::Element view(const State& state, const Input& input);

@@ -51,10 +51,13 @@ ui::Element section_for_tool(ToolSettingsPanelInput& in) {
 
 ui::Element view(ToolSettingsPanelInput in) {
     ui::Element section = section_for_tool(in);
-    ui::Element reset = ui::button(ui::text("Reset to Defaults").size(in.metrics.panel_text_size).font(in.ui_font))
-                            .padding(ui::Padding(4.0f, 8.0f))
-                            .style(panels::panel_button_style(in.palette))
-                            .on_press(msg::ResetToolSettings{});
+    // One line: wrapped in a narrow pane with large text, it took the
+    // settings' whole height.
+    ui::Element reset =
+        ui::button(ui::text("Reset to Defaults").size(in.metrics.panel_text_size).font(in.ui_font).elide())
+            .padding(ui::Padding(4.0f, 8.0f))
+            .style(panels::panel_button_style(in.palette))
+            .on_press(msg::ResetToolSettings{});
     ui::Element column = ui::column(ui::scrollable(std::move(section)).height(Length::fill()).width(Length::fill()),
                                     ui::Rule::horizontal(1.0f), std::move(reset))
                              .spacing(2.0f)
