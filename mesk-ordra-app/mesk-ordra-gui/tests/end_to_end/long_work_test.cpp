@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 namespace mesk::end_to_end {
 namespace {
@@ -40,11 +39,6 @@ Mesk::Options held_run(const std::string& hold_name, bool held_from_start, Rgb c
 }
 
 Mesk::Options held_open(const std::string& hold_name) { return held_run(hold_name, true); }
-
-std::string contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Held work shows its progress while the window answers; Escape cancels it,
 // and letting the hold go afterwards brings nothing more.
@@ -88,18 +82,18 @@ TEST(EndToEndLongWork, ASaveShowsItsProgressAndCancelKeepsTheOldFile) {
     // every event before this click.
     search_answers(mesk);
     const std::filesystem::path file = mesk.home() / "picture.png";
-    const std::string before = contents(file);
+    const auto before = file_bytes(file);
     std::ofstream(mesk.home() / "hold") << "hold";
     mesk.key("s", kControl);
     // Escape cancels the save: the file on disk is the one from before.
     cancel_held_work(mesk);
-    EXPECT_EQ(contents(file), before);
+    EXPECT_EQ(file_bytes(file), before);
     EXPECT_NE(mesk.log().find("cancelled: Saving picture.png"), std::string::npos) << mesk.log();
 
     // Saved again, unheld, the stroke reaches the file.
     mesk.key("s", kControl);
     EXPECT_TRUE(wait_for([&] { return mesk.log().find("saved to") != std::string::npos; })) << mesk.log();
-    EXPECT_NE(contents(file), before);
+    EXPECT_NE(file_bytes(file), before);
 }
 
 TEST(EndToEndLongWork, AFilterOnALargeLayerCancelsBackToTheLayerAsItWas) {

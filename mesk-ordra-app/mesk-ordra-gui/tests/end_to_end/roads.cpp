@@ -1,6 +1,7 @@
 #include "roads.hpp"
 
 #include <mesk/io/codec.hpp>
+#include <mesk/native/preview.hpp>
 #include <mesk/support/files.hpp>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,37 @@ Mesk::Options file_run(std::string file, std::function<void(const std::filesyste
 
 Mesk::Options picture_run(Rgb colour, std::uint32_t w, std::uint32_t h) {
     return file_run("picture.png", [=](const std::filesystem::path& path) { write_png(path, w, h, colour); });
+}
+
+native::NativeDocument plain_document(Rgb colour, std::uint32_t w, std::uint32_t h) {
+    native::NativeDocument doc;
+    doc.name = "document";
+    doc.canvas_width = w;
+    doc.canvas_height = h;
+    protocol::Layer background;
+    background.id = 1;
+    background.name = "Background";
+    background.width = w;
+    background.height = h;
+    background.pixels.reserve(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < std::size_t(w) * h; ++i)
+        background.pixels.insert(background.pixels.end(), {colour.r, colour.g, colour.b, 255});
+    doc.layers.push_back(std::move(background));
+    doc.active_layer_id = 1;
+    return doc;
+}
+
+void write_document(const native::NativeDocument& document, const std::filesystem::path& path) {
+    ASSERT_FALSE(document.layers.empty());
+    const protocol::Layer& first = document.layers.front();
+    auto preview = native::make_native_preview(first.pixels, first.width, first.height);
+    ASSERT_TRUE(preview) << preview.error();
+    const auto saved = native::save_native_document(document, *preview, path);
+    ASSERT_TRUE(saved) << saved.error();
+}
+
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
+    return files::read_file(path, 1 << 26).value_or(std::vector<std::uint8_t>{});
 }
 
 Box find_picture(Mesk& mesk, Rgb colour) {
@@ -133,6 +165,11 @@ bool status_warning_shown(const Picture& picture) {
     return picture.count(message, [](Rgb c) { return c.r > 150 && c.g < 120 && c.b < 120; }) > 20;
 }
 
+Mesk::Options logged(Mesk::Options options) {
+    options.log = kWindowLog;
+    return options;
+}
+
 bool status_said(const Mesk& mesk, std::string_view text) {
     // A record reads "[time DEBUG mesk_ordra_gui::status] text".
     return mesk.log().find("mesk_ordra_gui::status] " + std::string(text) + "\n") != std::string::npos;
@@ -166,7 +203,7 @@ bool solid_button_shown(const Picture& p) {
 
 }  // namespace
 
-io::RgbaImage save_and_read(Mesk& mesk, const std::filesystem::path& file) {
+void save_in_place(Mesk& mesk, const std::filesystem::path& file) {
     std::error_code error;
     const auto before = std::filesystem::last_write_time(file, error);
     const auto written = [&] {
@@ -190,11 +227,22 @@ io::RgbaImage save_and_read(Mesk& mesk, const std::filesystem::path& file) {
         wait_prompt_gone(mesk);
     }
     if (!wait_for([&] { return tasks_ended(mesk) > ended; })) throw Stopped("the save never ended in the window");
+}
+
+io::RgbaImage save_and_read(Mesk& mesk, const std::filesystem::path& file) {
+    save_in_place(mesk, file);
     const auto bytes = files::read_file(file, 1 << 26);
     if (!bytes) throw Stopped("cannot read " + file.string());
     auto picture = io::decode_picture_guessed(*bytes);
     if (!picture) throw Stopped("the saved " + file.string() + " does not decode");
     return std::move(*picture);
+}
+
+native::NativeDocument save_and_read_document(Mesk& mesk, const std::filesystem::path& file) {
+    save_in_place(mesk, file);
+    auto document = native::load_native_document(file);
+    if (!document) throw Stopped("the saved " + file.string() + " does not open: " + document.error());
+    return std::move(*document);
 }
 
 }  // namespace mesk::end_to_end

@@ -7,9 +7,12 @@
 #include "harness.hpp"
 
 #include <mesk/io/rgba_image.hpp>
+#include <mesk/native/native_document.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mesk::end_to_end {
 
@@ -25,6 +28,14 @@ std::string test_name();
 Mesk::Options file_run(std::string file, std::function<void(const std::filesystem::path&)> write);
 // Starts with a w x h picture of one colour, "picture.png".
 Mesk::Options picture_run(Rgb colour, std::uint32_t w = 400, std::uint32_t h = 300);
+
+// A native document of one w x h raster layer of that colour ("Background",
+// id 1, active), the canvas its size.
+native::NativeDocument plain_document(Rgb colour, std::uint32_t w, std::uint32_t h);
+// Writes `document` as a native file, with its first layer as the preview.
+void write_document(const native::NativeDocument& document, const std::filesystem::path& path);
+// The bytes of a file; empty when there is none.
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path);
 
 // Where the canvas shows a picture of that colour (its whole extent).
 Box find_picture(Mesk& mesk, Rgb colour);
@@ -63,11 +74,18 @@ bool status_warning_shown(const Picture& picture);
 inline constexpr const char* kWindowLog = "error,mesk_ordra_gui::status=debug,mesk_ordra_gui::app=info";
 // Whether the status bar has shown `text` (the program started with kWindowLog).
 bool status_said(const Mesk& mesk, std::string_view text);
+// The same start, under kWindowLog.
+Mesk::Options logged(Mesk::Options options);
 
 // Ctrl+S in place, answering the question whether to flatten layers into a
 // picture with Save Flattened when it comes; waits until `file` is written
 // again and the save has ended in the window (the program started with
-// kWindowLog), and gives the file's pixels (8-bit RGBA).
+// kWindowLog).
+void save_in_place(Mesk& mesk, const std::filesystem::path& file);
+
+// save_in_place, then the file's pixels (8-bit RGBA).
 io::RgbaImage save_and_read(Mesk& mesk, const std::filesystem::path& file);
+// save_in_place of a native file, then the document it holds.
+native::NativeDocument save_and_read_document(Mesk& mesk, const std::filesystem::path& file);
 
 }  // namespace mesk::end_to_end
