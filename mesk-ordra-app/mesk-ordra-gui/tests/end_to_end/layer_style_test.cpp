@@ -43,18 +43,6 @@ std::optional<StyleDialog> style_dialog(const Picture& p) {
     return d;
 }
 
-// The window once two looks in a row agree on `area`.
-Picture settled(Mesk& mesk, const Box& area) {
-    Picture last = mesk.capture();
-    return mesk.wait_picture(
-        [&](const Picture& p) {
-            const bool same = same_pixels(p, last, area);
-            last = p;
-            return same;
-        },
-        "the window to settle");
-}
-
 // A stroke saved to the file, then the Layer Style dialog: a style switched
 // on shows at once. Ctrl+Z would take back the stroke below the unrecorded
 // style, and Ctrl+S would write the style that Cancel then drops; both wait.

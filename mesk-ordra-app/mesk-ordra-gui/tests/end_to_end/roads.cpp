@@ -87,6 +87,17 @@ void paint_stroke(Mesk& mesk, const Box& picture) {
         "the stroke on the canvas");
 }
 
+Picture settled(Mesk& mesk, const Box& area) {
+    Picture last = mesk.capture();
+    return mesk.wait_picture(
+        [&](const Picture& p) {
+            const bool same = same_pixels(p, last, area);
+            last = p;
+            return same;
+        },
+        "the window to settle");
+}
+
 void run_command(Mesk& mesk, std::string_view name) {
     // The search opens its list of commands under the box, on a light ground.
     const Point list{layout::kSearchBox.x + 40, 100};
@@ -168,6 +179,32 @@ bool status_warning_shown(const Picture& picture) {
 Mesk::Options logged(Mesk::Options options) {
     options.log = kWindowLog;
     return options;
+}
+
+namespace {
+
+// The middle of the status bar, empty but for a message or running work.
+constexpr Box kStatusMiddle{300, layout::kStatusBar.y + 4, 640, layout::kStatusBar.height - 8};
+
+bool light(Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; }
+
+}  // namespace
+
+bool progress_shown(const Picture& picture) { return picture.count(kStatusMiddle, light) > 40; }
+
+std::optional<Box> progress_cancel_button(const Picture& p) {
+    // The bar: a row with a long run of its light ground or its accent fill.
+    for (int y = kStatusMiddle.y; y < kStatusMiddle.y + kStatusMiddle.height; ++y) {
+        int run = 0;
+        for (int x = kStatusMiddle.x; x < kStatusMiddle.x + kStatusMiddle.width; ++x) {
+            run = light(p.at(x, y)) || accent(p.at(x, y)) ? run + 1 : 0;
+            if (run < 100 || light(p.at(x + 1, y)) || accent(p.at(x + 1, y))) continue;
+            // The button's text stands right of the bar, in its frame.
+            const auto text = p.bounds({x + 2, kStatusMiddle.y, 100, kStatusMiddle.height}, light);
+            if (text && text->width > 20) return text;
+        }
+    }
+    return std::nullopt;
 }
 
 bool status_said(const Mesk& mesk, std::string_view text) {

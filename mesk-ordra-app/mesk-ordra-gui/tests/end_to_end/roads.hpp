@@ -43,6 +43,10 @@ Box find_picture(Mesk& mesk, Rgb colour);
 // brush); waits until the canvas shows it.
 void paint_stroke(Mesk& mesk, const Box& picture);
 
+// The window once two looks in a row agree on `area` (a hover or a blink
+// has ended).
+Picture settled(Mesk& mesk, const Box& area);
+
 // A menu command by its name, through the title bar's search box.
 void run_command(Mesk& mesk, std::string_view name);
 
@@ -68,6 +72,12 @@ std::optional<Box> new_image_create_button(const Picture& picture);
 
 // Warning text in the status bar (a failure the window reports).
 bool status_warning_shown(const Picture& picture);
+
+// Running work shows in the status bar: its name, a progress bar and a
+// Cancel button.
+bool progress_shown(const Picture& picture);
+// That Cancel button, or none while no work shows.
+std::optional<Box> progress_cancel_button(const Picture& picture);
 
 // The log filter under which the program writes down each message its status
 // bar shows and each task it has seen end (status_said, save_and_read).
