@@ -104,8 +104,9 @@ TEST(EndToEndDuplicateLayer, EveryKindIsCopiedAboveItsSourceAsOneUndoStep) {
         const native::NativeDocument fixture = kinds_document(c.source);
         const std::vector<Entry> original = entries(fixture.layers);
         Display display;
-        Mesk mesk(display, test_name(),
-                  logged(file_run("kinds.mesk", [&](const std::filesystem::path& path) { write_document(fixture, path); })));
+        Mesk mesk(
+            display, test_name(),
+            logged(file_run("kinds.mesk", [&](const std::filesystem::path& path) { write_document(fixture, path); })));
         const std::filesystem::path file = mesk.home() / "kinds.mesk";
         find_picture(mesk, kRed);
         const Picture before = mesk.capture();

@@ -49,7 +49,8 @@ TEST(EndToEndFilters, TheGradientMapRunsFromThePrimaryToTheSecondaryColour) {
     mesk.click(kPrimarySwatch);
     type_colour(mesk, "1E3CDC", kBlue);
     mesk.click(kSwapColours);
-    mesk.wait_picture([](const Picture& p) { return near(p.at(kSecondarySwatch), kBlue); }, "blue as the secondary colour");
+    mesk.wait_picture([](const Picture& p) { return near(p.at(kSecondarySwatch), kBlue); },
+                      "blue as the secondary colour");
     type_colour(mesk, "DC1E1E", kRed);
 
     const Picture before = mesk.capture();
@@ -77,8 +78,8 @@ TEST(EndToEndFilters, TheGradientMapRunsFromThePrimaryToTheSecondaryColour) {
         return Rgb{p[0], p[1], p[2]};
     };
     EXPECT_TRUE(near(at(0), kRed, 2)) << "black became " << int(at(0).r) << "," << int(at(0).g) << "," << int(at(0).b);
-    EXPECT_TRUE(near(at(255), kBlue, 2))
-        << "white became " << int(at(255).r) << "," << int(at(255).g) << "," << int(at(255).b);
+    EXPECT_TRUE(near(at(255), kBlue, 2)) << "white became " << int(at(255).r) << "," << int(at(255).g) << ","
+                                         << int(at(255).b);
     // From red to blue without turning back.
     std::uint32_t back = 0;
     for (std::uint32_t x = 1; x < 256 && !back; ++x)

@@ -63,8 +63,8 @@ TEST(EndToEndLayerStyle, UndoAndSaveWaitForTheDialogAndCancelLeavesTheFile) {
 
     run_command(mesk, "Layer Style");
     std::optional<StyleDialog> dialog;
-    const Picture opened =
-        mesk.wait_picture([&](const Picture& p) { return (dialog = style_dialog(p)).has_value(); }, "the Layer Style dialog");
+    const Picture opened = mesk.wait_picture([&](const Picture& p) { return (dialog = style_dialog(p)).has_value(); },
+                                             "the Layer Style dialog");
     mesk.click(dialog->first_switch.centre());
     mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, opened, dialog->first_switch); },
                       "the first style switched on");

@@ -96,8 +96,8 @@ TEST(EndToEndLongWork, AnOpenCancelledByItsButtonLeavesTheOpenDocumentAsItWas) {
     std::filesystem::remove(mesk.home() / "hold");
     search_answers(mesk);
     const Picture after = settled(mesk, picture);
-    EXPECT_TRUE(same_pixels(after, before, picture)) << "the document changed; window kept in "
-                                                     << mesk.keep_picture("after-cancel");
+    EXPECT_TRUE(same_pixels(after, before, picture))
+        << "the document changed; window kept in " << mesk.keep_picture("after-cancel");
     EXPECT_TRUE(same_pixels(after, before, tabs)) << "the tab strip changed";
 
     mesk.click(layout::kCloseButton);

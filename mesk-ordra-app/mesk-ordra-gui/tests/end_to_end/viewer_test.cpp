@@ -114,8 +114,11 @@ TEST(EndToEndViewer, TheEditorsKeysLeaveTheDocumentBehindTheViewerAlone) {
     const Picture editor = mesk.capture();
 
     const auto previewed = [&](Rgb colour, std::string_view what) {
-        mesk.wait_picture([&](const Picture& p) { return p.count(kViewerPreview, [&](Rgb c) { return near(c, colour, 4); }) > 40 * 40; },
-                          what);
+        mesk.wait_picture(
+            [&](const Picture& p) {
+                return p.count(kViewerPreview, [&](Rgb c) { return near(c, colour, 4); }) > 40 * 40;
+            },
+            what);
     };
     mesk.key("Escape", kShift);
     previewed(kShown[0], "the viewer on the first picture");
@@ -142,11 +145,14 @@ TEST(EndToEndViewer, TheEditorsKeysLeaveTheDocumentBehindTheViewerAlone) {
     ASSERT_EQ(saved.width, stroked.width);
     ASSERT_EQ(saved.height, stroked.height);
     const std::size_t w = saved.width;
-    const auto at = [w](const io::RgbaImage& image, std::size_t x, std::size_t y) { return &image.pixels[(y * w + x) * 4]; };
+    const auto at = [w](const io::RgbaImage& image, std::size_t x, std::size_t y) {
+        return &image.pixels[(y * w + x) * 4];
+    };
     // The second stroke's band, with room for its round ends and soft edge.
     const auto in_band = [&](std::size_t x, std::size_t y) {
         const int dy = int(y) - (from.y - picture.y);
-        return std::abs(dy) <= 16 && x + 16 >= std::size_t(from.x - picture.x) && x <= std::size_t(to.x - picture.x) + 16;
+        return std::abs(dy) <= 16 && x + 16 >= std::size_t(from.x - picture.x) &&
+               x <= std::size_t(to.x - picture.x) + 16;
     };
     std::size_t changed = 0;
     for (std::size_t y = 0; y < saved.height; ++y)
