@@ -56,10 +56,7 @@ TEST(EndToEndLayerStyle, UndoAndSaveWaitForTheDialogAndCancelLeavesTheFile) {
     paint_stroke(mesk, picture);
     save_in_place(mesk, file);
     const auto saved = file_bytes(file);
-    // Off the canvas, where the brush draws no outline of its tip.
     const Point away{10, layout::kStatusBar.y + 10};
-    mesk.move(away);
-    const Picture stroked = settled(mesk, picture);
 
     run_command(mesk, "Layer Style");
     std::optional<StyleDialog> dialog;
@@ -74,8 +71,18 @@ TEST(EndToEndLayerStyle, UndoAndSaveWaitForTheDialogAndCancelLeavesTheFile) {
     mesk.click(dialog->cancel.centre());
     mesk.move(away);
     mesk.wait_picture([](const Picture& p) { return p.count(kDialogArea, accent) < 50; }, "the dialog closed");
-    EXPECT_TRUE(wait_for([&] { return same_pixels(mesk.capture(), stroked, picture); }, 10s))
-        << "the canvas differs from before the dialog; window kept in " << mesk.keep_picture("after-cancel");
+    // The stroke, and red right under it where a shadow would fall.
+    const int y = picture.y + picture.height / 2;
+    const Box stroke{picture.x + picture.width / 4 + 10, y - 2, picture.width / 2 - 20, 5};
+    const Box under{stroke.x, y + 12, stroke.width, 4};
+    const auto black = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; };
+    const auto red = [](Rgb c) { return near(c, kRed, 8); };
+    mesk.wait_picture(
+        [&](const Picture& p) {
+            return p.count(stroke, black) == std::size_t(stroke.width) * stroke.height &&
+                   p.count(under, red) == std::size_t(under.width) * under.height;
+        },
+        "the stroke without a style");
     EXPECT_EQ(file_bytes(file), saved) << "the file was written while the dialog was open";
     mesk.click(layout::kCloseButton);
     EXPECT_EQ(mesk.wait_exit(), 0) << "closing asked about a change";

@@ -75,6 +75,11 @@ TEST(EndToEndLongWork, AnOpenCancelledByItsButtonLeavesTheOpenDocumentAsItWas) {
     const Point away{10, layout::kStatusBar.y + 10};
     mesk.move(away);
     const Box tabs{layout::kCanvasArea.x, layout::kTabRowY - 12, layout::kCanvasArea.width, 24};
+    // Without the light outline of the brush's tip, which follows the pointer.
+    const auto untouched = [&](const Picture& p) {
+        return p.count(picture, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }) == 0;
+    };
+    mesk.wait_picture(untouched, "the canvas without the brush's outline");
     const Picture before = settled(mesk, picture);
 
     std::ofstream(mesk.home() / "hold") << "hold";

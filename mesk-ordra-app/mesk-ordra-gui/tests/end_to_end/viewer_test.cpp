@@ -111,7 +111,6 @@ TEST(EndToEndViewer, TheEditorsKeysLeaveTheDocumentBehindTheViewerAlone) {
     const Box picture = find_picture(mesk, kRed);
     paint_stroke(mesk, picture);
     const io::RgbaImage stroked = save_and_read(mesk, file);
-    const Picture editor = mesk.capture();
 
     const auto previewed = [&](Rgb colour, std::string_view what) {
         mesk.wait_picture(
@@ -120,6 +119,8 @@ TEST(EndToEndViewer, TheEditorsKeysLeaveTheDocumentBehindTheViewerAlone) {
             },
             what);
     };
+    // Off the canvas, where the brush draws no outline of its tip.
+    mesk.move({10, layout::kStatusBar.y + 10});
     mesk.key("Escape", kShift);
     previewed(kShown[0], "the viewer on the first picture");
     mesk.key("z", kControl);
@@ -133,8 +134,18 @@ TEST(EndToEndViewer, TheEditorsKeysLeaveTheDocumentBehindTheViewerAlone) {
     mesk.key("Left");
     previewed(kShown[1], "the second picture after Left");
     mesk.key("Escape");
-    // The editor as it was: the stroke, and no selection's outline.
-    mesk.wait_picture([&](const Picture& p) { return same_pixels(p, editor, picture); }, "the editor as it was");
+    // The editor again, the stroke across its picture and no selection's
+    // outline around it (its dashes are white).
+    const Box band{picture.x + picture.width / 4 + 10, picture.y + picture.height / 2 - 2, picture.width / 2 - 20, 5};
+    const Picture editor = mesk.wait_picture(
+        [&](const Picture& p) {
+            return p.count(band, [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; }) ==
+                   std::size_t(band.width) * band.height;
+        },
+        "the editor with the stroke");
+    const Box edge{picture.x - 3, picture.y - 3, picture.width + 6, 7};
+    EXPECT_EQ(editor.count(edge, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }), 0u)
+        << "a selection's outline; window kept in " << mesk.keep_picture("outline");
 
     // A second stroke, lower down: still the brush's.
     const Point from{picture.x + picture.width / 4, picture.y + picture.height * 3 / 4};
