@@ -80,7 +80,7 @@ bool progress_shown(const Picture& picture);
 std::optional<Box> progress_cancel_button(const Picture& picture);
 
 // The log filter under which the program writes down each message its status
-// bar shows and each task it has seen end (status_said, save_and_read).
+// bar shows and each task it has seen end (status_said, save_in_place).
 inline constexpr const char* kWindowLog = "error,mesk_ordra_gui::status=debug,mesk_ordra_gui::app=info";
 // Whether the status bar has shown `text` (the program started with kWindowLog).
 bool status_said(const Mesk& mesk, std::string_view text);
