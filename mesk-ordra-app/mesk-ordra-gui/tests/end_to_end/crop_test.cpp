@@ -47,9 +47,7 @@ void expect_filled_only(const io::RgbaImage& saved, const std::vector<Box>& boxe
 
 TEST(EndToEndCrop, UndoAfterCropRedoAndUndoGivesTheSelectionBackForTheFill) {
     Display display;
-    Mesk::Options options = picture_run(kRed);
-    options.log = kWindowLog;
-    Mesk mesk(display, test_name(), options);
+    Mesk mesk(display, test_name(), logged(picture_run(kRed)));
     const Box picture = wait_red_picture(mesk, 400, 300, "the picture at 100 %");
 
     // A marquee from (100, 80) to (260, 200) of the picture.
@@ -93,9 +91,7 @@ TEST(EndToEndCrop, UndoAfterCropRedoAndUndoGivesTheSelectionBackForTheFill) {
 // Undo takes back and Redo makes again; the fill then stays in the corners.
 TEST(EndToEndCrop, ACropThatCutsNothingDropsTheSelectionAsAStepUndoTakesBack) {
     Display display;
-    Mesk::Options options = picture_run(kRed);
-    options.log = kWindowLog;
-    Mesk mesk(display, test_name(), options);
+    Mesk mesk(display, test_name(), logged(picture_run(kRed)));
     const Box picture = wait_red_picture(mesk, 400, 300, "the picture at 100 %");
     const Box first{0, 0, 100, 80}, second{300, 220, 100, 80};
     const Box first_inside{picture.x + 10, picture.y + 10, 80, 60};

@@ -19,7 +19,7 @@ TEST(EndToEndFileDialogs, SaveAsWritesItsOwnDocumentWhileAnotherTabIsClicked) {
     };
     Mesk mesk(display, test_name(), options);
     find_picture(mesk, kRed);
-    const auto original = files::read_file(mesk.home() / "picture.png", 1 << 20);
+    const auto original = file_bytes(mesk.home() / "picture.png");
 
     mesk.key("o", kControl);
     mesk.answer_file_dialog("Open Image", mesk.home() / "second.png");
@@ -44,7 +44,7 @@ TEST(EndToEndFileDialogs, SaveAsWritesItsOwnDocumentWhileAnotherTabIsClicked) {
         [](const Picture& p) { return p.count(layout::kCanvasArea, [](Rgb c) { return near(c, kBlue); }) > 50'000u; },
         "the second document still shown (the click must not reach the tab behind the file dialog)");
     // The first document's file is as it was, and its tab still shows it.
-    EXPECT_EQ(files::read_file(mesk.home() / "picture.png", 1 << 20), original);
+    EXPECT_EQ(file_bytes(mesk.home() / "picture.png"), original);
     mesk.click({layout::kFirstTabX, layout::kTabRowY});
     find_picture(mesk, kRed);
 }

@@ -208,9 +208,18 @@ void Picture::save(const std::filesystem::path& path) const {
 }
 
 void write_png(const std::filesystem::path& path, std::uint32_t w, std::uint32_t h, Rgb colour) {
+    write_png(path, w, h, [colour](std::uint32_t, std::uint32_t) { return colour; });
+}
+
+void write_png(const std::filesystem::path& path, std::uint32_t w, std::uint32_t h,
+               const std::function<Rgb(std::uint32_t x, std::uint32_t y)>& at) {
     std::vector<std::uint8_t> rgba;
     rgba.reserve(std::size_t(w) * h * 4);
-    for (std::size_t i = 0; i < std::size_t(w) * h; ++i) rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, 255});
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const Rgb c = at(x, y);
+            rgba.insert(rgba.end(), {c.r, c.g, c.b, 255});
+        }
     auto png = io::encode_picture(rgba.data(), w, h, io::ImageFormat::Png);
     ASSERT_TRUE(png);
     ASSERT_TRUE(files::atomic_write(path, std::span<const std::uint8_t>(*png)));

@@ -190,8 +190,10 @@ private:
     Window main_;
 };
 
-// Writes a w x h PNG of one colour.
+// Writes a w x h PNG of one colour, or of the colour `at` gives each pixel.
 void write_png(const std::filesystem::path& path, std::uint32_t w, std::uint32_t h, Rgb colour);
+void write_png(const std::filesystem::path& path, std::uint32_t w, std::uint32_t h,
+               const std::function<Rgb(std::uint32_t x, std::uint32_t y)>& at);
 
 // The mesk program's window layout with fresh settings (1280 x 800): where
 // the controls that the tests use sit. When the default layout moves, these

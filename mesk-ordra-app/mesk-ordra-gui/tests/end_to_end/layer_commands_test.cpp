@@ -2,9 +2,6 @@
 // status bar says why, and the document stays as it was, saved.
 #include "roads.hpp"
 
-#include <mesk/native/native_document.hpp>
-#include <mesk/native/preview.hpp>
-
 #include <gtest/gtest.h>
 
 namespace mesk::end_to_end {
@@ -16,25 +13,14 @@ constexpr Box kCanvasAndLayers{layout::kCanvasArea.x, layout::kCanvasArea.y, 128
 
 // A red picture with an empty group above it, the group active.
 void write_group_document(const std::filesystem::path& path) {
-    native::NativeDocument doc;
-    doc.name = "group";
-    doc.canvas_width = 200;
-    doc.canvas_height = 150;
-    protocol::Layer background;
-    background.id = 1;
-    background.name = "Background";
-    background.width = 200;
-    background.height = 150;
-    for (std::size_t i = 0; i < 200 * 150; ++i) background.pixels.insert(background.pixels.end(), {220, 30, 30, 255});
-    auto preview = native::make_native_preview(background.pixels, 200, 150);
-    ASSERT_TRUE(preview);
+    native::NativeDocument doc = plain_document(kRed, 200, 150);
     protocol::Layer group;
     group.id = 2;
     group.name = "Group";
     group.layer_type = protocol::LayerType::Group;
-    doc.layers = {std::move(background), std::move(group)};
+    doc.layers.push_back(std::move(group));
     doc.active_layer_id = 2;
-    ASSERT_TRUE(native::save_native_document(doc, *preview, path));
+    write_document(doc, path);
 }
 
 // The command refused: its reason in the status bar, in the warning colour,
@@ -53,9 +39,7 @@ void expect_refused(Mesk& mesk, const Picture& before, std::string_view reason) 
 
 TEST(EndToEndLayerCommands, LayerStyleOnAGroupIsRefusedAndTheDocumentStaysSaved) {
     Display display;
-    Mesk::Options options = file_run("group.mesk", write_group_document);
-    options.log = kWindowLog;
-    Mesk mesk(display, test_name(), options);
+    Mesk mesk(display, test_name(), logged(file_run("group.mesk", write_group_document)));
     find_picture(mesk, kRed);
     const Picture before = mesk.capture();
     run_command(mesk, "Layer Style");
@@ -64,9 +48,7 @@ TEST(EndToEndLayerCommands, LayerStyleOnAGroupIsRefusedAndTheDocumentStaysSaved)
 
 TEST(EndToEndLayerCommands, MergeDownOnTheBottomLayerSaysThereIsNoLayerBelow) {
     Display display;
-    Mesk::Options options = picture_run(kRed);
-    options.log = kWindowLog;
-    Mesk mesk(display, test_name(), options);
+    Mesk mesk(display, test_name(), logged(picture_run(kRed)));
     find_picture(mesk, kRed);
     const Picture before = mesk.capture();
     mesk.key("e", kControl);

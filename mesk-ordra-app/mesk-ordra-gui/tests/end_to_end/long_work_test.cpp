@@ -7,17 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 namespace mesk::end_to_end {
 namespace {
-
-// The middle of the status bar, empty but for a message or running work.
-constexpr Box kStatusMiddle{300, layout::kStatusBar.y + 4, 640, layout::kStatusBar.height - 8};
-
-bool light(Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; }
-
-bool progress_shown(const Picture& p) { return p.count(kStatusMiddle, light) > 40; }
 
 bool red_on_canvas(const Picture& p) {
     return p.count(layout::kCanvasArea, [](Rgb c) { return near(c, kRed, 8); }) > 100;
@@ -40,11 +32,6 @@ Mesk::Options held_run(const std::string& hold_name, bool held_from_start, Rgb c
 }
 
 Mesk::Options held_open(const std::string& hold_name) { return held_run(hold_name, true); }
-
-std::string contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Held work shows its progress while the window answers; Escape cancels it,
 // and letting the hold go afterwards brings nothing more.
@@ -71,6 +58,60 @@ TEST(EndToEndLongWork, AnOpenShowsTheWindowAtOnceAnswersClicksAndCancels) {
     EXPECT_NE(mesk.log().find("cancelled"), std::string::npos) << mesk.log();
 }
 
+// An open from the Open dialog over a document with unsaved work: its
+// progress shows, the window answers, and its Cancel button ends it. The
+// document stays as it was: shown with its stroke, alone in the tab strip,
+// and still unsaved, so closing asks.
+TEST(EndToEndLongWork, AnOpenCancelledByItsButtonLeavesTheOpenDocumentAsItWas) {
+    Display display;
+    Mesk::Options options = held_run("hold", false);
+    options.prepare = [prepare = options.prepare](const std::filesystem::path& home) {
+        prepare(home);
+        write_png(home / "second.png", 400, 300, kBlue);
+    };
+    Mesk mesk(display, test_name(), options);
+    const Box picture = find_picture(mesk, kRed);
+    paint_stroke(mesk, picture);
+    const Point away{10, layout::kStatusBar.y + 10};
+    mesk.move(away);
+    const Box tabs{layout::kCanvasArea.x, layout::kTabRowY - 12, layout::kCanvasArea.width, 24};
+    // Without the light outline of the brush's tip, which follows the pointer.
+    const auto untouched = [&](const Picture& p) {
+        return p.count(picture, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }) == 0;
+    };
+    mesk.wait_picture(untouched, "the canvas without the brush's outline");
+    const Picture before = settled(mesk, picture);
+
+    std::ofstream(mesk.home() / "hold") << "hold";
+    mesk.key("o", kControl);
+    mesk.answer_file_dialog("Open Image", mesk.home() / "second.png");
+    mesk.wait_picture(progress_shown, "the open's progress in the status bar");
+    search_answers(mesk);
+    // The Escape that closed the command list left the work running.
+    EXPECT_TRUE(progress_shown(mesk.capture()));
+    std::optional<Box> cancel;
+    mesk.wait_picture([&](const Picture& p) { return (cancel = progress_cancel_button(p)).has_value(); },
+                      "the progress's Cancel button");
+    mesk.click(cancel->centre());
+    mesk.move(away);
+    mesk.wait_picture([](const Picture& p) { return !progress_shown(p); }, "the progress to go");
+    EXPECT_TRUE(wait_for([&] { return mesk.log().find("cancelled: Opening second.png") != std::string::npos; }))
+        << mesk.log();
+    // Let go, the open brings nothing more.
+    std::filesystem::remove(mesk.home() / "hold");
+    search_answers(mesk);
+    const Picture after = settled(mesk, picture);
+    EXPECT_TRUE(same_pixels(after, before, picture))
+        << "the document changed; window kept in " << mesk.keep_picture("after-cancel");
+    EXPECT_TRUE(same_pixels(after, before, tabs)) << "the tab strip changed";
+
+    mesk.click(layout::kCloseButton);
+    const UnsavedPrompt prompt = wait_unsaved_prompt(mesk);
+    mesk.click(prompt.cancel);
+    wait_prompt_gone(mesk);
+    EXPECT_TRUE(mesk.running());
+}
+
 TEST(EndToEndLongWork, AnOpenLetGoEndsWithItsPicture) {
     Display display;
     Mesk mesk(display, test_name(), held_open("hold"));
@@ -88,18 +129,18 @@ TEST(EndToEndLongWork, ASaveShowsItsProgressAndCancelKeepsTheOldFile) {
     // every event before this click.
     search_answers(mesk);
     const std::filesystem::path file = mesk.home() / "picture.png";
-    const std::string before = contents(file);
+    const auto before = file_bytes(file);
     std::ofstream(mesk.home() / "hold") << "hold";
     mesk.key("s", kControl);
     // Escape cancels the save: the file on disk is the one from before.
     cancel_held_work(mesk);
-    EXPECT_EQ(contents(file), before);
+    EXPECT_EQ(file_bytes(file), before);
     EXPECT_NE(mesk.log().find("cancelled: Saving picture.png"), std::string::npos) << mesk.log();
 
     // Saved again, unheld, the stroke reaches the file.
     mesk.key("s", kControl);
     EXPECT_TRUE(wait_for([&] { return mesk.log().find("saved to") != std::string::npos; })) << mesk.log();
-    EXPECT_NE(contents(file), before);
+    EXPECT_NE(file_bytes(file), before);
 }
 
 TEST(EndToEndLongWork, AFilterOnALargeLayerCancelsBackToTheLayerAsItWas) {

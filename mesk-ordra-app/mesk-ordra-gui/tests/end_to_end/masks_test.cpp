@@ -110,9 +110,7 @@ bool dark(Rgb c) { return c.r < 100 && c.g < 100 && c.b < 100; }
 TEST(EndToEndMasks, ATextDragCutShortByAToolKeyIsOneStepUndoneWithTheMask) {
     constexpr Rgb kWhite{255, 255, 255};
     Display display;
-    Mesk::Options options = picture_run(kWhite);
-    options.log = kWindowLog;
-    Mesk mesk(display, test_name(), options);
+    Mesk mesk(display, test_name(), logged(picture_run(kWhite)));
     const Box picture = find_picture(mesk, kWhite);
     // Off the canvas, where no tool draws its pointer.
     const Point away{10, layout::kStatusBar.y + 10};

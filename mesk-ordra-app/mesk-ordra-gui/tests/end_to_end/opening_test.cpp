@@ -41,8 +41,8 @@ TEST(EndToEndOpening, ATruncatedNativeFileIsRefusedAndNeverReplaced) {
                   bytes->resize(bytes->size() / 3);
                   ASSERT_TRUE(files::atomic_write(path, std::span<const std::uint8_t>(*bytes)));
               }));
-    const auto original = files::read_file(mesk.home() / "cut.mesk", 1 << 20);
-    ASSERT_TRUE(original);
+    const auto original = file_bytes(mesk.home() / "cut.mesk");
+    ASSERT_FALSE(original.empty());
     mesk.wait_picture(status_warning_shown, "the reason in the status bar");
     EXPECT_NE(mesk.log().find("cut short"), std::string::npos) << mesk.log();
 
@@ -52,7 +52,7 @@ TEST(EndToEndOpening, ATruncatedNativeFileIsRefusedAndNeverReplaced) {
     mesk.focus(dialog);
     mesk.key("Escape");
     ASSERT_TRUE(wait_for([&] { return mesk.window_gone(dialog.id); }));
-    EXPECT_EQ(files::read_file(mesk.home() / "cut.mesk", 1 << 20), original);
+    EXPECT_EQ(file_bytes(mesk.home() / "cut.mesk"), original);
 }
 
 TEST(EndToEndOpening, ADamagedFileFromTheOpenDialogShowsWhy) {

@@ -1,6 +1,7 @@
 #include "roads.hpp"
 
 #include <mesk/io/codec.hpp>
+#include <mesk/native/preview.hpp>
 #include <mesk/support/files.hpp>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,37 @@ Mesk::Options picture_run(Rgb colour, std::uint32_t w, std::uint32_t h) {
     return file_run("picture.png", [=](const std::filesystem::path& path) { write_png(path, w, h, colour); });
 }
 
+native::NativeDocument plain_document(Rgb colour, std::uint32_t w, std::uint32_t h) {
+    native::NativeDocument doc;
+    doc.name = "document";
+    doc.canvas_width = w;
+    doc.canvas_height = h;
+    protocol::Layer background;
+    background.id = 1;
+    background.name = "Background";
+    background.width = w;
+    background.height = h;
+    background.pixels.reserve(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < std::size_t(w) * h; ++i)
+        background.pixels.insert(background.pixels.end(), {colour.r, colour.g, colour.b, 255});
+    doc.layers.push_back(std::move(background));
+    doc.active_layer_id = 1;
+    return doc;
+}
+
+void write_document(const native::NativeDocument& document, const std::filesystem::path& path) {
+    ASSERT_FALSE(document.layers.empty());
+    const protocol::Layer& first = document.layers.front();
+    auto preview = native::make_native_preview(first.pixels, first.width, first.height);
+    ASSERT_TRUE(preview) << preview.error();
+    const auto saved = native::save_native_document(document, *preview, path);
+    ASSERT_TRUE(saved) << saved.error();
+}
+
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
+    return files::read_file(path, 1 << 26).value_or(std::vector<std::uint8_t>{});
+}
+
 Box find_picture(Mesk& mesk, Rgb colour) {
     std::optional<Box> box;
     mesk.wait_picture(
@@ -53,6 +85,17 @@ void paint_stroke(Mesk& mesk, const Box& picture) {
                    100;
         },
         "the stroke on the canvas");
+}
+
+Picture settled(Mesk& mesk, const Box& area) {
+    Picture last = mesk.capture();
+    return mesk.wait_picture(
+        [&](const Picture& p) {
+            const bool same = same_pixels(p, last, area);
+            last = p;
+            return same;
+        },
+        "the window to settle");
 }
 
 void run_command(Mesk& mesk, std::string_view name) {
@@ -133,6 +176,37 @@ bool status_warning_shown(const Picture& picture) {
     return picture.count(message, [](Rgb c) { return c.r > 150 && c.g < 120 && c.b < 120; }) > 20;
 }
 
+Mesk::Options logged(Mesk::Options options) {
+    options.log = kWindowLog;
+    return options;
+}
+
+namespace {
+
+// The middle of the status bar, empty but for a message or running work.
+constexpr Box kStatusMiddle{300, layout::kStatusBar.y + 4, 640, layout::kStatusBar.height - 8};
+
+bool light(Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; }
+
+}  // namespace
+
+bool progress_shown(const Picture& picture) { return picture.count(kStatusMiddle, light) > 40; }
+
+std::optional<Box> progress_cancel_button(const Picture& p) {
+    // The bar: a row with a long run of its light ground or its accent fill.
+    for (int y = kStatusMiddle.y; y < kStatusMiddle.y + kStatusMiddle.height; ++y) {
+        int run = 0;
+        for (int x = kStatusMiddle.x; x < kStatusMiddle.x + kStatusMiddle.width; ++x) {
+            run = light(p.at(x, y)) || accent(p.at(x, y)) ? run + 1 : 0;
+            if (run < 100 || light(p.at(x + 1, y)) || accent(p.at(x + 1, y))) continue;
+            // The button's text stands right of the bar, in its frame.
+            const auto text = p.bounds({x + 2, kStatusMiddle.y, 100, kStatusMiddle.height}, light);
+            if (text && text->width > 20) return text;
+        }
+    }
+    return std::nullopt;
+}
+
 bool status_said(const Mesk& mesk, std::string_view text) {
     // A record reads "[time DEBUG mesk_ordra_gui::status] text".
     return mesk.log().find("mesk_ordra_gui::status] " + std::string(text) + "\n") != std::string::npos;
@@ -166,7 +240,7 @@ bool solid_button_shown(const Picture& p) {
 
 }  // namespace
 
-io::RgbaImage save_and_read(Mesk& mesk, const std::filesystem::path& file) {
+void save_in_place(Mesk& mesk, const std::filesystem::path& file) {
     std::error_code error;
     const auto before = std::filesystem::last_write_time(file, error);
     const auto written = [&] {
@@ -190,11 +264,22 @@ io::RgbaImage save_and_read(Mesk& mesk, const std::filesystem::path& file) {
         wait_prompt_gone(mesk);
     }
     if (!wait_for([&] { return tasks_ended(mesk) > ended; })) throw Stopped("the save never ended in the window");
+}
+
+io::RgbaImage save_and_read(Mesk& mesk, const std::filesystem::path& file) {
+    save_in_place(mesk, file);
     const auto bytes = files::read_file(file, 1 << 26);
     if (!bytes) throw Stopped("cannot read " + file.string());
     auto picture = io::decode_picture_guessed(*bytes);
     if (!picture) throw Stopped("the saved " + file.string() + " does not decode");
     return std::move(*picture);
+}
+
+native::NativeDocument save_and_read_document(Mesk& mesk, const std::filesystem::path& file) {
+    save_in_place(mesk, file);
+    auto document = native::load_native_document(file);
+    if (!document) throw Stopped("the saved " + file.string() + " does not open: " + document.error());
+    return std::move(*document);
 }
 
 }  // namespace mesk::end_to_end

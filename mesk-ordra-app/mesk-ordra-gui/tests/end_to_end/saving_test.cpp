@@ -3,18 +3,10 @@
 // cannot hold the layers. F12 takes a screenshot and the work goes on.
 #include "roads.hpp"
 
-#include <mesk/native/native_document.hpp>
-#include <mesk/native/preview.hpp>
-#include <mesk/support/files.hpp>
-
 #include <gtest/gtest.h>
 
 namespace mesk::end_to_end {
 namespace {
-
-std::vector<std::uint8_t> bytes_of(const std::filesystem::path& path) {
-    return files::read_file(path, 1 << 24).value_or(std::vector<std::uint8_t>{});
-}
 
 // A red picture with a black stroke across it shows on the canvas.
 bool shows_stroke(const Picture& p, const Box& picture) {
@@ -56,36 +48,23 @@ TEST(EndToEndSaving, AnOpenFileOpensOnceAndAChangeOnDiskIsAskedAbout) {
 
     // Another program replaces the file: Ctrl+S asks, Cancel keeps its version.
     write_png(png, 400, 300, kBlue);
-    const auto theirs = bytes_of(png);
+    const auto theirs = file_bytes(png);
     mesk.key("s", kControl);
     UnsavedPrompt prompt = wait_save_prompt(mesk);
     mesk.click(prompt.cancel);
     wait_prompt_gone(mesk);
-    EXPECT_EQ(bytes_of(png), theirs);
+    EXPECT_EQ(file_bytes(png), theirs);
     // Asked again, Replace writes the document.
     mesk.key("s", kControl);
     prompt = wait_save_prompt(mesk);
     mesk.click(prompt.save.centre());
     wait_prompt_gone(mesk);
-    EXPECT_TRUE(wait_for([&] { return bytes_of(png) != theirs; }));
+    EXPECT_TRUE(wait_for([&] { return file_bytes(png) != theirs; }));
 }
 
 // A native file cut inside its trailing preview: the layers are whole.
 void write_cut_native(const std::filesystem::path& path) {
-    native::NativeDocument doc;
-    doc.name = "cut";
-    doc.canvas_width = 200;
-    doc.canvas_height = 150;
-    protocol::Layer layer;
-    layer.id = 1;
-    layer.name = "Background";
-    layer.width = 200;
-    layer.height = 150;
-    for (std::size_t i = 0; i < 200 * 150; ++i) layer.pixels.insert(layer.pixels.end(), {220, 30, 30, 255});
-    auto preview = native::make_native_preview(layer.pixels, 200, 150);
-    ASSERT_TRUE(preview);
-    doc.layers.push_back(std::move(layer));
-    ASSERT_TRUE(native::save_native_document(doc, *preview, path));
+    write_document(plain_document(kRed, 200, 150), path);
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - 16);
 }
 
@@ -93,7 +72,7 @@ TEST(EndToEndSaving, AFileCutInItsPreviewSaysSoAndIsNotReplacedWithoutAsking) {
     Display display;
     Mesk mesk(display, test_name(), file_run("cut.mesk", write_cut_native));
     const std::filesystem::path path = mesk.home() / "cut.mesk";
-    const auto cut = bytes_of(path);
+    const auto cut = file_bytes(path);
     find_picture(mesk, kRed);
     mesk.wait_picture(status_warning_shown, "the damage in the status bar");
 
@@ -102,7 +81,7 @@ TEST(EndToEndSaving, AFileCutInItsPreviewSaysSoAndIsNotReplacedWithoutAsking) {
     const UnsavedPrompt prompt = wait_save_prompt(mesk);
     mesk.click(prompt.cancel);
     wait_prompt_gone(mesk);
-    EXPECT_EQ(bytes_of(path), cut);
+    EXPECT_EQ(file_bytes(path), cut);
     EXPECT_TRUE(mesk.running());
 }
 
@@ -110,7 +89,7 @@ TEST(EndToEndSaving, LayersAreFlattenedIntoAPictureOnlyWhenTheUserAgrees) {
     Display display;
     Mesk mesk(display, test_name(), picture_run(kRed));
     const std::filesystem::path png = mesk.home() / "picture.png";
-    const auto original = bytes_of(png);
+    const auto original = file_bytes(png);
     paint_on_a_new_layer(mesk);
 
     // Ctrl+S asks; Cancel writes nothing.
@@ -118,14 +97,14 @@ TEST(EndToEndSaving, LayersAreFlattenedIntoAPictureOnlyWhenTheUserAgrees) {
     UnsavedPrompt prompt = wait_save_prompt(mesk);
     mesk.click(prompt.cancel);
     wait_prompt_gone(mesk);
-    EXPECT_EQ(bytes_of(png), original);
+    EXPECT_EQ(file_bytes(png), original);
 
     // Asked again, Save Flattened writes the picture; the document then
     // stands saved, so closing asks nothing and the program ends.
     mesk.key("s", kControl);
     prompt = wait_save_prompt(mesk);
     mesk.click(prompt.save.centre());
-    ASSERT_TRUE(wait_for([&] { return bytes_of(png) != original; })) << "Save Flattened wrote nothing";
+    ASSERT_TRUE(wait_for([&] { return file_bytes(png) != original; })) << "Save Flattened wrote nothing";
     wait_prompt_gone(mesk);
     mesk.click(layout::kCloseButton);
     EXPECT_EQ(mesk.wait_exit(), 0);
@@ -139,7 +118,7 @@ TEST(EndToEndSaving, SaveFromTheClosePromptAsksBeforeFlattening) {
     Display display;
     Mesk mesk(display, test_name(), picture_run(kRed));
     const std::filesystem::path png = mesk.home() / "picture.png";
-    const auto original = bytes_of(png);
+    const auto original = file_bytes(png);
     paint_on_a_new_layer(mesk);
 
     // The flatten question replaces the close prompt's text above its buttons.
@@ -158,12 +137,12 @@ TEST(EndToEndSaving, SaveFromTheClosePromptAsksBeforeFlattening) {
     mesk.click(flatten_question().cancel);
     wait_prompt_gone(mesk);
     EXPECT_TRUE(mesk.running()) << "Cancel must keep the window";
-    EXPECT_EQ(bytes_of(png), original);
+    EXPECT_EQ(file_bytes(png), original);
 
     // Still unsaved: closing asks again, and Save Flattened writes the picture.
     mesk.click(flatten_question().save.centre());
     EXPECT_EQ(mesk.wait_exit(), 0);
-    EXPECT_NE(bytes_of(png), original) << "Save Flattened wrote nothing";
+    EXPECT_NE(file_bytes(png), original) << "Save Flattened wrote nothing";
 }
 
 TEST(EndToEndSaving, F12TakesAScreenshotAndTheProgramGoesOn) {

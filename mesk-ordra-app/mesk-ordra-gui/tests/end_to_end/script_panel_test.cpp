@@ -43,12 +43,6 @@ std::size_t painted(const Picture& p) {
     return p.count(layout::kCanvasArea, [](Rgb c) { return near(c, kPainted, 6); });
 }
 
-// The status bar's middle, empty but for a message or running work.
-constexpr Box kStatusMiddle{300, layout::kStatusBar.y + 4, 640, layout::kStatusBar.height - 8};
-bool progress_shown(const Picture& p) {
-    return p.count(kStatusMiddle, [](Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; }) > 40;
-}
-
 bool chosen_row_shown(const Picture& p) {
     return p.count(kLayersPane, [](Rgb c) { return near(c, kChosenRow, 4); }) > 3000;
 }
@@ -165,6 +159,46 @@ TEST(EndToEndScriptPanel, ALongRunShowsItsProgressAndCancelLeavesThePicture) {
     restore_dock(mesk);
     EXPECT_EQ(painted(mesk.capture()), 0u);
     EXPECT_TRUE(mesk.running());
+}
+
+// A run held long, ended by the Cancel button of its progress: the document
+// is as it was, with no layer added and nothing painted, and has nothing to
+// save, so closing asks nothing.
+TEST(EndToEndScriptPanel, ALongRunCancelledByItsButtonLeavesTheDocumentAsItWas) {
+    Display display;
+    Mesk mesk(display, test_name(), white_run());
+    find_picture(mesk, kWhite);
+    open_docked_script_panel(mesk);
+    const Picture before = mesk.wait_picture(chosen_row_shown, "the chosen layer row beside the Script panel");
+    mesk.click(kDockedEditor);
+    mesk.key("a", kControl);
+    for (std::string_view line : {"layer Paint", "color #1E3CDC"}) {
+        mesk.type(line);
+        mesk.key("Return");
+    }
+    mesk.type("rect 40,40 400,300");
+    std::ofstream(mesk.home() / "hold") << "hold";
+    mesk.click(kDockedRun);
+    mesk.wait_picture(progress_shown, "the run's progress in the status bar");
+    search_answers(mesk);
+    // The Escape that closed the command list left the work running.
+    EXPECT_TRUE(progress_shown(mesk.capture()));
+    std::optional<Box> cancel;
+    mesk.wait_picture([&](const Picture& p) { return (cancel = progress_cancel_button(p)).has_value(); },
+                      "the progress's Cancel button");
+    mesk.click(cancel->centre());
+    mesk.move({layout::kCanvasArea.x + 20, layout::kCanvasArea.y + layout::kCanvasArea.height - 20});
+    mesk.wait_picture([](const Picture& p) { return !progress_shown(p); }, "the progress to go");
+    EXPECT_TRUE(wait_for([&] { return mesk.log().find("cancelled") != std::string::npos; })) << mesk.log();
+    // Let go, the run brings nothing more.
+    std::filesystem::remove(mesk.home() / "hold");
+    search_answers(mesk);
+    const Picture after = mesk.capture();
+    EXPECT_EQ(painted(after), 0u);
+    EXPECT_TRUE(same_pixels(after, before, kLayersPane))
+        << "the Layers panel changed; window kept in " << mesk.keep_picture("after-cancel");
+    mesk.click(layout::kCloseButton);
+    EXPECT_EQ(mesk.wait_exit(), 0) << "closing asked about a change";
 }
 
 }  // namespace

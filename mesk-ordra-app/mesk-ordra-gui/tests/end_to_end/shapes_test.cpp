@@ -56,9 +56,7 @@ TEST(EndToEndShapes, ShiftMakesASquareFigureAndAltDrawsFromTheCentre) {
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.what);
         Display display;
-        Mesk::Options options = picture_run(kWhite);
-        options.log = kWindowLog;
-        Mesk mesk(display, test_name(), options);
+        Mesk mesk(display, test_name(), logged(picture_run(kWhite)));
         const Box picture = find_picture(mesk, kWhite);
         if (c.key) mesk.key(c.key);
         else mesk.click(layout::tool_button(c.button));

@@ -29,43 +29,15 @@ void redo(Mesk& mesk, const Box& picture) {
     mesk.wait_picture([&](const Picture& p) { return stroke_shown(p, picture); }, "the stroke redone");
 }
 
-// The tasks the window has seen end (its log at level info).
-std::size_t tasks_ended(const Mesk& mesk) {
-    const std::string log = mesk.log();
-    std::size_t n = 0;
-    for (auto at = log.find(" finished: "); at != std::string::npos; at = log.find(" finished: ", at + 1)) ++n;
-    return n;
-}
-
-// The picture run, with the log that says when a task has ended.
-Mesk::Options logged_picture_run(Rgb colour) {
-    Mesk::Options options = picture_run(colour);
-    options.log = "info";
-    return options;
-}
-
-// Ctrl+S, waiting until the file has been written again and the save has
-// ended in the window (until then the document takes no changes).
-void save(Mesk& mesk, const std::filesystem::path& file) {
-    const auto before = std::filesystem::last_write_time(file);
-    const std::size_t ended = tasks_ended(mesk);
-    mesk.key("s", kControl);
-    ASSERT_TRUE(wait_for([&] {
-        std::error_code error;
-        const auto now = std::filesystem::last_write_time(file, error);
-        return !error && now != before && tasks_ended(mesk) > ended;
-    })) << "the file was not written, or the save never ended";
-}
-
 // Stroke, undo, save (the file without the stroke), redo: the window differs
 // from the file again, so closing asks.
 TEST(EndToEndUnsavedMark, RedoAfterASaveOfTheUndoneStrokeAsksBeforeClosing) {
     Display display;
-    Mesk mesk(display, test_name(), logged_picture_run(kRed));
+    Mesk mesk(display, test_name(), logged(picture_run(kRed)));
     const Box picture = find_picture(mesk, kRed);
     paint_stroke(mesk, picture);
     undo(mesk, picture);
-    save(mesk, mesk.home() / "picture.png");
+    save_in_place(mesk, mesk.home() / "picture.png");
     redo(mesk, picture);
 
     mesk.click(layout::kCloseButton);
@@ -80,10 +52,10 @@ TEST(EndToEndUnsavedMark, RedoAfterASaveOfTheUndoneStrokeAsksBeforeClosing) {
 // the saved state: closing asks nothing.
 TEST(EndToEndUnsavedMark, UndoAfterASaveAsksAndRedoToTheSavedStateDoesNot) {
     Display display;
-    Mesk mesk(display, test_name(), logged_picture_run(kRed));
+    Mesk mesk(display, test_name(), logged(picture_run(kRed)));
     const Box picture = find_picture(mesk, kRed);
     paint_stroke(mesk, picture);
-    save(mesk, mesk.home() / "picture.png");
+    save_in_place(mesk, mesk.home() / "picture.png");
     undo(mesk, picture);
 
     mesk.click(layout::kCloseButton);

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace mesk::ordra_gui::panels::filters {
 
 // A text or vector layer draws its pixels from its text or shapes again at
@@ -44,8 +46,14 @@ std::string why_filters_cannot_apply(const App& app) {
 
 namespace {
 
+// The filter takes its stops in linear light and encodes its result to
+// sRGB; the picked colours are sRGB bytes, decoded here so that the map's
+// ends are those very colours.
 nlohmann::json stop(float pos, PackedColor c) {
-    const auto channel = [c](int shift) { return static_cast<double>((c >> shift) & 0xFF) / 255.0; };
+    const auto channel = [c](int shift) {
+        const double v = static_cast<double>((c >> shift) & 0xFF) / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     return {{"pos", pos}, {"r", channel(0)}, {"g", channel(8)}, {"b", channel(16)}, {"a", 1.0}};
 }
 

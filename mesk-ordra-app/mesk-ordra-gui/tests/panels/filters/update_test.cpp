@@ -270,6 +270,26 @@ TEST(ApplyFilter, TheGradientMapRunsFromThePrimaryToTheSecondaryColour) {
     EXPECT_EQ(layer_pixels(app), original);
 }
 
+// The colours the user picked are the map's ends as they show on screen:
+// black becomes the primary colour and white the secondary one, to the byte,
+// for colours between full and none too (read as linear light they came out
+// lighter: a red of 220, 30, 30 gave 239, 96, 96).
+TEST(ApplyFilter, TheGradientMapsEndsAreThePickedColoursThemselves) {
+    App app = app_with_canvas(W, H);
+    Pixels halves(std::size_t(W) * H * 4, 255);
+    for (std::size_t i = 0; i < std::size_t(W) * H; ++i)
+        if (i % W < W / 2) halves[i * 4] = halves[i * 4 + 1] = halves[i * 4 + 2] = 0;
+    app.active_tab().engine.set_active_layer_pixels(halves);
+    app.update(msg::SetPrimaryColor{pack_rgba(220, 30, 30, 255)});
+    app.update(msg::SetSecondaryColor{pack_rgba(30, 60, 220, 255)});
+    app.update(msg::SelectFilter{FilterDialogKind::GradientMap});
+    app.update(msg::ApplyFilter{});
+    const Pixels& px = layer_pixels(app);
+    const auto colour = [&](std::size_t x) { return std::vector<int>(px.begin() + x * 4, px.begin() + x * 4 + 4); };
+    EXPECT_EQ(colour(0), (std::vector<int>{220, 30, 30, 255}));
+    EXPECT_EQ(colour(W - 1), (std::vector<int>{30, 60, 220, 255}));
+}
+
 TEST(FilterPreview, OffRestoresTheLayerAndCancelForgetsTheFilter) {
     App app = app_with_canvas(W, H);
     const Pixels original = layer_pixels(app);
