@@ -205,8 +205,7 @@ void capped_dab(const Canvas& cv, const Dab& d, StrokeBuffers stroke, StrokeScra
     if (static_cast<BrushStyle>(d.style) == BrushStyle::Watercolor) {
         if (auto under = sample_canvas_color(cv.pixels, cv.width, cv.height, d.x, d.y))
             local.color = (mix_colors_linear(*under, d.color, fresh) & 0x00FFFFFFu) | (d.color & 0xFF000000u);
-        else if (fresh < 0.58f)
-            local.opacity *= fresh / 0.58f;
+        else if (fresh < 0.58f) local.opacity *= fresh / 0.58f;
     }
     lay_capped(cv, stroke, x0, y0, x1, y1, d.coverage_cap, d.erase, scratch,
                [&](const Canvas& box, float ox, float oy) {
@@ -419,8 +418,7 @@ void dab_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
         d.y = y + oy;
         d.pressure = pressure;
         d.angle = angle;
-        if (capped)
-            capped_dab(cv, d, q.stroke, scratch, fresh);
+        if (capped) capped_dab(cv, d, q.stroke, scratch, fresh);
         else
             render_dab(cv, d, q.stroke);
     };

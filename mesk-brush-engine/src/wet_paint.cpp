@@ -93,8 +93,9 @@ Under paint_under(const Snapshot& snap, float x, float y, float r, float hard) {
     Under out;
     if (!(sw > 0.0)) return out;
     out.alpha = static_cast<float>(sa / sw);
-    if (sa > 1e-9) out.rgb = pack(clamp_byte(static_cast<float>(cr / sa)), clamp_byte(static_cast<float>(cg / sa)),
-                                  clamp_byte(static_cast<float>(cb / sa)));
+    if (sa > 1e-9)
+        out.rgb = pack(clamp_byte(static_cast<float>(cr / sa)), clamp_byte(static_cast<float>(cg / sa)),
+                       clamp_byte(static_cast<float>(cb / sa)));
     return out;
 }
 
@@ -145,8 +146,8 @@ void blend_step(const Canvas& cv, std::optional<Bytes>& wetness, const Snapshot&
             // paint by the share that paint has of the result.
             const float pa = static_cast<float>(p[3]) / 255.0f;
             const float na = pa + (1.0f - pa) * w;
-            const std::uint32_t c = pa > 1e-6f ? mix_colors_linear(pack(p[0], p[1], p[2]), carried, std::min(w / na, 1.0f))
-                                               : carried;
+            const std::uint32_t c =
+                pa > 1e-6f ? mix_colors_linear(pack(p[0], p[1], p[2]), carried, std::min(w / na, 1.0f)) : carried;
             p[0] = static_cast<std::uint8_t>(c), p[1] = static_cast<std::uint8_t>(c >> 8),
             p[2] = static_cast<std::uint8_t>(c >> 16), p[3] = clamp_byte(na * 255.0f);
             if (wetness) {

@@ -264,7 +264,8 @@ TEST(MediaStroke, ABlenderDragsTheColourItCrossesFarPastTheEdge) {
     mesk::rng::set_test_seed(9);
     for (const float opacity : {1.0f, 0.65f}) {
         SCOPED_TRACE(opacity);
-        const std::vector<int> red = red_along_a_blend(static_cast<std::uint32_t>(BrushStyle::Blender), 0.0f, 1.0f, opacity);
+        const std::vector<int> red =
+            red_along_a_blend(static_cast<std::uint32_t>(BrushStyle::Blender), 0.0f, 1.0f, opacity);
         EXPECT_GT(red[90], 90 * opacity) << "10 px past the edge";
         EXPECT_GT(red[110], 40 * opacity) << "30 px past the edge";
         EXPECT_GT(red[90], red[140]);

@@ -135,7 +135,9 @@ TEST(SaveTask, ASaveAskedForMidStrokeEndsTheStrokeFirst) {
     ASSERT_FALSE(png.isNull());
     EXPECT_EQ(png.pixelColor(4, 8).red(), 255) << "the stroke's start";
     EXPECT_EQ(png.pixelColor(24, 8).red(), 255) << "the stroke's last point before the save";
-    const auto red = [&](std::size_t x, std::size_t y) { return tab.engine.document.layers[0].pixels[(y * 40 + x) * 4]; };
+    const auto red = [&](std::size_t x, std::size_t y) {
+        return tab.engine.document.layers[0].pixels[(y * 40 + x) * 4];
+    };
     EXPECT_EQ(red(30, 24), 30) << "no paint after the save";
     app.update(msg::Undo{});
     EXPECT_EQ(red(14, 8), 14) << "one undo takes the whole stroke back";

@@ -349,7 +349,8 @@ TEST(BrushControls, ReasonsSayWhatTheStyleLacks) {
     colourless.color_rate = 0.0f;
     EXPECT_FALSE(idle_brush_control(BrushStyle::Watercolor, C::Smudge, dry));
     EXPECT_FALSE(idle_brush_control(BrushStyle::Watercolor, C::ColorMix, dry));
-    EXPECT_EQ(idle_brush_control(BrushStyle::Watercolor, C::ColorMix, smudged), "Lower Smudge to mix in the brush colour");
+    EXPECT_EQ(idle_brush_control(BrushStyle::Watercolor, C::ColorMix, smudged),
+              "Lower Smudge to mix in the brush colour");
     EXPECT_EQ(idle_brush_control(BrushStyle::Watercolor, C::Smudge, colourless),
               "Raise Color Mix to mix in the brush colour");
     // The tips stamped as dabs smear and pick up the colour under them dry;
