@@ -111,16 +111,24 @@ bool gesture_under_way(const App& app) {
 bool stopped_by_task(App& app, const Message& message, ui::Task& next) {
     // Work asked for in the middle of a gesture (a save by its shortcut while
     // the button is still down) takes the gesture as finished: it is ended
-    // as its release would end it, into the history, and the command runs
-    // after what that release asks for. Otherwise the work would take the
-    // document with a stroke half laid and held by no entry, and refuse the
-    // release that ends it.
+    // as its release would end it, into the history, with what the release
+    // asks for at once, and only then the command runs. Otherwise the work
+    // would take the document with a stroke half laid and held by no entry,
+    // and refuse the release that ends it.
     if (gesture_under_way(app) && !active_document_held(app) && may_hold_document(app, message)) {
         ui::Task released = app.update(msg::CanvasReleased{});
         if (!gesture_under_way(app)) {
             std::vector<ui::Task> steps;
-            steps.push_back(std::move(released));
-            steps.push_back(ui::Task::done(message));
+            for (auto& entry : released.entries()) {
+                if (auto* ready = std::get_if<ui::Task::Ready>(&entry.action)) {
+                    steps.push_back(app.update(std::move(ready->message)));
+                } else {
+                    ui::Task later;
+                    later.entries().push_back(std::move(entry));
+                    steps.push_back(std::move(later));
+                }
+            }
+            steps.push_back(app.update(ui::Msg(message)));
             next = ui::Task::batch(std::move(steps));
             return true;
         }

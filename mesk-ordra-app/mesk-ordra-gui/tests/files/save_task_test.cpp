@@ -80,29 +80,6 @@ TEST(SaveTask, TheFileIsWrittenOffTheWindowsThreadAndOnlyThenIsTheDocumentSaved)
     EXPECT_EQ(folder(dir), std::vector<std::string>{"art.png"});
 }
 
-// Hands the messages a task yields at once to App::update, as the window's
-// queue does, until only work, delayed messages or nothing is left; returns
-// what is left.
-ui::Task deliver_ready(App& app, ui::Task task) {
-    for (int round = 0; round < 16; ++round) {
-        std::vector<ui::Task> next;
-        ui::Task rest;
-        bool delivered = false;
-        for (auto& entry : task.entries()) {
-            if (auto* ready = std::get_if<ui::Task::Ready>(&entry.action)) {
-                next.push_back(app.update(std::move(ready->message)));
-                delivered = true;
-            } else {
-                rest.entries().push_back(std::move(entry));
-            }
-        }
-        next.push_back(std::move(rest));
-        task = ui::Task::batch(std::move(next));
-        if (!delivered) break;
-    }
-    return task;
-}
-
 // A save asked for while a stroke is being painted (its shortcut with the
 // button still down) ends the stroke first: the stroke is one history entry,
 // the file holds all of it and the document is saved. The release that comes
@@ -118,14 +95,14 @@ TEST(SaveTask, ASaveAskedForMidStrokeEndsTheStrokeFirst) {
     press(app, 4, 8);
     for (int i = 1; i <= 10; ++i) drag(app, 4.0f + 2.0f * static_cast<float>(i), 8);
 
-    ui::Task save = deliver_ready(app, app.update(msg::Save{}));
+    ui::Task save = app.update(msg::Save{});
     ASSERT_TRUE(holds_work(save));
     EXPECT_TRUE(tasks::active_document_held(app));
     EXPECT_FALSE(app.tool_state.stroke_active);
     app.update(msg::CanvasReleased{});
     finish_work(app, std::move(save));
     drag(app, 30, 24);
-    deliver_ready(app, app.update(msg::CanvasReleased{}));
+    app.update(msg::CanvasReleased{});
     tab.engine.apply_all_finished_strokes();
 
     EXPECT_FALSE(app.tool_state.stroke_active);
