@@ -120,6 +120,27 @@ TEST(SaveTask, ASaveAskedForMidStrokeEndsTheStrokeFirst) {
     EXPECT_EQ(red(14, 8), 14) << "one undo takes the whole stroke back";
 }
 
+// A lasso dragged when the save is asked for is finished first, so its
+// selection is made rather than dropped by the held document.
+TEST(SaveTask, ASaveAskedForMidLassoFinishesTheSelectionFirst) {
+    const fs::path dir = scratch_dir("save-mid-lasso");
+    App app = app_saving_over(dir, "art.png");
+    app.update(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3});
+    // The canvas hands each point on as a message of its own.
+    const auto step = [&](ui::Task task) {
+        for (auto& entry : task.entries())
+            if (auto* ready = std::get_if<ui::Task::Ready>(&entry.action)) app.update(std::move(ready->message));
+    };
+    step(press(app, 5, 5));
+    for (auto [x, y] : {std::pair{30.0f, 5.0f}, {30.0f, 25.0f}, {5.0f, 25.0f}}) step(drag(app, x, y));
+    ASSERT_FALSE(app.active_tab().lasso_points.empty());
+    finish_work(app, app.update(msg::Save{}));
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    EXPECT_TRUE(app.active_tab().lasso_points.empty());
+    EXPECT_EQ(app.active_tab().selection_history.size(), 1u) << "the lasso's selection is made";
+    EXPECT_FALSE(app.active_tab().unsaved());
+}
+
 TEST(SaveTask, CancelKeepsTheOldFileUnlessTheFileWasAlreadyInPlace) {
     struct Case {
         const char* name;
