@@ -1,6 +1,7 @@
 // bench-brush-media: a 500-point Oil stroke of a 48 px brush through the
 // wet-paint model (smear, pickup, wetness and height maps), at full opacity
-// and held to half opacity, and a 500-point
+// and held to half opacity, the same stroke of a Blender dragging the paint
+// of an opaque striped picture, and a 500-point
 // spray stroke (radius 40, 2 px particles, density 300) across a 2048 x 2048
 // layer, each painted with render_stroke.
 
@@ -71,6 +72,36 @@ void BM_OilStrokeAtHalfOpacity(benchmark::State& state) {  // NOLINT(readability
     oil_stroke(state, 0.5f);
 }
 BENCHMARK(BM_OilStrokeAtHalfOpacity)->Unit(benchmark::kMillisecond);
+
+// A Blender, which carries the paint it takes up, across opaque stripes of
+// red and blue 64 px wide, held to its opacity as the window's strokes are.
+void BM_BlenderStroke(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
+    const auto pts = wavy_stroke();
+    Bytes striped(static_cast<std::size_t>(kSize) * kSize * 4);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kSize) * kSize; ++i) {
+        const bool red = (i % kSize) / 64 % 2 == 0;
+        striped[i * 4] = red ? 230 : 20, striped[i * 4 + 1] = 30, striped[i * 4 + 2] = red ? 20 : 230;
+        striped[i * 4 + 3] = 255;
+    }
+    std::vector<std::uint8_t> px(striped.begin(), striped.end());
+    Bytes coverage(static_cast<std::size_t>(kSize) * kSize, 0);
+    for (auto _ : state) {
+        std::optional<Bytes> wet;
+        std::optional<WetBrushState> wet_state;
+        StrokeRequest q;
+        q.style = static_cast<std::uint32_t>(BrushStyle::Blender);
+        q.size = 48;
+        q.hardness = 0.3f;
+        q.opacity = 0.65f;
+        q.wetness_map = &wet;
+        q.wet_state = &wet_state;
+        q.stroke = {&coverage, &striped};
+        render_stroke(Canvas{px, kSize, kSize, nullptr}, pts, q);
+        benchmark::DoNotOptimize(px.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_BlenderStroke)->Unit(benchmark::kMillisecond);
 
 void BM_SprayStroke(benchmark::State& state) {
     const auto pts = wavy_stroke();

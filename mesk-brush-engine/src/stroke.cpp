@@ -176,8 +176,18 @@ void cap_in_place(const Canvas& cv, StrokeBuffers stroke, float x0, float y0, fl
         }
 }
 
-// One dab of the dab path laid through lay_capped.
-void capped_dab(const Canvas& cv, const Dab& d, StrokeBuffers stroke, StrokeScratch& scratch) {
+// The share of the brush colour in a watercolour dab, the rest being the
+// colour under it: 0.58 for a brush that lays its colour at full rate, less
+// as it smudges more of the picture along or mixes in less of its colour.
+float watercolor_fresh_share(const BrushParams& b) {
+    const float rate = std::isnan(b.color_rate) ? 1.0f : std::clamp(b.color_rate, 0.0f, 1.0f);
+    const float smudge = std::isnan(b.smudge_rate) ? 0.0f : std::clamp(b.smudge_rate, 0.0f, 1.0f);
+    return 0.58f * rate * (1.0f - smudge);
+}
+
+// One dab of the dab path laid through lay_capped; `fresh` is the share of
+// the brush colour in a watercolour dab.
+void capped_dab(const Canvas& cv, const Dab& d, StrokeBuffers stroke, StrokeScratch& scratch, float fresh) {
     const float reach = dab_reach(d);
     float x0 = d.x - reach, y0 = d.y - reach, x1 = d.x + reach + 1.0f, y1 = d.y + reach + 1.0f;
     // A sketch dab draws back to the point before it.
@@ -189,10 +199,14 @@ void capped_dab(const Canvas& cv, const Dab& d, StrokeBuffers stroke, StrokeScra
     Dab local = d;
     local.erase = false;
     // A watercolour dab takes up the colour under it, which the clear
-    // scratch does not hold: it is mixed here from the picture itself.
-    if (static_cast<BrushStyle>(d.style) == BrushStyle::Watercolor)
+    // scratch does not hold: it is mixed here from the picture itself. Where
+    // there is nothing to take up, a brush that smudges lays only the share
+    // of its own colour.
+    if (static_cast<BrushStyle>(d.style) == BrushStyle::Watercolor) {
         if (auto under = sample_canvas_color(cv.pixels, cv.width, cv.height, d.x, d.y))
-            local.color = (mix_colors_linear(*under, d.color, 0.58f) & 0x00FFFFFFu) | (d.color & 0xFF000000u);
+            local.color = (mix_colors_linear(*under, d.color, fresh) & 0x00FFFFFFu) | (d.color & 0xFF000000u);
+        else if (fresh < 0.58f) local.opacity *= fresh / 0.58f;
+    }
     lay_capped(cv, stroke, x0, y0, x1, y1, d.coverage_cap, d.erase, scratch,
                [&](const Canvas& box, float ox, float oy) {
                    local.x = d.x - ox;
@@ -267,7 +281,12 @@ void bristle_path(const Canvas& cv, std::span<const PressurePoint> pts, const St
 
 void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const StrokeRequest& q) {
     const MediaModels& mm = media_models();
-    if (!q.wet_state || !q.wetness_map || !mm.wet_start || !mm.wet_paint) return;
+    if (!mm.wet_start || !mm.wet_paint) return;
+    // A caller that keeps no wetness map or brush state for the stroke (a
+    // layer mask has neither) paints with fresh ones, as a dry layer would.
+    std::optional<Bytes> own_wetness;
+    std::optional<WetBrushState> own_state;
+    std::optional<Bytes>& wetness = q.wetness_map ? *q.wetness_map : own_wetness;
     const auto style = static_cast<BrushStyle>(q.style);
     float k = 0.0f, rate = q.color_rate;
     const float smudge = 0.75f * q.smudge_rate;
@@ -280,13 +299,16 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
     } else {
         k = with_pickup(smudge);
     }
-    auto& state = *q.wet_state;
+    auto& state = q.wet_state ? *q.wet_state : own_state;
     if (!state) {
         float sum = 0.0f;
         for (const auto& p : pts) sum += p.pressure;
         const float mean = sum / static_cast<float>(pts.size());
         const float slots = std::clamp(std::round(mean * q.size * 0.15f), 4.0f, 8.0f);
         state = mm.wet_start(q.color, std::clamp(q.wetness_deposit, 0.0f, 1.0f), static_cast<std::uint32_t>(slots));
+        // A blender starts with nothing on it: its first step takes up the
+        // paint under it.
+        if (style == BrushStyle::Blender) state->load = -1.0f;
     }
     const bool variant = q.color_variant && q.variant_amount > 0.0f;
     if (variant) reset_color_jitter_drift();
@@ -326,7 +348,7 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
             s.pickup = std::max(s.pickup, k);
             s.smears_dry = true;
         }
-        mm.wet_paint(cv, *q.wetness_map, q.heightmap, s, *state);
+        mm.wet_paint(cv, wetness, q.heightmap, s, *state);
         // The step mixes into the pixels themselves; within a stroke they are
         // held to the brush's opacity as every other style's are.
         if (capped) {
@@ -342,7 +364,8 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
         const float len = std::hypot(pts[i + 1].x - pts[i].x, pts[i + 1].y - pts[i].y);
         state->distance += len;
-        state->load = std::max(state->load - q.ink_depletion * len * 0.001f, 0.0f);
+        // What a blender carries is what it picked up, not a load to run out.
+        if (style != BrushStyle::Blender) state->load = std::max(state->load - q.ink_depletion * len * 0.001f, 0.0f);
         step(pts[i + 1], pts[i]);
     }
 }
@@ -389,13 +412,13 @@ void dab_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
     const auto style = static_cast<BrushStyle>(q.style);
     const bool capped = holds_stroke(cv, q.stroke) && style != BrushStyle::Pen && style != BrushStyle::InkPen;
     StrokeScratch scratch;
+    const float fresh = watercolor_fresh_share(q);
     auto place = [&](float x, float y, float pressure, float angle, float ox, float oy) {
         d.x = x + ox;
         d.y = y + oy;
         d.pressure = pressure;
         d.angle = angle;
-        if (capped)
-            capped_dab(cv, d, q.stroke, scratch);
+        if (capped) capped_dab(cv, d, q.stroke, scratch, fresh);
         else
             render_dab(cv, d, q.stroke);
     };

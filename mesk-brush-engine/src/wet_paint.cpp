@@ -60,6 +60,109 @@ Sample sample(const Snapshot& s, float sx, float sy) {
 
 std::int64_t clamp_i(float v, std::int64_t hi) { return std::clamp<std::int64_t>(saturating_cast<std::int64_t>(v), 0, hi); }
 
+// The falloff of a soft circle at q2 = distance squared, radius r; 0 outside.
+float falloff(float q2, float r, float hard) {
+    if (!(q2 < r * r)) return 0.0f;
+    if (hard >= 1.0f) return 1.0f;
+    const float q = std::sqrt(q2) / r;
+    const float s = std::pow(1.0f - (3.0f - 2.0f * q) * q * q, 1.0f - hard);
+    return s > 0.0f ? s : 0.0f;
+}
+
+// The paint under the circle at (x, y) of radius r, read from the snapshot:
+// its alpha-weighted colour and its mean alpha, each pixel counted by the
+// brush's falloff.
+struct Under {
+    std::uint32_t rgb = 0;
+    float alpha = 0.0f;
+};
+
+Under paint_under(const Snapshot& snap, float x, float y, float r, float hard) {
+    double sw = 0.0, sa = 0.0, cr = 0.0, cg = 0.0, cb = 0.0;
+    for (std::int64_t row = 0; row < snap.h; ++row)
+        for (std::int64_t col = 0; col < snap.w; ++col) {
+            const float fx = static_cast<float>(snap.x0 + col) - x, fy = static_cast<float>(snap.y0 + row) - y;
+            const float s = falloff(fx * fx + fy * fy, r, hard);
+            if (!(s > 0.0f)) continue;
+            const std::uint8_t* p = snap.rgba.data() + static_cast<std::size_t>(row * snap.w + col) * 4;
+            const double a = s * (p[3] / 255.0);
+            sw += s;
+            sa += a;
+            cr += a * p[0], cg += a * p[1], cb += a * p[2];
+        }
+    Under out;
+    if (!(sw > 0.0)) return out;
+    out.alpha = static_cast<float>(sa / sw);
+    if (sa > 1e-9)
+        out.rgb = pack(clamp_byte(static_cast<float>(cr / sa)), clamp_byte(static_cast<float>(cg / sa)),
+                       clamp_byte(static_cast<float>(cb / sa)));
+    return out;
+}
+
+// A blender carries the paint it picked up, not paint of its own: the
+// state's colour is that paint and its load how much of it the brush holds
+// (below 0 until the first step has touched the picture). Each step lays the
+// carried paint into the picture under the circle by the smear, then takes
+// up the paint that lies there, more of it the farther the brush moved, so
+// a colour is dragged on for a few of the brush's radii as it fades.
+void blend_step(const Canvas& cv, std::optional<Bytes>& wetness, const Snapshot& snap, const WetPaintStep& st,
+                WetBrushState& state, float r, float hard, float smear, float pick, float opacity) {
+    const std::int64_t W = cv.width, H = cv.height;
+    const float x1 = st.x1, y1 = st.y1, pr = st.pressure;
+    const Under under = paint_under(snap, x1, y1, r, hard);
+    auto take_up = [&](float share) {
+        if (!(share > 0.0f)) return;
+        const float load = std::max(state.load, 0.0f);
+        const float held = (1.0f - share) * load + share * under.alpha;
+        if (held > 1e-6f) {
+            const std::uint32_t c = mix_colors_linear(pack(state.brush_rgb[0], state.brush_rgb[1], state.brush_rgb[2]),
+                                                      under.rgb, std::min(share * under.alpha / held, 1.0f));
+            state.brush_rgb = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                               static_cast<std::uint8_t>(c >> 16)};
+        }
+        state.load = std::clamp(held, 0.0f, 1.0f);
+    };
+    if (state.load < 0.0f) take_up(1.0f);
+    const std::uint32_t carried = pack(state.brush_rgb[0], state.brush_rgb[1], state.brush_rgb[2]);
+    const float amount = smear * pr * opacity * state.load;
+    const Selection& sel = cv.selection;
+    const std::int64_t cx0 = std::max<std::int64_t>(saturating_cast<std::int64_t>(std::floor(x1 - r)), 0);
+    const std::int64_t cx1 = std::min<std::int64_t>(saturating_cast<std::int64_t>(std::ceil(x1 + r)), W - 1);
+    const std::int64_t cy0 = std::max<std::int64_t>(saturating_cast<std::int64_t>(std::floor(y1 - r)), 0);
+    const std::int64_t cy1 = std::min<std::int64_t>(saturating_cast<std::int64_t>(std::ceil(y1 + r)), H - 1);
+    for (std::int64_t py = cy0; py <= cy1; ++py)
+        for (std::int64_t px = cx0; px <= cx1; ++px) {
+            const float fx = static_cast<float>(px) - x1, fy = static_cast<float>(py) - y1;
+            float s = falloff(fx * fx + fy * fy, r, hard);
+            if (!(s > 0.0f)) continue;
+            const auto idx = static_cast<std::size_t>(py * W + px);
+            const std::uint8_t m = sel && idx < sel->size() ? (*sel)[idx] : 255;
+            if (m == 0) continue;
+            s *= static_cast<float>(m) / 255.0f;
+            const float w = std::clamp(amount * s, 0.0f, 1.0f);
+            if (!(w > 0.005f)) continue;
+            std::uint8_t* p = cv.pixels.data() + idx * 4;
+            // Laid over the pixel: its colour moves towards the carried
+            // paint by the share that paint has of the result.
+            const float pa = static_cast<float>(p[3]) / 255.0f;
+            const float na = pa + (1.0f - pa) * w;
+            const std::uint32_t c =
+                pa > 1e-6f ? mix_colors_linear(pack(p[0], p[1], p[2]), carried, std::min(w / na, 1.0f)) : carried;
+            p[0] = static_cast<std::uint8_t>(c), p[1] = static_cast<std::uint8_t>(c >> 8),
+            p[2] = static_cast<std::uint8_t>(c >> 16), p[3] = clamp_byte(na * 255.0f);
+            if (wetness) {
+                const float a = state.deposit_rate * s * pr * 0.8f + w;
+                const float wv = static_cast<float>((*wetness)[idx]) / 255.0f;
+                (*wetness)[idx] = clamp_byte(std::min(wv + (1.0f - wv) * std::min(a, 1.0f), 1.0f) * 255.0f);
+            }
+        }
+    // Standing still the brush takes up what lies under it at the pickup
+    // rate; moving, that rate is the share it takes per radius travelled.
+    const float travel = std::hypot(st.x1 - st.x0, st.y1 - st.y0);
+    const float per_radius = travel > 0.0f ? std::min(travel / r, 4.0f) : 1.0f;
+    take_up(pick >= 1.0f ? 1.0f : 1.0f - std::pow(1.0f - pick, per_radius));
+}
+
 }  // namespace
 
 WetBrushState new_wet_brush_state(std::uint32_t color, float deposit_rate, std::uint32_t slot_count) {
@@ -119,6 +222,11 @@ void render_wet_paint(const Canvas& cv, std::optional<Bytes>& wetness, Bytes* he
             std::copy_n(cv.pixels.data() + src * 4, snap.w * 4, snap.rgba.data() + row * snap.w * 4);
             if (had_wet) std::copy_n(wetness->data() + src, snap.w, snap.wet.data() + row * snap.w);
         }
+    }
+
+    if (st.smears_dry && !st.erase) {
+        blend_step(cv, wetness, snap, st, state, r, hard, smear, pick, opacity);
+        return;
     }
 
     const float ddx = x1 - x0, ddy = y1 - y0;

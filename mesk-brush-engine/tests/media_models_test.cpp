@@ -220,6 +220,60 @@ TEST(MediaStroke, OpacityCapsWhatEveryStyleErases) {
     }
 }
 
+// Blending strokes from a red left half into a blue right half, given as
+// the engine gives them: one piece per step of 2 px, the brush's state kept
+// from piece to piece. Returns the red byte along the stroke's row.
+std::vector<int> red_along_a_blend(std::uint32_t style, float smudge, float color_rate, float opacity) {
+    constexpr std::uint32_t w = 200, h = 48, edge = 80;
+    Bytes px(w * h * 4);
+    for (std::uint32_t i = 0; i < w * h; ++i) {
+        const bool left = i % w < edge;
+        px[i * 4] = left ? 255 : 0, px[i * 4 + 1] = 0, px[i * 4 + 2] = left ? 0 : 255, px[i * 4 + 3] = 255;
+    }
+    const Bytes before = px;
+    Bytes coverage(w * h, 0);
+    std::optional<Bytes> wet;
+    std::optional<WetBrushState> state;
+    StrokeRequest q;
+    q.style = style;
+    q.size = 30.0f;
+    q.hardness = 0.5f;
+    q.opacity = opacity;
+    q.smudge_rate = smudge;
+    q.color_rate = color_rate;
+    q.color = 0xFF00FF00u;  // green: a blender lays none of it
+    q.wetness_map = &wet;
+    q.wet_state = &state;
+    q.stroke = {&coverage, &before};
+    for (float x = 30.0f; x < 170.0f; x += 2.0f) {
+        const PressurePoint piece[2] = {{x, 24.0f, 1.0f}, {x + 2.0f, 24.0f, 1.0f}};
+        q.stroke_start = x == 30.0f;
+        render_stroke(Canvas{px, w, h, nullptr}, piece, q);
+    }
+    std::vector<int> red(w);
+    for (std::uint32_t x = 0; x < w; ++x) {
+        red[x] = px[(24 * w + x) * 4];
+        EXPECT_LT(px[(24 * w + x) * 4 + 1], 40) << "green at " << x;
+    }
+    return red;
+}
+
+// A blender drags the colours it crosses: red goes on well past the edge
+// into the blue, fading on the way, at every strength a painter sets.
+TEST(MediaStroke, ABlenderDragsTheColourItCrossesFarPastTheEdge) {
+    mesk::rng::set_test_seed(9);
+    for (const float opacity : {1.0f, 0.65f}) {
+        SCOPED_TRACE(opacity);
+        const std::vector<int> red =
+            red_along_a_blend(static_cast<std::uint32_t>(BrushStyle::Blender), 0.0f, 1.0f, opacity);
+        EXPECT_GT(red[90], 90 * opacity) << "10 px past the edge";
+        EXPECT_GT(red[110], 40 * opacity) << "30 px past the edge";
+        EXPECT_GT(red[90], red[140]);
+        EXPECT_EQ(red[199], 0) << "beyond the stroke";
+    }
+    mesk::rng::clear_test_seed();
+}
+
 TEST(GrainDab, GrainDependsOnlyOnPosition) {
     for (bool textured : {false, true}) {
         std::vector<std::uint8_t> a(kW * kH * 4, 0), b(kW * kH * 4, 0);

@@ -143,6 +143,19 @@ TEST_F(Models, WetRouting) {
     EXPECT_FLOAT_EQ(wet.smear, 0.5f);
 }
 
+// A caller that keeps no wetness map or brush state for the stroke, as a
+// layer mask keeps none, still has a wet style painted, with fresh ones.
+TEST_F(Models, AWetStyleWithoutTheCallersBuffersStillPaints) {
+    const std::vector<PressurePoint> seg{{0, 0, 1}, {10, 0, 1}, {20, 0, 1}};
+    for (const BrushStyle style : {BrushStyle::Oil, BrushStyle::WetPaint, BrushStyle::Mixer}) {
+        wet = {};
+        auto q = airbrush();
+        q.style = static_cast<std::uint32_t>(style);
+        render_stroke(canvas, seg, q);
+        EXPECT_EQ(wet.steps, 2) << style_variant_name(style);
+    }
+}
+
 TEST_F(Models, BristleWithPickupPaintsSpacedDabs) {
     StrokeRequest q;
     q.style = static_cast<std::uint32_t>(BrushStyle::Bristle);

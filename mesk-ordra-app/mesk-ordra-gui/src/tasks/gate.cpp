@@ -12,6 +12,7 @@
 #include <mesk/ui/task.hpp>
 
 #include <chrono>
+#include <vector>
 
 namespace mesk::ordra_gui::tasks {
 
@@ -84,9 +85,54 @@ bool leaves_held_document(const App& app, const Message& message) {
         message.groups());
 }
 
+// The commands that may start work that holds the active document: a save,
+// an export, a script, the assistant, a menu command on the document.
+bool may_hold_document(const App& app, const Message& message) {
+    const bool starts_work = std::visit(
+        [](const auto& group) {
+            using G = std::decay_t<decltype(group)>;
+            return std::is_same_v<G, group::Files> || std::is_same_v<G, group::Menus> ||
+                   std::is_same_v<G, group::Scripts> || std::is_same_v<G, group::Chat>;
+        },
+        message.groups());
+    return starts_work && !leaves_held_document(app, message);
+}
+
+// A pointer gesture on the canvas still under way: a stroke or a drag of a
+// tool, a transform handle or a text box.
+bool gesture_under_way(const App& app) {
+    if (app.active_document >= app.documents.size()) return false;
+    const DocumentTab& tab = app.active_tab();
+    return app.tool_state.stroke_active || tab.transform_drag_point || tab.text_box_drag;
+}
+
 }  // namespace
 
 bool stopped_by_task(App& app, const Message& message, ui::Task& next) {
+    // Work asked for in the middle of a gesture (a save by its shortcut while
+    // the button is still down) takes the gesture as finished: it is ended
+    // as its release would end it, into the history, with what the release
+    // asks for at once, and only then the command runs. Otherwise the work
+    // would take the document with a stroke half laid and held by no entry,
+    // and refuse the release that ends it.
+    if (gesture_under_way(app) && !active_document_held(app) && may_hold_document(app, message)) {
+        ui::Task released = app.update(msg::CanvasReleased{});
+        if (!gesture_under_way(app)) {
+            std::vector<ui::Task> steps;
+            for (auto& entry : released.entries()) {
+                if (auto* ready = std::get_if<ui::Task::Ready>(&entry.action)) {
+                    steps.push_back(app.update(std::move(ready->message)));
+                } else {
+                    ui::Task later;
+                    later.entries().push_back(std::move(entry));
+                    steps.push_back(std::move(later));
+                }
+            }
+            steps.push_back(app.update(ui::Msg(message)));
+            next = ui::Task::batch(std::move(steps));
+            return true;
+        }
+    }
     if (app.running_tasks.empty()) return false;
     if (const auto* close = message.get_if<msg::CloseDocument>()) {
         if (close->index >= app.documents.size()) return false;

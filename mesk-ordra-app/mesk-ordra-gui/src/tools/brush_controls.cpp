@@ -50,6 +50,24 @@ bool paints_wet(BrushStyle s, const brush_engine::BrushParams& b) {
 // colour under them and pick it up, dry as their paint is.
 bool smears_dabs(BrushStyle s) { return brush_engine::stamps_tip_dabs(s) && brush_engine::lays_thick_paint(s); }
 
+// Why a wet-paint control means nothing to those tips: they smudge and pick
+// up the picture as it is, carry one colour across the tip, and mix it by
+// their smudge and pickup alone.
+std::string smears_dry_only(BrushStyle s, BrushControl c) {
+    const std::string name = name_of(s);
+    if (c == BrushControl::StreakPreservation) return fmt::format("{} carries one colour across its tip", name);
+    if (c == BrushControl::ColorMix) return fmt::format("{} mixes by its Smudge and Pickup Rate", name);
+    return fmt::format("{} smudges dry: it leaves no wet paint", name);
+}
+
+// A watercolour that is not wet lays dabs in the colour under them mixed with
+// the brush colour: Smudge takes more of the picture along, Color Mix lays
+// more of the brush colour, and neither moves anything once the other has
+// left no brush colour to mix.
+bool dry_watercolor(BrushStyle s, const brush_engine::BrushParams& b) {
+    return s == BrushStyle::Watercolor && !paints_wet(s, b);
+}
+
 // Bristle with neither a wet deposit nor a pickup draws its hairs as lines
 // along the stroke, not as dabs.
 bool draws_bristle_lines(BrushStyle s, const brush_engine::BrushParams& b) {
@@ -80,6 +98,10 @@ std::optional<std::string> idle_brush_control(BrushStyle s, BrushControl c, cons
         case C::Smudge:
         case C::PickupRate:
             if (smears_dabs(s)) return std::nullopt;
+            if (c == C::Smudge && dry_watercolor(s, b)) {
+                if (!(b.color_rate > 0.0f)) return std::string("Raise Color Mix to mix in the brush colour");
+                return std::nullopt;
+            }
             if (paints_wet(s, b)) return std::nullopt;
             if (own_dabs || !brush_engine::is_wet_brush(s)) return fmt::format("{} lays dry paint only", name);
             return std::string("Raise Wetness Deposit to paint wet");
@@ -92,13 +114,19 @@ std::optional<std::string> idle_brush_control(BrushStyle s, BrushControl c, cons
         case C::ColorMix:
         case C::StreakPreservation:
             if (s == BrushStyle::Blender) return lays_no_paint(s);
+            if (c == C::ColorMix && dry_watercolor(s, b)) {
+                if (!(b.smudge_rate < 1.0f)) return std::string("Lower Smudge to mix in the brush colour");
+                return std::nullopt;
+            }
             [[fallthrough]];
         case C::DryingTime:
         case C::DryLayer:
             if (paints_wet(s, b)) return std::nullopt;
+            if (smears_dabs(s)) return smears_dry_only(s, c);
             if (own_dabs || !brush_engine::is_wet_brush(s)) return fmt::format("{} lays dry paint only", name);
             return std::string("Raise Wetness Deposit to paint wet");
         case C::WetnessDeposit:
+            if (smears_dabs(s)) return smears_dry_only(s, c);
             if (own_dabs || !brush_engine::is_wet_brush(s)) return fmt::format("{} lays dry paint only", name);
             if (s == BrushStyle::Blender) return lays_no_paint(s);
             return std::nullopt;

@@ -80,6 +80,67 @@ TEST(SaveTask, TheFileIsWrittenOffTheWindowsThreadAndOnlyThenIsTheDocumentSaved)
     EXPECT_EQ(folder(dir), std::vector<std::string>{"art.png"});
 }
 
+// A save asked for while a stroke is being painted (its shortcut with the
+// button still down) ends the stroke first: the stroke is one history entry,
+// the file holds all of it and the document is saved. The release that comes
+// while the file is written and the moves after it paint nothing more.
+TEST(SaveTask, ASaveAskedForMidStrokeEndsTheStrokeFirst) {
+    const fs::path dir = scratch_dir("save-mid-stroke");
+    App app = app_saving_over(dir, "art.png");
+    DocumentTab& tab = app.active_tab();
+    ASSERT_EQ(app.tool_state.tool.kind, mesk::protocol::ToolKind::Brush);
+    app.primary_color = pack_rgba(255, 0, 0, 255);
+    app.tool_state.brush.size = 4;
+    const std::size_t entries = tab.engine.document.history.size();
+    press(app, 4, 8);
+    for (int i = 1; i <= 10; ++i) drag(app, 4.0f + 2.0f * static_cast<float>(i), 8);
+
+    ui::Task save = app.update(msg::Save{});
+    ASSERT_TRUE(holds_work(save));
+    EXPECT_TRUE(tasks::active_document_held(app));
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    app.update(msg::CanvasReleased{});
+    finish_work(app, std::move(save));
+    drag(app, 30, 24);
+    app.update(msg::CanvasReleased{});
+    tab.engine.apply_all_finished_strokes();
+
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    ASSERT_EQ(tab.engine.document.history.size(), entries + 1);
+    EXPECT_FALSE(tab.unsaved());
+    QImage png(QString::fromStdString((dir / "art.png").string()), "PNG");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.pixelColor(4, 8).red(), 255) << "the stroke's start";
+    EXPECT_EQ(png.pixelColor(24, 8).red(), 255) << "the stroke's last point before the save";
+    const auto red = [&](std::size_t x, std::size_t y) {
+        return tab.engine.document.layers[0].pixels[(y * 40 + x) * 4];
+    };
+    EXPECT_EQ(red(30, 24), 30) << "no paint after the save";
+    app.update(msg::Undo{});
+    EXPECT_EQ(red(14, 8), 14) << "one undo takes the whole stroke back";
+}
+
+// A lasso dragged when the save is asked for is finished first, so its
+// selection is made rather than dropped by the held document.
+TEST(SaveTask, ASaveAskedForMidLassoFinishesTheSelectionFirst) {
+    const fs::path dir = scratch_dir("save-mid-lasso");
+    App app = app_saving_over(dir, "art.png");
+    app.update(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3});
+    // The canvas hands each point on as a message of its own.
+    const auto step = [&](ui::Task task) {
+        for (auto& entry : task.entries())
+            if (auto* ready = std::get_if<ui::Task::Ready>(&entry.action)) app.update(std::move(ready->message));
+    };
+    step(press(app, 5, 5));
+    for (auto [x, y] : {std::pair{30.0f, 5.0f}, {30.0f, 25.0f}, {5.0f, 25.0f}}) step(drag(app, x, y));
+    ASSERT_FALSE(app.active_tab().lasso_points.empty());
+    finish_work(app, app.update(msg::Save{}));
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    EXPECT_TRUE(app.active_tab().lasso_points.empty());
+    EXPECT_EQ(app.active_tab().selection_history.size(), 1u) << "the lasso's selection is made";
+    EXPECT_FALSE(app.active_tab().unsaved());
+}
+
 TEST(SaveTask, CancelKeepsTheOldFileUnlessTheFileWasAlreadyInPlace) {
     struct Case {
         const char* name;

@@ -4,6 +4,7 @@
 
 #include <mesk/brush_engine/brush_style.hpp>
 #include <mesk/brush_engine/preset_catalogues.hpp>
+#include <mesk/support/rng.hpp>
 
 #include <mesk/ordra_canvas_core/perf.hpp>
 
@@ -214,6 +215,81 @@ TEST(PaintingRoad, TheBlenderPresetsSmearADryPicture) {
         app.update(msg::Undo{});
         EXPECT_EQ(layer_pixels(app), halves);
     }
+}
+
+// The blending presets drag the colours they cross, at their own sizes: a
+// stroke from the red half of a dry picture into the blue one carries red
+// well past the edge, fading as it goes, and lays none of the primary colour.
+TEST(PaintingRoad, TheBlendingPresetsDragRedFarIntoBlue) {
+    namespace be = mesk::brush_engine;
+    const char* ids[] = {"digital_smudge", "mixer_clean_blender", "wc_lifting"};
+    for (const char* id : ids) {
+        std::optional<be::BrushPreset> preset;
+        for (auto catalogue : {be::builtin_digital_presets, be::builtin_paint_presets, be::builtin_watercolor_presets})
+            for (const auto& p : catalogue())
+                if (p.id == id) preset = p;
+        ASSERT_TRUE(preset) << id;
+        SCOPED_TRACE(preset->name);
+        constexpr std::uint32_t w = 240, h = 80;
+        App app = boot(test::write_png(test::scratch_dir("blend") / "picture.png", w, h));
+        canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
+        mesk::PixelBytes halves(std::size_t(w) * h * 4);
+        for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {
+            const bool left = i % w < 100;
+            halves[i * 4] = left ? 255 : 0;
+            halves[i * 4 + 1] = 0;
+            halves[i * 4 + 2] = left ? 0 : 255;
+            halves[i * 4 + 3] = 255;
+        }
+        app.active_tab().engine.set_active_layer_pixels(halves);
+        app.primary_color = pack_rgba(0, 255, 0, 255);  // green: a blender lays none of it
+        app.update(msg::SelectBrushPreset{*preset});
+        mesk::rng::set_test_seed(11);
+        drag_path(app, horizontal(40, 200, 40, 2));
+        release_and_settle(app);
+        mesk::rng::clear_test_seed();
+        const auto& px = layer_pixels(app);
+        const auto red = [&](std::uint32_t x) { return px[(std::size_t(40) * w + x) * 4]; };
+        // The red goes on past the edge, and fades on the way.
+        EXPECT_GT(red(110), 35) << "10 px past the edge";
+        EXPECT_GT(red(120), 12) << "20 px past the edge";
+        EXPECT_GT(red(110), red(150));
+        for (std::size_t i = 0; i < px.size(); i += 4) ASSERT_LT(px[i + 1], 60) << "green at pixel " << i / 4;
+        app.update(msg::Undo{});
+        EXPECT_EQ(layer_pixels(app), halves);
+    }
+}
+
+// Every preset paints a layer mask while the mask is edited: black lowers
+// the mask along the stroke and leaves the layer's pixels alone, the wet
+// paints as much as the dry ones; undo takes the stroke back. The blenders
+// lay no paint of their own and have nothing to move in an even mask.
+TEST(PaintingRoad, EveryPresetPaintsIntoALayerMask) {
+    namespace be = mesk::brush_engine;
+    for (auto catalogue : {be::builtin_watercolor_presets, be::builtin_dry_media_presets, be::builtin_ink_presets,
+                           be::builtin_paint_presets, be::builtin_digital_presets})
+        for (const auto& preset : catalogue()) {
+            if (preset.style == be::BrushStyle::Blender) continue;
+            SCOPED_TRACE(preset.name);
+            App app = boot_picture();
+            DocumentTab& tab = app.active_tab();
+            const std::uint64_t id = tab.engine.document.layers[0].id;
+            app.update(msg::AddLayerMask{id});
+            ASSERT_TRUE(tab.engine.editing_mask());
+            app.update(msg::SelectBrushPreset{preset});
+            app.update(msg::SetToolSize{12});
+            app.primary_color = pack_rgba(0, 0, 0, 255);
+            const auto pixels = layer_pixels(app);
+            const auto mask = tab.engine.document.layers[0].mask;
+            drag_path(app, horizontal(10, 50, 24, 2));
+            release_and_settle(app);
+            const auto& painted = tab.engine.document.layers[0].mask;
+            ASSERT_TRUE(painted);
+            EXPECT_LT(*std::ranges::min_element(*painted), 250) << "the mask along the stroke";
+            EXPECT_EQ(layer_pixels(app), pixels);
+            app.update(msg::Undo{});
+            EXPECT_EQ(tab.engine.document.layers[0].mask, mask);
+        }
 }
 
 // The presets of the tips stamped as dabs that smudge or pick up (Color

@@ -326,7 +326,33 @@ TEST(BrushControls, ReasonsSayWhatTheStyleLacks) {
     brush_engine::BrushParams dry;
     brush_engine::BrushParams wet;
     wet.wetness_deposit = 0.5f;
-    EXPECT_EQ(idle_brush_control(BrushStyle::Hairy, C::WetnessDeposit, wet), "Hairy lays dry paint only");
+    // Those tips smudge the picture as it is: the wet-paint controls say what
+    // they lack instead of calling the paint they smear dry.
+    const std::pair<C, const char*> dry_smear[] = {
+        {C::WetnessDeposit, "Hairy smudges dry: it leaves no wet paint"},
+        {C::DryingTime, "Hairy smudges dry: it leaves no wet paint"},
+        {C::DryLayer, "Hairy smudges dry: it leaves no wet paint"},
+        {C::StreakPreservation, "Hairy carries one colour across its tip"},
+        {C::ColorMix, "Hairy mixes by its Smudge and Pickup Rate"},
+    };
+    for (const auto& [control, why] : dry_smear) {
+        EXPECT_EQ(idle_brush_control(BrushStyle::Hairy, control, wet), why);
+        EXPECT_EQ(idle_brush_control(BrushStyle::Hairy, control, pickup_of(0.5f)), why);
+    }
+    EXPECT_EQ(idle_brush_control(BrushStyle::FlatBrush, C::WetnessDeposit, wet),
+              "Flat Brush smudges dry: it leaves no wet paint");
+    // A dry watercolour mixes the brush colour into the colour under it:
+    // Smudge and Color Mix act until the other leaves no brush colour.
+    brush_engine::BrushParams smudged;
+    smudged.smudge_rate = 1.0f;
+    brush_engine::BrushParams colourless;
+    colourless.color_rate = 0.0f;
+    EXPECT_FALSE(idle_brush_control(BrushStyle::Watercolor, C::Smudge, dry));
+    EXPECT_FALSE(idle_brush_control(BrushStyle::Watercolor, C::ColorMix, dry));
+    EXPECT_EQ(idle_brush_control(BrushStyle::Watercolor, C::ColorMix, smudged),
+              "Lower Smudge to mix in the brush colour");
+    EXPECT_EQ(idle_brush_control(BrushStyle::Watercolor, C::Smudge, colourless),
+              "Raise Color Mix to mix in the brush colour");
     // The tips stamped as dabs smear and pick up the colour under them dry;
     // the pigment they carry mixes once they do.
     for (const BrushStyle tip : {BrushStyle::Hairy, BrushStyle::PaletteKnife, BrushStyle::FlatBrush}) {
