@@ -410,7 +410,7 @@ bool contains(const StrokeBounds& outer, const StrokeBounds& inner) {
 
 // A canvas-sized layer whose pixels are all there, the kind pages are made
 // ahead for.
-bool readiable(const Layer& layer, const document::Document& doc) {
+bool takes_pages_ahead(const Layer& layer, const document::Document& doc) {
     return layer.width == doc.width && layer.height == doc.height && layer.width > 0 && layer.height > 0 &&
            layer.pixels.size() == static_cast<std::size_t>(layer.width) * layer.height * 4;
 }
@@ -429,7 +429,7 @@ void Engine::give_back_readied_pages() {
                                  [&](const Layer& l) { return l.id == readied_pages.layer_id; });
     // The layer's pixels are written on this thread only, so none is painted
     // between the look at a page and its giving back.
-    if (it != doc.layers.end() && readiable(*it, doc))
+    if (it != doc.layers.end() && takes_pages_ahead(*it, doc))
         for (const StrokeBounds& r : readied_pages.rects)
             pixel_pages::give_back_zero_pages(it->pixels.data(), it->pixels.size(), band_of(*it, r));
     readied_pages.rects.clear();
@@ -448,12 +448,14 @@ void Engine::ready_pages_about(float x, float y) {
     auto& doc = document;
     if (editing_mask_ || doc.active_layer >= doc.layers.size() || !std::isfinite(x) || !std::isfinite(y)) return;
     Layer& layer = doc.layers[doc.active_layer];
-    if (!readiable(layer, doc)) return;
+    if (!takes_pages_ahead(layer, doc)) return;
     if (readied_pages.layer_id != layer.id) {
         give_back_readied_pages();
         readied_pages.layer_id = layer.id;
     }
-    const float reach = stroke_margin(brush) + kReadyMargin;
+    // A very large brush makes only its middle ahead: the rest of its first
+    // dab is made as it is painted.
+    const float reach = std::min(stroke_margin(brush), kReadyMargin * 4) + kReadyMargin;
     const StrokeBounds wanted = square_about(x, y, reach, layer.width, layer.height);
     if (wanted.x0 == wanted.x1) return;
     // The point still well inside the pages made last: nothing to add.
