@@ -258,7 +258,8 @@ void BM_NewLayerMemory(benchmark::State& state) {  // NOLINT(readability-identif
         e.end_stroke_async(id);
         e.apply_all_finished_strokes();
         note(2);
-        for (int k = 0; k < 64; ++k) rest_pointer(e, static_cast<float>(k % 8) * 512.0f + 256.0f, static_cast<float>(k / 8) * 512.0f + 256.0f);
+        for (int k = 0; k < 64; ++k)
+            rest_pointer(e, static_cast<float>(k % 8) * 512.0f + 256.0f, static_cast<float>(k / 8) * 512.0f + 256.0f);
         note(3);
     }
     const double mib = static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);

@@ -257,8 +257,8 @@ TEST(PixelBytes, PagesReadiedInTheBackgroundFollowTheirBandAndGoBackUnpainted) {
     namespace pp = mesk::pixel_pages;
     constexpr std::size_t kRow = 16384, kRows = 1024, kLayer = kRow * kRows;
     lb::Bytes layer = lb::make(kLayer, 0);
-    layer[5] = 9;                // a page above the band, made
-    layer[600 * kRow + 20] = 4;  // a page of the band, made
+    layer[5] = 9;                                                            // a page above the band, made
+    layer[600 * kRow + 20] = 4;                                              // a page of the band, made
     const pp::Band band{layer.data() + 500 * kRow + 6000, kRow, 1400, 200};  // rows 500-699, across a page edge
     {
         lb::Bytes gone = lb::make(kLayer, 0);

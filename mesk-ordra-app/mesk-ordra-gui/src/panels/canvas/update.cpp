@@ -2,8 +2,8 @@
 // the canvas context menu and the pointer position.
 #include "app/handlers.hpp"
 #include "dialogs/hosting.hpp"
-#include "messages/canvas_view.hpp"
 #include "document/document_tab.hpp"
+#include "messages/canvas_view.hpp"
 #include "tools/tool_traits.hpp"
 
 #include <mesk/ordra_canvas_core/perf.hpp>
