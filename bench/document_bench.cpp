@@ -162,6 +162,13 @@ std::size_t resident_pages(const mesk::PixelBytes& bytes) {
     return static_cast<std::size_t>(std::count_if(in.begin(), in.end(), [](unsigned char v) { return (v & 1) != 0; }));
 }
 
+// The pointer resting at (x, y) over the canvas with the brush, as the
+// window reports it.
+void rest_pointer(Engine& e, float x, float y) {
+    e.ready_strokes_at(x, y);
+    e.ready_strokes_at(x + 1.0f, y);
+}
+
 void setup_brush(Engine& e) {
     e.brush.brush_type = 3;  // Soft Round
     e.brush.size = 64.0f;
@@ -171,8 +178,9 @@ void setup_brush(Engine& e) {
 
 // A layer made in a session that has painted before (the engine's own stroke
 // buffers exist), shown, then its first stroke. The second argument,
-// "readied": the layer is readied for strokes when it is made, as the window
-// does (untimed here: BM_ReadyStrokes times it, and what it leaves to the
+// "readied": 1, the layer is readied for strokes when it is made, as the
+// window does; 2, and the pointer then rests where the stroke starts (untimed
+// here: BM_ReadyStrokes times the readying, and what it leaves to the
 // background is done before the stroke). "layer_pages": the pages of the
 // new layer that exist after the stroke.
 void BM_FirstStroke(benchmark::State& state) {
@@ -192,6 +200,7 @@ void BM_FirstStroke(benchmark::State& state) {
         e.render_composite_region();
         if (state.range(1) != 0) {
             e.ready_strokes();
+            if (state.range(1) == 2) rest_pointer(e, 1000.0f, 1000.0f);
             // What the window's readying leaves to the background is done by
             // the time a hand reaches for the pen.
             mesk::pixel_pages::wait_ready_in_background();
@@ -213,8 +222,53 @@ BENCHMARK(BM_FirstStroke)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Args({1, 1})
+    ->Args({0, 2})
+    ->Args({1, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The memory a new layer holds: the pages of its pixels that exist after it
+// is made and chosen ("chosen"), after the pointer rested over it with the
+// brush ("rested"), after one dot there ("dot"), and after the pointer rested
+// at 64 places all over the canvas ("wandered"), in MiB, against its full
+// size ("full").
+void BM_NewLayerMemory(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
+    Engine e = make_engine(1);
+    setup_brush(e);
+    e.pre_tile_all_layers();
+    e.render_composite_region();
+    stroke(e, e.add_layer("earlier"));
+    std::array<double, 4> pages{};
+    const auto note = [&](std::size_t k) {
+        mesk::pixel_pages::wait_ready_in_background();
+        pages[k] += static_cast<double>(resident_pages(e.document.layers.back().pixels));
+    };
+    for (auto _ : state) {
+        while (e.document.layers.size() > 1) e.document.layers.pop_back();
+        e.document.active_layer = 0;
+        e.document.clear_history();
+        const auto id = e.add_layer("paint");
+        e.render_composite_region();
+        e.ready_strokes();
+        note(0);
+        rest_pointer(e, 1000.0f, 1000.0f);
+        note(1);
+        e.begin_stroke(id, 1000.0f, 1000.0f);
+        e.stroke_to(id, 1000.0f, 1000.0f, 1.0f);
+        e.end_stroke_async(id);
+        e.apply_all_finished_strokes();
+        note(2);
+        for (int k = 0; k < 64; ++k)
+            rest_pointer(e, static_cast<float>(k % 8) * 512.0f + 256.0f, static_cast<float>(k / 8) * 512.0f + 256.0f);
+        note(3);
+    }
+    const double mib = static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+    const char* names[] = {"chosen", "rested", "dot", "wandered"};
+    for (std::size_t k = 0; k < pages.size(); ++k)
+        state.counters[names[k]] = benchmark::Counter(pages[k] * mib, benchmark::Counter::kAvgIterations);
+    state.counters["full"] = static_cast<double>(kSize) * kSize * 4 / (1 << 20);
+}
+BENCHMARK(BM_NewLayerMemory)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first stroke on a painted layer chosen again after painting on
 // another, which leaves what lies below the chosen one to composite anew.

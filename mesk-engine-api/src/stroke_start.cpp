@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include "drawn_stretches.hpp"
 #include "engine_internals.hpp"
 
@@ -355,6 +356,9 @@ void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
     }
 
     stroke_before = StrokeBefore{layer.id, layer.data.is_vector() && layer.data.shapes() ? std::optional(*layer.data.shapes()) : std::nullopt};
+    // The pages the stroke goes on to (where the pointer did not rest before
+    // the press) are made beside it.
+    if (*index == doc.active_layer) ready_pages_about(x, y);
     wetness_saved = heightmap_saved = false;
     if (!editing_mask_) {
         if (layer.wetness_map) {
@@ -374,12 +378,98 @@ void Engine::ready_strokes() {
     if (stroke_before || document.active_layer >= document.layers.size()) return;
     sync_dirty_tiles();
     build_below_cache(*this);
-    // The layer's pages not yet made (all of a new layer's) would each fault
-    // on the stroke's first write there: they are made now, in the
-    // background, within the memory the layer's pixels take anyway.
-    Layer& layer = document.layers[document.active_layer];
-    if (!editing_mask_ && !layer.pixels.empty())
-        pixel_pages::ready_in_background(layer.pixels.data(), layer.pixels.size());
+    // Pages made ahead for another layer are no use now.
+    if (readied_pages.layer_id != document.layers[document.active_layer].id) give_back_readied_pages();
+}
+
+namespace {
+
+// How far past the brush's reach the pages about the pointer are made
+// ahead, in canvas pixels: a stroke pressed there runs this far before it
+// meets pages it has to make itself.
+constexpr float kReadyMargin = 160.0f;
+// The bytes of pages made ahead that may stay unpainted before they are
+// given back.
+constexpr std::size_t kReadyBudget = std::size_t{4} << 20;
+
+// The rectangle of canvas pixels about (x, y), `reach` each way, within the
+// canvas; empty (x0 == x1) when it lies outside.
+StrokeBounds square_about(float x, float y, float reach, std::uint32_t w, std::uint32_t h) {
+    const auto clamped = [](float v, std::uint32_t hi) {
+        return static_cast<std::int32_t>(std::clamp(v, 0.0f, static_cast<float>(hi)));
+    };
+    StrokeBounds r{clamped(std::floor(x - reach), w), clamped(std::floor(y - reach), h),
+                   clamped(std::ceil(x + reach) + 1.0f, w), clamped(std::ceil(y + reach) + 1.0f, h)};
+    if (r.x0 >= r.x1 || r.y0 >= r.y1) r = {};
+    return r;
+}
+
+bool contains(const StrokeBounds& outer, const StrokeBounds& inner) {
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+// A canvas-sized layer whose pixels are all there, the kind pages are made
+// ahead for.
+bool takes_pages_ahead(const Layer& layer, const document::Document& doc) {
+    return layer.width == doc.width && layer.height == doc.height && layer.width > 0 && layer.height > 0 &&
+           layer.pixels.size() == static_cast<std::size_t>(layer.width) * layer.height * 4;
+}
+
+pixel_pages::Band band_of(Layer& layer, const StrokeBounds& r) {
+    const std::size_t row = static_cast<std::size_t>(layer.width) * 4;
+    return {layer.pixels.data() + static_cast<std::size_t>(r.y0) * row + static_cast<std::size_t>(r.x0) * 4, row,
+            static_cast<std::size_t>(r.x1 - r.x0) * 4, static_cast<std::size_t>(r.y1 - r.y0)};
+}
+
+}  // namespace
+
+void Engine::give_back_readied_pages() {
+    auto& doc = document;
+    const auto it = std::find_if(doc.layers.begin(), doc.layers.end(),
+                                 [&](const Layer& l) { return l.id == readied_pages.layer_id; });
+    // The layer's pixels are written on this thread only, so none is painted
+    // between the look at a page and its giving back.
+    if (it != doc.layers.end() && takes_pages_ahead(*it, doc))
+        for (const StrokeBounds& r : readied_pages.rects)
+            pixel_pages::give_back_zero_pages(it->pixels.data(), it->pixels.size(), band_of(*it, r));
+    readied_pages.rects.clear();
+    readied_pages.bytes = 0;
+}
+
+void Engine::ready_strokes_at(float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    // A pointer passing over the canvas on its way elsewhere would make
+    // pages all along its path: they are made where it slows down.
+    const std::optional<StrokePoint> was = std::exchange(readied_pages.pointer, StrokePoint{x, y, 1.0f});
+    if (was && std::hypot(x - was->x, y - was->y) <= kReadyMargin / 2) ready_pages_about(x, y);
+}
+
+void Engine::ready_pages_about(float x, float y) {
+    auto& doc = document;
+    if (editing_mask_ || doc.active_layer >= doc.layers.size() || !std::isfinite(x) || !std::isfinite(y)) return;
+    Layer& layer = doc.layers[doc.active_layer];
+    if (!takes_pages_ahead(layer, doc)) return;
+    if (readied_pages.layer_id != layer.id) {
+        give_back_readied_pages();
+        readied_pages.layer_id = layer.id;
+    }
+    // A very large brush makes only its middle ahead: the rest of its first
+    // dab is made as it is painted.
+    const float reach = std::min(stroke_margin(brush), kReadyMargin * 4) + kReadyMargin;
+    const StrokeBounds wanted = square_about(x, y, reach, layer.width, layer.height);
+    if (wanted.x0 == wanted.x1) return;
+    // The point still well inside the pages made last: nothing to add.
+    if (!readied_pages.rects.empty() &&
+        contains(readied_pages.rects.back(), square_about(x, y, reach - kReadyMargin / 2, layer.width, layer.height)))
+        return;
+    // Past the budget, the pages made earlier and left unpainted go back
+    // (not under a running stroke, whose tiles are being made).
+    if (readied_pages.bytes > kReadyBudget && !stroke_before) give_back_readied_pages();
+    const pixel_pages::Band band = band_of(layer, wanted);
+    readied_pages.rects.push_back(wanted);
+    constexpr std::size_t kPage = 4096;
+    readied_pages.bytes += band.rows * ((band.row_bytes + kPage - 1) / kPage + 1) * kPage;
+    pixel_pages::ready_in_background(band);
 }
 
 bool Engine::has_finished_strokes() const {

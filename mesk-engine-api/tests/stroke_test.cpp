@@ -1,6 +1,9 @@
 #include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <algorithm>
 #include <functional>
@@ -13,6 +16,7 @@
 #include "mesk/engine_api/vector_text_hooks.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/support/rng.hpp"
+#include "mesk/support/writable_pages.hpp"
 #include "mesk/text/default_font.hpp"
 
 namespace mesk::engine_api {
@@ -712,6 +716,86 @@ TEST(BelowCache, TickCompositeMatchesTheFullComposite) {
         EXPECT_EQ(tick, e.composite_full());
         e.end_stroke_async(top);
     }
+}
+
+// The bytes of the pages of a layer's pixels that take memory of their own
+// (written, or made ahead of a stroke), whatever they hold: present and
+// mapped by this process alone, which a page only read (the system's shared
+// page of zeros) is not.
+std::size_t made_bytes(const Bytes& pixels) {
+    const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return pixels.size();
+    constexpr std::uintptr_t kPage = 4096;
+    const auto first = reinterpret_cast<std::uintptr_t>(pixels.data()) / kPage;
+    const auto last = (reinterpret_cast<std::uintptr_t>(pixels.data()) + pixels.size() - 1) / kPage;
+    std::vector<std::uint64_t> entries(last - first + 1);
+    const auto want = static_cast<ssize_t>(entries.size() * sizeof(std::uint64_t));
+    const bool read = ::pread(fd, entries.data(), static_cast<std::size_t>(want),
+                              static_cast<off_t>(first * sizeof(std::uint64_t))) == want;
+    ::close(fd);
+    if (!read) return pixels.size();
+    const auto own = [](std::uint64_t v) { return (v >> 63 & 1) != 0 && (v >> 56 & 1) != 0; };
+    return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), own)) * kPage;
+}
+
+// A new layer that is chosen, hovered over and given one dot holds only the
+// pages about the dot, not its full size; pages made ahead while the pointer
+// rests here and there over the whole canvas stay within a small budget, and
+// giving them back loses no painted pixel.
+TEST(Stroke, ANewLayerHoldsThePagesAboutWhatIsPaintedNotItsFullSize) {
+    constexpr std::uint32_t kSide = 4096;
+    const std::size_t full = std::size_t{kSide} * kSide * 4;
+    Engine e = make_engine(kSide, kSide, true);
+    e.brush.size = 12.0f;
+    e.set_brush_color(0xFF2040E0u);
+    const auto id = e.add_layer("dot");
+    e.render_composite_region();  // the window shows the new layer at once
+    e.ready_strokes();
+    const auto rest_at = [&](float x, float y) {
+        e.ready_strokes_at(x, y);
+        e.ready_strokes_at(x + 1.0f, y);
+        mesk::pixel_pages::wait_ready_in_background();
+    };
+    const auto& pixels = e.document.layers.back().pixels;
+    ASSERT_EQ(pixels.size(), full);
+    // Passing over the canvas makes nothing; resting makes the pages about the pointer.
+    const std::size_t fresh = made_bytes(pixels);  // at most the buffer's edges
+    EXPECT_LT(fresh, std::size_t{64} << 10);
+    e.ready_strokes_at(3000.0f, 200.0f);
+    e.ready_strokes_at(3000.0f, 3000.0f);
+    mesk::pixel_pages::wait_ready_in_background();
+    EXPECT_EQ(made_bytes(pixels), fresh);
+    rest_at(1500.0f, 700.0f);
+    EXPECT_GT(made_bytes(pixels), fresh + (std::size_t{256} << 10));
+    EXPECT_LT(made_bytes(pixels), full / 16);
+    e.begin_stroke(id, 1500.0f, 700.0f);
+    e.stroke_to(id, 1500.0f, 700.0f, 1.0f);
+    e.end_stroke_async(id);
+    e.apply_all_finished_strokes();
+    mesk::pixel_pages::wait_ready_in_background();
+    EXPECT_LT(made_bytes(pixels), full / 16);
+    // What the dot painted (reading a page never made would make it here).
+    const auto dot = [&] {
+        Bytes square;
+        for (std::size_t y = 680; y < 720; ++y)
+            square.insert(square.end(), pixels.begin() + static_cast<std::ptrdiff_t>((y * kSide + 1480) * 4),
+                          pixels.begin() + static_cast<std::ptrdiff_t>((y * kSide + 1520) * 4));
+        return square;
+    };
+    const Bytes painted = dot();
+    const std::size_t used = mesk::pixel_pages::used_bytes(pixels.data(), pixels.size());
+    ASSERT_NE(painted[(20 * 40 + 20) * 4 + 3], 0);
+
+    // The pointer rests at places all over the canvas.
+    for (float y = 0; y < kSide; y += 800.0f)
+        for (float x = 300.0f; x < kSide; x += 1700.0f) rest_at(x, y);
+    EXPECT_LT(made_bytes(pixels), full / 4);
+    // Choosing another layer gives back what was made ahead on this one.
+    e.set_active_layer(e.document.layers.front().id);
+    e.ready_strokes();
+    EXPECT_LT(made_bytes(pixels), full / 64);
+    EXPECT_EQ(dot(), painted);
+    EXPECT_EQ(mesk::pixel_pages::used_bytes(pixels.data(), pixels.size()), used);
 }
 
 // A layer readied for strokes shows the same picture under its first stroke

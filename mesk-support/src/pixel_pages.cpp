@@ -83,6 +83,29 @@ void for_each_page(const std::uint8_t* base, std::size_t n, Body body) {
     });
 }
 
+// Calls run(begin, end) for the stretches of whole pages under `band`, in
+// address order, clipped to [lo, hi): the pages of rows that share or touch
+// a page are joined into one stretch. Stops early when run returns false.
+template <typename Run>
+void for_each_band_stretch(const Band& band, std::uintptr_t lo, std::uintptr_t hi, Run run) {
+    if (band.data == nullptr || band.rows == 0 || band.row_bytes == 0) return;
+    std::uintptr_t from = 0, to = 0;
+    for (std::size_t r = 0; r < band.rows; ++r) {
+        const auto row = reinterpret_cast<std::uintptr_t>(band.data) + r * band.stride;
+        const std::uintptr_t b = std::max(row & ~(kPage - 1), lo);
+        const std::uintptr_t e = std::min((row + band.row_bytes + kPage - 1) & ~(kPage - 1), hi);
+        if (b >= e) continue;
+        if (to != 0 && b <= to) {
+            to = std::max(to, e);
+            continue;
+        }
+        if (to != 0 && !run(from, to)) return;
+        from = b;
+        to = e;
+    }
+    if (to != 0) run(from, to);
+}
+
 }  // namespace
 
 WrittenPages::WrittenPages(const std::uint8_t* data, std::size_t n) {
@@ -240,8 +263,7 @@ namespace {
 struct Ahead {
     std::mutex mutex;
     std::condition_variable asked_cv, done_cv;
-    std::uint8_t* data = nullptr;
-    std::size_t n = 0;
+    Band band;
     std::atomic<std::uint64_t> asked{0};
     std::uint64_t done = 0;
     bool started = false;
@@ -253,25 +275,30 @@ Ahead& ahead() {
     return *a;
 }
 
-// Makes the pages of one range a stretch at a time, giving up as soon as a
-// newer range is asked for; false when the system cannot make pages ahead.
-bool make_pages(const Ahead& a, std::uint64_t ticket, std::uint8_t* data, std::size_t n) {
+// Makes the pages of one band a stretch at a time, giving up as soon as a
+// newer band is asked for; false when the system cannot make pages ahead.
+bool make_pages(const Ahead& a, std::uint64_t ticket, const Band& band) {
 #ifdef MADV_POPULATE_WRITE
     constexpr std::size_t kStretch = std::size_t{1} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(kPage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + n + kPage - 1) & ~(kPage - 1);
-    for (std::uintptr_t at = begin; at < end; at += kStretch) {
-        if (a.asked.load(std::memory_order_relaxed) != ticket) return true;
-        // Writable pages, made as a write would make them, their bytes kept.
-        // A stretch freed meanwhile fails (ENOMEM, EFAULT) and is passed over.
-        if (::madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(kStretch, end - at), MADV_POPULATE_WRITE) !=
-                0 &&
-            errno == EINVAL)
-            return false;
-    }
-    return true;
+    bool supported = true;
+    for_each_band_stretch(band, 0, ~std::uintptr_t{0}, [&](std::uintptr_t from, std::uintptr_t to) {
+        for (std::uintptr_t at = from; at < to; at += kStretch) {
+            if (a.asked.load(std::memory_order_relaxed) != ticket) return false;
+            // Writable pages, made as a write would make them, their bytes
+            // kept. A stretch freed meanwhile fails (ENOMEM, EFAULT) and is
+            // passed over.
+            if (::madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(kStretch, to - at),
+                          MADV_POPULATE_WRITE) != 0 &&
+                errno == EINVAL) {
+                supported = false;
+                return false;
+            }
+        }
+        return true;
+    });
+    return supported;
 #else
-    (void)a, (void)ticket, (void)data, (void)n;
+    (void)a, (void)ticket, (void)band;
     return false;
 #endif
 }
@@ -283,10 +310,9 @@ void run_ahead(Ahead& a) {
     for (;;) {
         a.asked_cv.wait(lock, [&] { return a.done != a.asked.load(std::memory_order_relaxed); });
         const std::uint64_t ticket = a.asked.load(std::memory_order_relaxed);
-        std::uint8_t* const data = a.data;
-        const std::size_t n = a.n;
+        const Band band = a.band;
         lock.unlock();
-        const bool made = make_pages(a, ticket, data, n);
+        const bool made = make_pages(a, ticket, band);
         lock.lock();
         if (!made) a.unsupported = true;
         if (a.asked.load(std::memory_order_relaxed) == ticket || a.unsupported) {
@@ -298,8 +324,8 @@ void run_ahead(Ahead& a) {
 
 }  // namespace
 
-void ready_in_background(std::uint8_t* data, std::size_t n) noexcept {
-    if (data == nullptr || n == 0) return;
+void ready_in_background(const Band& band) noexcept {
+    if (band.data == nullptr || band.rows == 0 || band.row_bytes == 0) return;
     Ahead& a = ahead();
     const std::lock_guard lock(a.mutex);
     if (a.unsupported) return;
@@ -312,8 +338,7 @@ void ready_in_background(std::uint8_t* data, std::size_t n) noexcept {
         }
         a.started = true;
     }
-    a.data = data;
-    a.n = n;
+    a.band = band;
     a.asked.fetch_add(1, std::memory_order_relaxed);
     a.asked_cv.notify_one();
 }
@@ -322,6 +347,40 @@ void wait_ready_in_background() noexcept {
     Ahead& a = ahead();
     std::unique_lock lock(a.mutex);
     a.done_cv.wait(lock, [&] { return a.done == a.asked.load(std::memory_order_relaxed); });
+}
+
+void give_back_zero_pages(std::uint8_t* buffer, std::size_t size, const Band& band) noexcept {
+    if (buffer == nullptr || size == 0 || band.data == nullptr || band.rows == 0) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer);
+    // Only pages wholly inside the buffer: the ends of others belong to
+    // whatever lies beside it.
+    const std::uintptr_t lo = (begin + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t hi = (begin + size) & ~(kPage - 1);
+    if (lo >= hi) return;
+    // Which pages are made, asked of the band's own stretch of the buffer.
+    const auto first = std::max(reinterpret_cast<std::uintptr_t>(band.data) & ~(kPage - 1), lo);
+    const std::uintptr_t end =
+        reinterpret_cast<std::uintptr_t>(band.data) + (band.rows - 1) * band.stride + band.row_bytes;
+    const auto last = std::min((end + kPage - 1) & ~(kPage - 1), hi);
+    if (first >= last) return;
+    const WrittenPages written(reinterpret_cast<const std::uint8_t*>(first), last - first);
+    for_each_band_stretch(band, lo, hi, [&](std::uintptr_t from, std::uintptr_t to) {
+        std::uintptr_t run = 0;  // the start of the run of zero pages being gathered
+        const auto flush = [&](std::uintptr_t stop) {
+            if (run != 0) ::madvise(reinterpret_cast<void*>(run), stop - run, MADV_DONTNEED);
+            run = 0;
+        };
+        for (std::uintptr_t p = from; p < to; p += kPage) {
+            // A page never made is not read: reading one may make it.
+            if (written.maybe_set(p - first, kPage) && !bytes_set(reinterpret_cast<const std::uint8_t*>(p), kPage)) {
+                if (run == 0) run = p;
+            } else {
+                flush(p);
+            }
+        }
+        flush(to);
+        return true;
+    });
 }
 
 bool bytes_set(const std::uint8_t* p, std::size_t n) noexcept {

@@ -248,25 +248,49 @@ TEST(PixelBytes, PagesReadiedForWritingKeepTheirBytesAndOnlyTheirRange) {
     EXPECT_LE(mesk::pixel_pages::used_bytes(made.data(), made.size()), 4096u);  // the one page with a byte set
 }
 
-// Pages made ahead in the background exist afterwards, every byte as it was;
-// a range freed before its pages are made, and a call replaced by a newer
-// one, end without harm.
-TEST(PixelBytes, PagesReadiedInTheBackgroundKeepTheirBytes) {
-    constexpr std::size_t kLayer = std::size_t{16} << 20;
+// Pages made ahead in the background under a band of rows exist afterwards,
+// every byte as it was, and no page beside the band is made; a buffer freed
+// before its pages are made, and a call replaced by a newer one, end without
+// harm. Given back, the band's pages that hold only zeros go and those with a
+// byte set stay, as do pages outside the band.
+TEST(PixelBytes, PagesReadiedInTheBackgroundFollowTheirBandAndGoBackUnpainted) {
+    namespace pp = mesk::pixel_pages;
+    constexpr std::size_t kRow = 16384, kRows = 1024, kLayer = kRow * kRows;
     lb::Bytes layer = lb::make(kLayer, 0);
-    layer[5] = 9;
-    layer[kLayer - 1] = 4;
+    layer[5] = 9;                                                            // a page above the band, made
+    layer[600 * kRow + 20] = 4;                                              // a page of the band, made
+    const pp::Band band{layer.data() + 500 * kRow + 6000, kRow, 1400, 200};  // rows 500-699, across a page edge
     {
         lb::Bytes gone = lb::make(kLayer, 0);
-        mesk::pixel_pages::ready_in_background(gone.data(), gone.size());
+        pp::ready_in_background(pp::Band{gone.data(), kRow, kRow, kRows});
     }
-    mesk::pixel_pages::ready_in_background(layer.data(), layer.size());
-    mesk::pixel_pages::wait_ready_in_background();
+    pp::ready_in_background(band);
+    pp::wait_ready_in_background();
 
-    const mesk::pixel_pages::WrittenPages written(layer.data(), layer.size());
-    for (std::size_t at = 0; at < kLayer; at += kLayer / 16) EXPECT_TRUE(written.maybe_set(at, 1)) << at;
+    const auto made = [&](std::size_t at) { return pp::WrittenPages(layer.data(), layer.size()).maybe_set(at, 1); };
+    for (std::size_t r = 500; r < 700; r += 37) {
+        EXPECT_TRUE(made(r * kRow + 6000)) << r;
+        EXPECT_TRUE(made(r * kRow + 7399)) << r;
+        EXPECT_FALSE(made(r * kRow + 12000)) << r;  // beside the band in its row
+    }
+    EXPECT_FALSE(made(499 * kRow + 6000));
+    EXPECT_FALSE(made(700 * kRow + 6000));
     EXPECT_EQ(layer[5], 9);
-    EXPECT_EQ(layer[kLayer - 1], 4);
+    EXPECT_EQ(layer[600 * kRow + 20], 4);
     EXPECT_EQ(std::count(layer.begin(), layer.end(), std::uint8_t{0}), static_cast<std::ptrdiff_t>(kLayer - 2));
-    EXPECT_LE(mesk::pixel_pages::used_bytes(layer.data(), layer.size()), 2u * 4096);
+
+    layer[650 * kRow + 6500] = 7;  // painted under the band
+    layer[660 * kRow + 4100] = 3;  // beside the band, on a page the band shares
+    pp::give_back_zero_pages(layer.data(), layer.size(), band);
+    EXPECT_FALSE(made(500 * kRow + 6000));
+    EXPECT_FALSE(made(699 * kRow + 7399));
+    EXPECT_TRUE(made(650 * kRow + 6500));
+    EXPECT_TRUE(made(660 * kRow + 6000));
+    EXPECT_TRUE(made(600 * kRow + 20));
+    EXPECT_TRUE(made(5));
+    EXPECT_EQ(layer[5], 9);
+    EXPECT_EQ(layer[600 * kRow + 20], 4);
+    EXPECT_EQ(layer[650 * kRow + 6500], 7);
+    EXPECT_EQ(layer[660 * kRow + 4100], 3);
+    EXPECT_EQ(std::count(layer.begin(), layer.end(), std::uint8_t{0}), static_cast<std::ptrdiff_t>(kLayer - 4));
 }

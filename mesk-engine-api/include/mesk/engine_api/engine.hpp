@@ -264,6 +264,14 @@ public:
     // calls it when a layer is made, so that its first stroke costs what the
     // ones after it do.
     void ready_strokes();
+    // The pointer of a painting tool is at (x, y) over the canvas. Where it
+    // rests (comes again near where it was last), the pages of the active
+    // layer that a stroke pressed there would paint first (the brush's reach
+    // and a margin about the point) are made ahead in the background, so
+    // that the first stroke on a new layer costs what later ones do. Pages
+    // made so and never painted are given back once they pass a small
+    // budget: the layer's memory follows what is painted on it.
+    void ready_strokes_at(float x, float y);
     void stroke_to(std::uint64_t layer_id, float x, float y, float pressure);
     void end_stroke_async(std::uint64_t layer_id);
     // Whether a finished stroke waits to be recorded (or is still being finished).
@@ -520,6 +528,20 @@ private:
     std::optional<brush_engine::WetBrushState> wet_paint_state;
     brush_engine::SketchContext sketch_points;
     std::optional<std::uint64_t> held_effects_layer;  // the layer held_effects and held_styles belong to
+    // The rectangles of one layer whose pages ready_strokes_at made ahead
+    // since they were last given back, and the bytes of pages they span.
+    struct ReadiedPages {
+        std::uint64_t layer_id = 0;
+        std::vector<StrokeBounds> rects;
+        std::size_t bytes = 0;
+        std::optional<StrokePoint> pointer;  // where ready_strokes_at last saw it
+    };
+    ReadiedPages readied_pages;
+    // Makes ahead the pages about (x, y) on the active layer, unless those
+    // made last hold them already.
+    void ready_pages_about(float x, float y);
+    // Gives back the pages made ahead that hold nothing painted.
+    void give_back_readied_pages();
 
     Engine() = default;
 

@@ -2,8 +2,9 @@
 // the canvas context menu and the pointer position.
 #include "app/handlers.hpp"
 #include "dialogs/hosting.hpp"
-#include "messages/canvas_view.hpp"
 #include "document/document_tab.hpp"
+#include "messages/canvas_view.hpp"
+#include "tools/tool_traits.hpp"
 
 #include <mesk/ordra_canvas_core/perf.hpp>
 
@@ -34,6 +35,13 @@ ui::Task canvas(App& app, msg::CloseCanvasContextMenu&) {
 ui::Task canvas(App& app, msg::PointerPixel& m) {
     ordra_canvas_core::perf::count_message(kPerfCanvasMessage);
     app.last_pointer_pixel = std::pair{m.x, m.y};
+    // A painting tool resting over the picture is about to paint there: the
+    // layer's pages about the pointer are made ahead, off this thread.
+    if (!app.documents.empty() && is_family(app.tool_state.tool.kind, ToolFamily::Brush)) {
+        auto& engine = app.active_tab().engine;
+        if (m.x < engine.document.width && m.y < engine.document.height && !engine.stroke_running())
+            engine.ready_strokes_at(static_cast<float>(m.x), static_cast<float>(m.y));
+    }
     return app.finish_update();
 }
 
