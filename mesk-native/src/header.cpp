@@ -14,7 +14,9 @@ struct LayerDataField {
 };
 
 struct StyleListField {
-    static json::Status read(json::Reader& r, std::vector<p::LayerStyle>& v) { return native_json_read_style_list(r, v); }
+    static json::Status read(json::Reader& r, std::vector<p::LayerStyle>& v) {
+        return native_json_read_style_list(r, v);
+    }
     static void write(json::Writer& w, const std::vector<p::LayerStyle>& v) {
         w.begin_array();
         for (const auto& style : v) write_layer_style_json(w, style);

@@ -77,7 +77,8 @@ struct MaskBoundsCodec {
         return s;
     }
     static void write(json::Writer& w, const p::MaskBounds& v) {
-        json::Codec<std::array<std::int32_t, 4>>::write(w, std::array<std::int32_t, 4>{v.top, v.left, v.bottom, v.right});
+        json::Codec<std::array<std::int32_t, 4>>::write(w,
+                                                        std::array<std::int32_t, 4>{v.top, v.left, v.bottom, v.right});
     }
 };
 

@@ -9,7 +9,8 @@
 
 namespace mesk::protocol {
 
-static_assert(std::is_nothrow_move_constructible_v<Adjustment::variant> && std::is_nothrow_move_assignable_v<Adjustment::variant>);
+static_assert(std::is_nothrow_move_constructible_v<Adjustment::variant> &&
+              std::is_nothrow_move_assignable_v<Adjustment::variant>);
 
 Adjustment::Adjustment(const Adjustment&) = default;
 Adjustment::Adjustment(Adjustment&&) noexcept = default;

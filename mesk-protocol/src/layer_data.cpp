@@ -4,7 +4,8 @@
 
 namespace mesk::protocol {
 
-static_assert(std::is_nothrow_move_constructible_v<LayerData::variant> && std::is_nothrow_move_assignable_v<LayerData::variant>);
+static_assert(std::is_nothrow_move_constructible_v<LayerData::variant> &&
+              std::is_nothrow_move_assignable_v<LayerData::variant>);
 
 LayerData::LayerData(const LayerData&) = default;
 LayerData::LayerData(LayerData&&) noexcept = default;

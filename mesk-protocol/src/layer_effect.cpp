@@ -4,7 +4,8 @@
 
 namespace mesk::protocol {
 
-static_assert(std::is_nothrow_move_constructible_v<LayerEffect::variant> && std::is_nothrow_move_assignable_v<LayerEffect::variant>);
+static_assert(std::is_nothrow_move_constructible_v<LayerEffect::variant> &&
+              std::is_nothrow_move_assignable_v<LayerEffect::variant>);
 
 LayerEffect::LayerEffect(const LayerEffect&) = default;
 LayerEffect::LayerEffect(LayerEffect&&) noexcept = default;

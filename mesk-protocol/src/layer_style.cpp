@@ -4,7 +4,8 @@
 
 namespace mesk::protocol {
 
-static_assert(std::is_nothrow_move_constructible_v<LayerStyle::variant> && std::is_nothrow_move_assignable_v<LayerStyle::variant>);
+static_assert(std::is_nothrow_move_constructible_v<LayerStyle::variant> &&
+              std::is_nothrow_move_assignable_v<LayerStyle::variant>);
 
 LayerStyle::LayerStyle(const LayerStyle&) = default;
 LayerStyle::LayerStyle(LayerStyle&&) noexcept = default;

@@ -8,7 +8,8 @@
 
 namespace mesk::protocol {
 
-static_assert(std::is_nothrow_move_constructible_v<VectorShape::variant> && std::is_nothrow_move_assignable_v<VectorShape::variant>);
+static_assert(std::is_nothrow_move_constructible_v<VectorShape::variant> &&
+              std::is_nothrow_move_assignable_v<VectorShape::variant>);
 
 VectorShape::VectorShape(const VectorShape&) = default;
 VectorShape::VectorShape(VectorShape&&) noexcept = default;
