@@ -22,22 +22,45 @@ function(mesk_library name)
   endif()
 endfunction()
 
+# The entry points of the test and fuzz programs are compiled once and linked
+# into each program; what differs between test programs, the environment they
+# set, is a one-line source of their own.
+if(MESK_BUILD_TESTS)
+  add_library(mesk-test-main OBJECT ${PROJECT_SOURCE_DIR}/mesk-support/testing/test_main.cpp)
+  target_link_libraries(mesk-test-main PRIVATE GTest::gtest)
+  if(NOT MESK_FUZZ)
+    add_library(mesk-fuzz-main OBJECT ${PROJECT_SOURCE_DIR}/mesk-support/fuzz/fuzz_main.cpp)
+  endif()
+endif()
+
+#   mesk_test_main(exe "NAME=value|NAME=value")
+#     Links the shared test entry point into `exe`, which sets that environment
+#     ("%p" in a value becomes the process id) before any test runs.
+function(mesk_test_main exe environment)
+  string(REPLACE "\\" "\\\\" text "${environment}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${exe}-environment.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT
+       "extern const char* const mesk_test_environment;\nconst char* const mesk_test_environment = \"@text@\";\n"
+       @ONLY)
+  target_sources(${exe} PRIVATE ${source} $<TARGET_OBJECTS:mesk-test-main>)
+endfunction()
+
 function(mesk_tests name)
   if(NOT MESK_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   set(exe ${name}-tests)
-  add_executable(${exe} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/mesk-support/testing/test_main.cpp)
+  add_executable(${exe} ${ARG_SOURCES})
   target_link_libraries(${exe} PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock)
   # Shared test helpers: #include "save_checks.hpp".
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/mesk-support/testing)
   # The test program sets its environment itself (see test_main.cpp): CTest
   # list properties do not survive test discovery intact.
   string(JOIN "|" test_env "MESK_LOG=off" ${ARG_ENVIRONMENT})
-  target_compile_definitions(${exe} PRIVATE
-    MESK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-    "MESK_TEST_ENVIRONMENT=\"${test_env}\"")
+  mesk_test_main(${exe} "${test_env}")
+  target_compile_definitions(${exe} PRIVATE MESK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST
@@ -69,7 +92,7 @@ function(mesk_fuzz name)
     # Replays the corpus only; the coverage-guided runs are `make fuzz`.
     add_test(NAME ${name} COMMAND ${name} -runs=0 ${ARG_CORPUS})
   else()
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/mesk-support/fuzz/fuzz_main.cpp)
+    add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:mesk-fuzz-main>)
     target_compile_definitions(${name} PRIVATE MESK_FUZZ_REPLAY)
     add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS} --iterations=20000)
   endif()

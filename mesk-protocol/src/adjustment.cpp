@@ -3,10 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 
 #include <fmt/format.h>
 
 namespace mesk::protocol {
+
+static_assert(std::is_nothrow_move_constructible_v<Adjustment::variant> &&
+              std::is_nothrow_move_assignable_v<Adjustment::variant>);
+
+Adjustment::Adjustment(const Adjustment&) = default;
+Adjustment::Adjustment(Adjustment&&) noexcept = default;
+Adjustment& Adjustment::operator=(const Adjustment&) = default;
+Adjustment& Adjustment::operator=(Adjustment&&) noexcept = default;
+Adjustment::~Adjustment() = default;
+
+bool Adjustment::operator==(const Adjustment& o) const {
+    return static_cast<const variant&>(*this) == static_cast<const variant&>(o);
+}
 
 AdjustmentError AdjustmentError::lut_length(std::string channel, std::uint64_t count) {
     AdjustmentError e;

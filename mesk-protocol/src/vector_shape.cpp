@@ -8,6 +8,19 @@
 
 namespace mesk::protocol {
 
+static_assert(std::is_nothrow_move_constructible_v<VectorShape::variant> &&
+              std::is_nothrow_move_assignable_v<VectorShape::variant>);
+
+VectorShape::VectorShape(const VectorShape&) = default;
+VectorShape::VectorShape(VectorShape&&) noexcept = default;
+VectorShape& VectorShape::operator=(const VectorShape&) = default;
+VectorShape& VectorShape::operator=(VectorShape&&) noexcept = default;
+VectorShape::~VectorShape() = default;
+
+bool VectorShape::operator==(const VectorShape& o) const {
+    return static_cast<const variant&>(*this) == static_cast<const variant&>(o);
+}
+
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();

@@ -1,5 +1,6 @@
 // The entry point of every unit-test program. It sets the environment the
-// component asked for (MESK_TEST_ENVIRONMENT, "NAME=value|NAME=value") before
+// component asked for (mesk_test_environment, "NAME=value|NAME=value", which
+// mesk_test_main in cmake/mesk.cmake writes for each program) before
 // any test runs, so settings such as the Qt platform are in place before the
 // first object reads them. "%p" in a value becomes the process id: CTest runs
 // tests side by side, and each process then gets folders of its own.
@@ -12,13 +13,11 @@
 #include <string_view>
 #include <unistd.h>
 
-#ifndef MESK_TEST_ENVIRONMENT
-#define MESK_TEST_ENVIRONMENT ""
-#endif
+extern const char* const mesk_test_environment;
 
 int main(int argc, char** argv) {
     std::vector<std::filesystem::path> per_process;  // removed when the tests end
-    std::string_view env = MESK_TEST_ENVIRONMENT;
+    std::string_view env = mesk_test_environment;
     while (!env.empty()) {
         const auto semi = env.find('|');
         const std::string item(env.substr(0, semi));

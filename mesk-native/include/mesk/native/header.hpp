@@ -43,7 +43,17 @@ struct MeskPatternMeta {
 
 // Field order is the written key order and the array shape's element order;
 // the initialisers are the values of fields a file leaves out.
+//
+// Copying, comparing and destroying a record walks every style, effect, shape
+// and adjustment variant; those are compiled once, in header.cpp.
 struct MeskLayerMeta {
+    MeskLayerMeta();
+    MeskLayerMeta(const MeskLayerMeta&);
+    MeskLayerMeta(MeskLayerMeta&&) noexcept;
+    MeskLayerMeta& operator=(const MeskLayerMeta&);
+    MeskLayerMeta& operator=(MeskLayerMeta&&) noexcept;
+    ~MeskLayerMeta();
+
     std::uint64_t id = 0;
     std::string name;
     protocol::LayerType layer_type = protocol::LayerType::Raster;
@@ -79,10 +89,17 @@ struct MeskLayerMeta {
     std::optional<std::uint64_t> wetness_map_len;
     std::int64_t wetness_updated_unix_ms = 0;
     float drying_half_life_secs = 0.0f;
-    bool operator==(const MeskLayerMeta&) const = default;
+    bool operator==(const MeskLayerMeta&) const;
 };
 
 struct MeskDocumentMeta {
+    MeskDocumentMeta();
+    MeskDocumentMeta(const MeskDocumentMeta&);
+    MeskDocumentMeta(MeskDocumentMeta&&) noexcept;
+    MeskDocumentMeta& operator=(const MeskDocumentMeta&);
+    MeskDocumentMeta& operator=(MeskDocumentMeta&&) noexcept;
+    ~MeskDocumentMeta();
+
     std::string name;
     std::uint32_t canvas_width = 0;
     std::uint32_t canvas_height = 0;
@@ -95,7 +112,7 @@ struct MeskDocumentMeta {
     std::optional<MeskPreviewMeta> preview;
     std::optional<std::string> pixel_compression;
     std::vector<MeskPatternMeta> patterns;
-    bool operator==(const MeskDocumentMeta&) const = default;
+    bool operator==(const MeskDocumentMeta&) const;
 };
 
 // Reads exactly the header bytes as one document record.

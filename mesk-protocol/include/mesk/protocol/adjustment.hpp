@@ -64,15 +64,21 @@ struct Adjustment
                    adjustment::BrightnessContrast> {
     using variant::variant;
     using variant::operator=;
+    Adjustment() = default;
+    // Copying, moving, comparing and freeing walk every alternative; they are
+    // compiled once, in the library, rather than in every file that keeps one.
+    Adjustment(const Adjustment&);
+    Adjustment(Adjustment&&) noexcept;
+    Adjustment& operator=(const Adjustment&);
+    Adjustment& operator=(Adjustment&&) noexcept;
+    ~Adjustment();
 
     // Checks an adjustment before it is stored in a layer: tables must hold 256
     // entries, hue/saturation/lightness lie in range, brightness and contrast are
     // finite (and are then clamped to -100..=100 rather than rejected).
     static std::expected<Adjustment, AdjustmentError> validate(Adjustment adj);
 
-    bool operator==(const Adjustment& o) const {
-        return static_cast<const variant&>(*this) == static_cast<const variant&>(o);
-    }
+    bool operator==(const Adjustment& o) const;
 };
 
 }  // namespace mesk::protocol

@@ -49,6 +49,14 @@ struct Text {
 struct LayerData : std::variant<layer_data::Raster, layer_data::Vector, layer_data::Text> {
     using variant::variant;
     using variant::operator=;
+    LayerData() = default;
+    // Copying, moving, comparing and freeing walk every alternative; they are
+    // compiled once, in the library, rather than in every file that keeps one.
+    LayerData(const LayerData&);
+    LayerData(LayerData&&) noexcept;
+    LayerData& operator=(const LayerData&);
+    LayerData& operator=(LayerData&&) noexcept;
+    ~LayerData();
 
     bool is_raster() const { return index() == 0; }
     bool is_vector() const { return index() == 1; }
@@ -72,9 +80,7 @@ struct LayerData : std::variant<layer_data::Raster, layer_data::Vector, layer_da
         return s ? s->size() : 0;
     }
 
-    bool operator==(const LayerData& o) const {
-        return static_cast<const variant&>(*this) == static_cast<const variant&>(o);
-    }
+    bool operator==(const LayerData& o) const;
 };
 
 }  // namespace mesk::protocol

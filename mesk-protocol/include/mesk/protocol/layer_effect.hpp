@@ -28,15 +28,21 @@ struct LayerEffect
                    effect::PatternOverlay, effect::Stroke> {
     using variant::variant;
     using variant::operator=;
+    LayerEffect() = default;
+    // Copying, moving, comparing and freeing walk every alternative; they are
+    // compiled once, in the library, rather than in every file that keeps one.
+    LayerEffect(const LayerEffect&);
+    LayerEffect(LayerEffect&&) noexcept;
+    LayerEffect& operator=(const LayerEffect&);
+    LayerEffect& operator=(LayerEffect&&) noexcept;
+    ~LayerEffect();
 
     EffectKind kind() const { return static_cast<EffectKind>(index()); }
     bool enabled() const {
         return std::visit([](const auto& e) { return e.enabled; }, static_cast<const variant&>(*this));
     }
 
-    bool operator==(const LayerEffect& o) const {
-        return static_cast<const variant&>(*this) == static_cast<const variant&>(o);
-    }
+    bool operator==(const LayerEffect& o) const;
 };
 
 }  // namespace mesk::protocol

@@ -133,15 +133,21 @@ struct LayerStyle
                    style::Satin, style::ColorOverlay, style::GradientOverlay, style::PatternOverlay, style::Stroke> {
     using variant::variant;
     using variant::operator=;
+    LayerStyle() = default;
+    // Copying, moving, comparing and freeing walk every alternative; they are
+    // compiled once, in the library, rather than in every file that keeps one.
+    LayerStyle(const LayerStyle&);
+    LayerStyle(LayerStyle&&) noexcept;
+    LayerStyle& operator=(const LayerStyle&);
+    LayerStyle& operator=(LayerStyle&&) noexcept;
+    ~LayerStyle();
 
     EffectKind kind() const { return static_cast<EffectKind>(index()); }
     bool enabled() const {
         return std::visit([](const auto& e) { return e.enabled; }, static_cast<const variant&>(*this));
     }
 
-    bool operator==(const LayerStyle& o) const {
-        return static_cast<const variant&>(*this) == static_cast<const variant&>(o);
-    }
+    bool operator==(const LayerStyle& o) const;
 };
 
 }  // namespace mesk::protocol

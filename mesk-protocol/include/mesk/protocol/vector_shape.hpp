@@ -196,6 +196,14 @@ struct VectorShape
                    shape::Crescent, shape::Bolt, shape::Arrow4, shape::SvgShape, shape::FreePath> {
     using variant::variant;
     using variant::operator=;
+    VectorShape() = default;
+    // Copying, moving, comparing and freeing walk every alternative; they are
+    // compiled once, in the library, rather than in every file that keeps one.
+    VectorShape(const VectorShape&);
+    VectorShape(VectorShape&&) noexcept;
+    VectorShape& operator=(const VectorShape&);
+    VectorShape& operator=(VectorShape&&) noexcept;
+    ~VectorShape();
 
     ShapeKind kind() const { return static_cast<ShapeKind>(index()); }
     bool is_free_path() const { return kind() == ShapeKind::FreePath; }
@@ -227,9 +235,7 @@ struct VectorShape
     std::string name() const;
     void set_name(std::string text);
 
-    bool operator==(const VectorShape& o) const {
-        return static_cast<const variant&>(*this) == static_cast<const variant&>(o);
-    }
+    bool operator==(const VectorShape& o) const;
 };
 
 }  // namespace mesk::protocol
