@@ -79,14 +79,6 @@ void add_path(const svg::Path& path, std::vector<protocol::VectorShape>& shapes)
         }
     }
     if (pts.size() < 2) return;
-    // SVG pixels are squares with their centres at half units; our outline is
-    // measured from pixel centres at whole units, our fill by the squares. A
-    // path drawn by its outline alone moves half a pixel up and left, so it
-    // covers the pixels the file means: a 1-pixel line at y = 8.5 is row 8,
-    // not two rows each left out for lying half a pixel away.
-    const bool fill_draws = path.fill && path.fill->opacity > 0.0f && pts.size() >= 3;
-    if (path.stroke && !fill_draws)
-        for (auto& p : pts) p = {p.x - 0.5f, p.y - 0.5f};
     protocol::shape::FreePath shape;
     shape.pts = std::move(pts);
     shape.closed = closed;

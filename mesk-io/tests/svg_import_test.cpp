@@ -103,7 +103,8 @@ TEST(SvgImport, AHoleCutBySecondSubpathStaysEmpty) {
 
 // One-pixel outlines placed on pixel centres, as icons draw them: each covers
 // exactly its row or column of pixels (what other SVG readers show), rather
-// than nothing for lying half a pixel from two rows.
+// than nothing for lying half a pixel from two rows. An open line's ends are
+// round: they reach half a pixel past its end points.
 TEST(SvgImport, AnOutlineCoversThePixelsTheFileMeans) {
     auto r =
         import_svg(bytes_of(svg("<rect x=\"4.5\" y=\"4.5\" width=\"14\" height=\"14\" fill=\"none\" "
@@ -118,12 +119,38 @@ TEST(SvgImport, AnOutlineCoversThePixelsTheFileMeans) {
         for (std::uint32_t x = 0; x < 24; ++x) {
             const bool frame = x >= 4 && x <= 18 && y >= 4 && y <= 18 && (x == 4 || x == 18 || y == 4 || y == 18);
             const bool line = y == 21 && x >= 2 && x < 22;
+            const bool line_end = y == 21 && (x == 1 || x == 22);
             const std::uint8_t* px = &layer.pixels[(std::size_t{y} * 24 + x) * 4];
-            const std::array<int, 4> want = frame  ? std::array<int, 4>{0, 0, 0, 255}
-                                            : line ? std::array<int, 4>{0xc0, 0, 0, 255}
-                                                   : std::array<int, 4>{0, 0, 0, 0};
+            const std::array<int, 4> want = frame      ? std::array<int, 4>{0, 0, 0, 255}
+                                            : line     ? std::array<int, 4>{0xc0, 0, 0, 255}
+                                            : line_end ? std::array<int, 4>{0xc0, 0, 0, 128}
+                                                       : std::array<int, 4>{0, 0, 0, 0};
             EXPECT_EQ((std::array<int, 4>{px[0], px[1], px[2], px[3]}), want) << x << "," << y;
         }
+}
+
+// A filled and outlined shape: the outline is centred on the edge of the
+// fill on every side, as GIMP's import of the same file draws it (these are
+// its pixels along the middle row of the rectangle and of the path).
+TEST(SvgImport, AnOutlineLiesOnTheEdgeOfItsFill) {
+    for (const char* shape : {"<rect x=\"2\" y=\"2\" width=\"7\" height=\"7\"",
+                              "<path d=\"M2 2 H9 V9 H2 Z\""}) {
+        auto r = import_svg(bytes_of(svg(std::string(shape) + " fill=\"#0000ff\" stroke=\"#ff0000\"/>",
+                                         "width=\"12\" height=\"12\"")));
+        ASSERT_TRUE(r) << r.error();
+        auto& layer = r->front();
+        layer.pixels = mesk::PixelBytes(std::size_t{layer.width} * layer.height * 4, 0);
+        mesk::vector::rasterize_vector_shapes(layer);
+        using Px = std::array<int, 4>;
+        const Px outside{255, 0, 0, 128}, edge{128, 0, 127, 255}, inside{0, 0, 255, 255}, none{0, 0, 0, 0};
+        const Px row[12] = {none, outside, edge, inside, inside, inside, inside, inside, edge, outside, none, none};
+        for (std::uint32_t i = 0; i < 12; ++i) {
+            const std::uint8_t* across = &layer.pixels[(std::size_t{5} * 12 + i) * 4];
+            const std::uint8_t* down = &layer.pixels[(std::size_t{i} * 12 + 5) * 4];
+            EXPECT_EQ((Px{across[0], across[1], across[2], across[3]}), row[i]) << shape << " column " << i;
+            EXPECT_EQ((Px{down[0], down[1], down[2], down[3]}), row[i]) << shape << " row " << i;
+        }
+    }
 }
 
 // Paint the shape model cannot hold comes in as the nearest plain paint: a
