@@ -153,6 +153,48 @@ TEST(SvgImport, AnOutlineLiesOnTheEdgeOfItsFill) {
     }
 }
 
+// A group's opacity applies to the group as a whole: two shapes overlapping
+// in a half-opaque group show one even colour, their overlap no darker. The
+// group comes as a layer of its own, with that opacity and its shapes at
+// their own, between the layers of what lies below and above it. A
+// translucent group of one plain shape keeps its opacity in the shape's
+// paint, and a group inside the translucent one in its shapes' paints.
+TEST(SvgImport, AGroupsOpacityAppliesToTheGroupAsAWhole) {
+    auto r = import_svg(bytes_of(
+        svg("<rect width=\"20\" height=\"20\" fill=\"#0000ff\"/>"
+            "<g id=\"pair\" opacity=\"0.5\"><rect x=\"2\" y=\"2\" width=\"10\" height=\"10\" fill=\"#ff0000\"/>"
+            "<g opacity=\"0.4\"><rect x=\"6\" y=\"6\" width=\"10\" height=\"10\" fill=\"#ff0000\"/></g></g>"
+            "<g opacity=\"0.5\"><rect x=\"30\" width=\"4\" height=\"4\" fill=\"#00ff00\"/></g>"
+            "<rect x=\"40\" width=\"4\" height=\"4\" fill=\"#00ff00\" stroke=\"#000000\" opacity=\"0.25\"/>",
+            "width=\"50\" height=\"20\"")));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->size(), 4u);
+    const auto shapes = [&](std::size_t i) { return std::get<mesk::protocol::layer_data::Vector>((*r)[i].data).shapes; };
+    using C = mesk::protocol::Color;
+    EXPECT_EQ((*r)[0].name, "SVG Import");
+    EXPECT_EQ((*r)[0].opacity, 1.0f);
+    ASSERT_EQ(shapes(0).size(), 1u);
+    EXPECT_EQ((*r)[1].name, "pair");
+    EXPECT_EQ((*r)[1].opacity, 0.5f);
+    ASSERT_EQ(shapes(1).size(), 2u);
+    EXPECT_EQ(std::get<FreePath>(shapes(1)[0]).fill_color, (C{255, 0, 0, 255}));
+    EXPECT_EQ(std::get<FreePath>(shapes(1)[1]).fill_color, (C{255, 0, 0, 102}));
+    EXPECT_EQ((*r)[2].name, "SVG Import");
+    EXPECT_EQ((*r)[2].opacity, 1.0f);
+    ASSERT_EQ(shapes(2).size(), 1u);
+    EXPECT_EQ(std::get<FreePath>(shapes(2)[0]).fill_color, (C{0, 255, 0, 128}));
+    // A translucent shape whose outline lies over its fill is one too.
+    EXPECT_EQ((*r)[3].opacity, 0.25f);
+    ASSERT_EQ(shapes(3).size(), 1u);
+    EXPECT_EQ(std::get<FreePath>(shapes(3)[0]).fill_color, (C{0, 255, 0, 255}));
+    EXPECT_EQ(std::get<FreePath>(shapes(3)[0]).color, (C{0, 0, 0, 255}));
+    for (const auto& layer : *r) {
+        EXPECT_EQ(layer.width, 50u);
+        EXPECT_EQ(layer.height, 20u);
+        EXPECT_EQ(layer.layer_type, mesk::protocol::LayerType::Vector);
+    }
+}
+
 // Paint the shape model cannot hold comes in as the nearest plain paint: a
 // gradient as the mean of its stops (also stops it borrows from the gradient
 // it refers to), a reference to nothing as its fallback colour or as no
