@@ -186,8 +186,8 @@ std::vector<std::uint64_t> add_vector_layers(Engine& engine, std::vector<Layer> 
         const auto* shapes = layer.data.shapes();
         if (!shapes) continue;
         const auto active_before = doc.active_layer_id();
-        const std::uint64_t id = engine.add_vector_layer(layer.name, std::move(layer.pixels), layer.width,
-                                                         layer.height, *shapes, source);
+        const std::uint64_t id =
+            engine.add_vector_layer(layer.name, std::move(layer.pixels), layer.width, layer.height, *shapes, source);
         if (id == 0) break;
         // Each layer's own entry gives way to one entry for them all, which
         // keeps the layer as it stays, with its opacity.

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
-#include <stdexcept>
 
 namespace mesk::io {
 
@@ -183,14 +183,12 @@ void collect_runs(const svg::Group& group, const Opacity& opacity, std::vector<R
             const float own = opacity.of(*g);
             if (!in_own_layer && needs_own_layer(own, overlapping_parts(*g) >= 2))
                 own_layer(own, g->id, [&] { collect_runs(*g, opacity, runs, own); });
-            else
-                collect_runs(*g, opacity, runs, lifted);
+            else collect_runs(*g, opacity, runs, lifted);
         } else if (const auto* p = std::get_if<svg::Path>(&child)) {
             const float own = opacity.of(*p);
             if (!in_own_layer && needs_own_layer(own, outlined_fill(*p)))
                 own_layer(own, p->id, [&] { add_path(*p, runs.back().shapes, own); });
-            else
-                add_path(*p, runs.back().shapes, lifted);
+            else add_path(*p, runs.back().shapes, lifted);
         }
     }
 }

@@ -133,10 +133,9 @@ TEST(SvgImport, AnOutlineCoversThePixelsTheFileMeans) {
 // fill on every side, as GIMP's import of the same file draws it (these are
 // its pixels along the middle row of the rectangle and of the path).
 TEST(SvgImport, AnOutlineLiesOnTheEdgeOfItsFill) {
-    for (const char* shape : {"<rect x=\"2\" y=\"2\" width=\"7\" height=\"7\"",
-                              "<path d=\"M2 2 H9 V9 H2 Z\""}) {
-        auto r = import_svg(bytes_of(svg(std::string(shape) + " fill=\"#0000ff\" stroke=\"#ff0000\"/>",
-                                         "width=\"12\" height=\"12\"")));
+    for (const char* shape : {"<rect x=\"2\" y=\"2\" width=\"7\" height=\"7\"", "<path d=\"M2 2 H9 V9 H2 Z\""}) {
+        auto r = import_svg(
+            bytes_of(svg(std::string(shape) + " fill=\"#0000ff\" stroke=\"#ff0000\"/>", "width=\"12\" height=\"12\"")));
         ASSERT_TRUE(r) << r.error();
         auto& layer = r->front();
         layer.pixels = mesk::PixelBytes(std::size_t{layer.width} * layer.height * 4, 0);
@@ -169,7 +168,9 @@ TEST(SvgImport, AGroupsOpacityAppliesToTheGroupAsAWhole) {
             "width=\"50\" height=\"20\"")));
     ASSERT_TRUE(r) << r.error();
     ASSERT_EQ(r->size(), 4u);
-    const auto shapes = [&](std::size_t i) { return std::get<mesk::protocol::layer_data::Vector>((*r)[i].data).shapes; };
+    const auto shapes = [&](std::size_t i) {
+        return std::get<mesk::protocol::layer_data::Vector>((*r)[i].data).shapes;
+    };
     using C = mesk::protocol::Color;
     EXPECT_EQ((*r)[0].name, "SVG Import");
     EXPECT_EQ((*r)[0].opacity, 1.0f);

@@ -167,8 +167,9 @@ TEST(RasterizeVectorShapes, AnOutlineIsCentredOnTheEdgeOfItsFill) {
     };
     constexpr std::uint32_t kBlueFill = 0xFFFF0000u, kRedLine = 0xFF0000FFu;
     const Case cases[] = {
-        {1.0f, {0u, 0x800000FFu, 0xFF7F0080u, kBlueFill, kBlueFill, kBlueFill, kBlueFill, kBlueFill, 0xFF7F0080u,
-                0x800000FFu, 0u}},
+        {1.0f,
+         {0u, 0x800000FFu, 0xFF7F0080u, kBlueFill, kBlueFill, kBlueFill, kBlueFill, kBlueFill, 0xFF7F0080u, 0x800000FFu,
+          0u}},
         {2.0f, {0u, kRedLine, kRedLine, kBlueFill, kBlueFill, kBlueFill, kBlueFill, kBlueFill, kRedLine, kRedLine, 0u}},
     };
     for (const Case& c : cases) {
@@ -179,8 +180,10 @@ TEST(RasterizeVectorShapes, AnOutlineIsCentredOnTheEdgeOfItsFill) {
         rect.fill_color = {0, 0, 255, 255};
         const auto l = draw(rect, 11, 11);
         for (int i = 0; i <= 10; ++i) {
-            EXPECT_EQ(l.get_pixel(i, 5), c.pixels[static_cast<std::size_t>(i)]) << "stroke " << c.stroke << " column " << i;
-            EXPECT_EQ(l.get_pixel(5, i), c.pixels[static_cast<std::size_t>(i)]) << "stroke " << c.stroke << " row " << i;
+            EXPECT_EQ(l.get_pixel(i, 5), c.pixels[static_cast<std::size_t>(i)])
+                << "stroke " << c.stroke << " column " << i;
+            EXPECT_EQ(l.get_pixel(5, i), c.pixels[static_cast<std::size_t>(i)])
+                << "stroke " << c.stroke << " row " << i;
         }
     }
 }

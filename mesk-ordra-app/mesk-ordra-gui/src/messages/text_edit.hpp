@@ -1,9 +1,9 @@
 #pragma once
 // Messages of one handler group: inline text editing (handled in text/update.cpp).
 
-#include "messages/common.hpp"
 #include <mesk/ui/editor_action.hpp>
 #include <mesk/ui/keyboard.hpp>
+#include "messages/common.hpp"
 
 namespace mesk::ordra_gui {
 
@@ -37,7 +37,9 @@ struct InlineTextKeyPressed {
 }  // namespace msg
 
 namespace group {
-using TextEdit = std::variant<msg::AcceptTextEdit, msg::CancelTextEdit, msg::EditTextLayer, msg::TextContentInput, msg::InlineTextEditorAction, msg::FocusInlineTextEditor, msg::CommitInlineText, msg::InlineTextKeyPressed>;
+using TextEdit = std::variant<msg::AcceptTextEdit, msg::CancelTextEdit, msg::EditTextLayer, msg::TextContentInput,
+                              msg::InlineTextEditorAction, msg::FocusInlineTextEditor, msg::CommitInlineText,
+                              msg::InlineTextKeyPressed>;
 }  // namespace group
 
 namespace handlers {

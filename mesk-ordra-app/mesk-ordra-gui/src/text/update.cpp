@@ -259,7 +259,8 @@ ui::Task text_edit(App& app, msg::InlineTextKeyPressed& m) {
     if (app.documents.empty() || !app.active_tab().text_edit) return ui::Task::none();
     std::optional<ui::Binding> binding;
     // An input method's text comes without a key.
-    if (m.key == ui::Key{}) binding = ui::Binding::action(ui::EditorAction{ui::EditorAction::Insert{std::move(m.text)}});
+    if (m.key == ui::Key{})
+        binding = ui::Binding::action(ui::EditorAction{ui::EditorAction::Insert{std::move(m.text)}});
     else binding = widget_messages::inline_text_key_binding(ui::KeyPress{m.key, m.modifiers, std::move(m.text)});
     if (!binding) return ui::Task::none();
     std::vector<ui::Task> tasks;

@@ -36,7 +36,8 @@ TEST(EndToEndTextTyping, KeysTypedRightAfterTheClickAllReachTheText) {
         auto loaded = native::load_native_document(saved);
         if (loaded) doc = std::move(*loaded);
         return loaded.has_value();
-    })) << "nothing saved; window kept in " << mesk.keep_picture("not-saved");
+    })) << "nothing saved; window kept in "
+        << mesk.keep_picture("not-saved");
     std::vector<std::string> texts;
     for (const protocol::Layer& layer : doc->layers)
         if (const auto* text = layer.data.text()) texts.push_back(text->text);

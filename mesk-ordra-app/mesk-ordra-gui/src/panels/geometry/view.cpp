@@ -22,9 +22,9 @@
 #include <mesk/ui/text_input.hpp>
 #include <mesk/ui/wrap.hpp>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace mesk::ordra_gui::panels::geometry {
 
