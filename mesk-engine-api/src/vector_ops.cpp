@@ -8,7 +8,9 @@
 
 #include "engine_internals.hpp"
 #include "mesk/document/commands.hpp"
+#include "mesk/document/joint_step.hpp"
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/engine_api/vector_layers.hpp"
 #include "mesk/protocol/layer_id.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
@@ -173,6 +175,32 @@ std::uint64_t Engine::add_vector_layer(std::string name, Bytes pixels, std::uint
     if (index < tile_layers.size())
         tile_layers[index] = tile::TiledLayer::from_pixels(added.pixels, added.width, added.height);
     return id;
+}
+
+std::vector<std::uint64_t> add_vector_layers(Engine& engine, std::vector<Layer> layers,
+                                             const std::vector<std::uint8_t>& source, std::string label) {
+    auto& doc = engine.document;
+    std::vector<std::uint64_t> ids;
+    std::vector<std::unique_ptr<document::HistoryCommand>> parts;
+    for (Layer& layer : layers) {
+        const auto* shapes = layer.data.shapes();
+        if (!shapes) continue;
+        const auto active_before = doc.active_layer_id();
+        const std::uint64_t id =
+            engine.add_vector_layer(layer.name, std::move(layer.pixels), layer.width, layer.height, *shapes, source);
+        if (id == 0) break;
+        // Each layer's own entry gives way to one entry for them all, which
+        // keeps the layer as it stays, with its opacity.
+        const std::size_t at = doc.active_layer;
+        doc.layers[at].opacity = layer.opacity;
+        doc.history.drop_newest();
+        parts.push_back(std::make_unique<document::AddLayerCommand>(doc.layers[at].clone(), active_before, id, label,
+                                                                    doc.shared_active_layer, at));
+        ids.push_back(id);
+    }
+    // Undo takes the layers away newest first, redo brings them back in order.
+    if (!parts.empty()) doc.history.push(std::make_unique<document::JointCommand>(std::move(parts), std::move(label)));
+    return ids;
 }
 
 void Engine::set_vector_shapes(std::uint64_t id, std::vector<VectorShape> shapes) {

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <new>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace mesk::io {
 
@@ -24,7 +26,9 @@ constexpr int kCurveSteps = 8;
 
 PointF to_point(svg::Point p) { return {p.x, p.y}; }
 
-void add_path(const svg::Path& path, std::vector<protocol::VectorShape>& shapes) {
+// `lifted` is the opacity of the group (or path) drawn as a layer of its own
+// that holds the path: the layer applies it, so it is taken out of the paints.
+void add_path(const svg::Path& path, std::vector<protocol::VectorShape>& shapes, float lifted = 1.0f) {
     if (path.segments.empty()) return;
     const svg::Transform& t = path.abs_transform;
     std::vector<PointF> pts;
@@ -79,22 +83,15 @@ void add_path(const svg::Path& path, std::vector<protocol::VectorShape>& shapes)
         }
     }
     if (pts.size() < 2) return;
-    // SVG pixels are squares with their centres at half units; our outline is
-    // measured from pixel centres at whole units, our fill by the squares. A
-    // path drawn by its outline alone moves half a pixel up and left, so it
-    // covers the pixels the file means: a 1-pixel line at y = 8.5 is row 8,
-    // not two rows each left out for lying half a pixel away.
-    const bool fill_draws = path.fill && path.fill->opacity > 0.0f && pts.size() >= 3;
-    if (path.stroke && !fill_draws)
-        for (auto& p : pts) p = {p.x - 0.5f, p.y - 0.5f};
     protocol::shape::FreePath shape;
     shape.pts = std::move(pts);
     shape.closed = closed;
     // Exactly the file's paint: no stroke where it has none (a transparent
     // outline of width 0), and each paint's own opacity.
-    auto colour = [](const svg::Paint& p) {
+    auto colour = [lifted](const svg::Paint& p) {
         const svg::Rgb c = p.color.value_or(svg::Rgb{0, 0, 0});
-        const float a = std::round(std::clamp(p.opacity, 0.0f, 1.0f) * 255.0f);
+        const float own = lifted > 0.0f ? p.opacity / lifted : p.opacity;
+        const float a = std::round(std::clamp(own, 0.0f, 1.0f) * 255.0f);
         return protocol::Color{c.r, c.g, c.b, static_cast<std::uint8_t>(a)};
     };
     shape.stroke = path.stroke ? path.stroke->width : 0.0f;
@@ -117,37 +114,129 @@ void collect_svg_shapes(const svg::Group& group, std::vector<protocol::VectorSha
 
 namespace {
 
+constexpr std::string_view kLayerName = "SVG Import";
+
+// The shapes of one layer, drawn at the layer's opacity.
+struct Run {
+    std::vector<protocol::VectorShape> shapes;
+    float opacity = 1.0f;
+    std::string name{kLayerName};
+};
+
+// The own opacity of each group and path of the document.
+struct Opacity {
+    std::unordered_map<const svg::Group*, float> groups;
+    std::unordered_map<const svg::Path*, float> paths;
+
+    // Takes them in the order the reader gave them: each group after its children.
+    Opacity(const svg::Group& root, const std::vector<float>& own) {
+        std::size_t next = 0;
+        const auto take = [&] { return next < own.size() ? own[next++] : 1.0f; };
+        const auto walk = [&](const auto& self, const svg::Group& g) -> void {
+            for (const auto& child : g.children) {
+                if (const auto* inner = std::get_if<svg::Group>(&child)) self(self, *inner);
+                else if (const auto* p = std::get_if<svg::Path>(&child)) paths.emplace(p, take());
+            }
+            groups.emplace(&g, take());
+        };
+        walk(walk, root);
+    }
+    float of(const svg::Group& g) const { return groups.contains(&g) ? groups.at(&g) : 1.0f; }
+    float of(const svg::Path& p) const { return paths.contains(&p) ? paths.at(&p) : 1.0f; }
+};
+
+// A path whose outline lies over its own fill.
+bool outlined_fill(const svg::Path& p) {
+    return p.fill && p.fill->opacity > 0.0f && p.stroke && p.stroke->paint.opacity > 0.0f && p.stroke->width > 0.0f;
+}
+
+// Whether the paths in the group can cover one another: two or more, or
+// one that outlines its own fill. Counts up to two.
+std::size_t overlapping_parts(const svg::Group& group, std::size_t seen = 0) {
+    for (const auto& child : group.children) {
+        if (seen >= 2) break;
+        if (const auto* g = std::get_if<svg::Group>(&child)) seen = overlapping_parts(*g, seen);
+        else if (const auto* p = std::get_if<svg::Path>(&child)) seen += outlined_fill(*p) ? 2 : 1;
+    }
+    return seen;
+}
+
+// Whether a node of that own opacity, drawn shape by shape, would show what
+// the file means only as a layer of its own at that opacity.
+bool needs_own_layer(float opacity, bool overlaps) { return opacity > 0.0f && opacity < 1.0f && overlaps; }
+
+// A group's opacity applies to the group as a whole: drawn as one, its
+// overlapping shapes do not show their overlap darker. One layer of shapes
+// cannot hold that, so the outermost such group (or a translucent path that
+// outlines its fill) becomes a layer of its own with that opacity, between
+// the layers of what comes before and after it. Groups nested in it keep
+// their opacity in their paints.
+void collect_runs(const svg::Group& group, const Opacity& opacity, std::vector<Run>& runs, float lifted) {
+    const bool in_own_layer = lifted < 1.0f;
+    const auto own_layer = [&](float of, std::string name, const auto& draw) {
+        runs.push_back(Run{{}, of, name.empty() ? std::string(kLayerName) : std::move(name)});
+        draw();
+        runs.push_back(Run{});
+    };
+    for (const auto& child : group.children) {
+        if (const auto* g = std::get_if<svg::Group>(&child)) {
+            const float own = opacity.of(*g);
+            if (!in_own_layer && needs_own_layer(own, overlapping_parts(*g) >= 2))
+                own_layer(own, g->id, [&] { collect_runs(*g, opacity, runs, own); });
+            else collect_runs(*g, opacity, runs, lifted);
+        } else if (const auto* p = std::get_if<svg::Path>(&child)) {
+            const float own = opacity.of(*p);
+            if (!in_own_layer && needs_own_layer(own, outlined_fill(*p)))
+                own_layer(own, p->id, [&] { add_path(*p, runs.back().shapes, own); });
+            else add_path(*p, runs.back().shapes, lifted);
+        }
+    }
+}
+
 std::expected<std::vector<protocol::Layer>, std::string> import(std::span<const std::uint8_t> bytes,
                                                                 std::uint64_t picture_budget) {
-    auto doc = svg::parse(bytes);
-    if (!doc) return std::unexpected(doc.error());
+    auto read = svg::parse_with_opacities(bytes);
+    if (!read) return std::unexpected(read.error());
+    const svg::Document* doc = &read->document;
+    const Opacity opacity(doc->root, read->opacity);
     const auto width = saturating_cast<std::uint32_t>(std::ceil(doc->width));
     const auto height = saturating_cast<std::uint32_t>(std::ceil(doc->height));
-    std::vector<protocol::VectorShape> shapes;
-    collect_svg_shapes(doc->root, shapes);
-    if (shapes.empty()) return std::unexpected(std::string("SVG contains no convertible path elements"));
-    // The layer's buffer is made where it is drawn: refuse sizes no buffer can hold.
+    std::vector<Run> runs(1);
+    // The root's own opacity is the whole picture's.
+    const float root = opacity.of(doc->root);
+    if (needs_own_layer(root, overlapping_parts(doc->root) >= 2)) {
+        runs.front().opacity = root;
+        collect_runs(doc->root, opacity, runs, root);
+    } else {
+        collect_runs(doc->root, opacity, runs, 1.0f);
+    }
+    std::erase_if(runs, [](const Run& r) { return r.shapes.empty(); });
+    if (runs.empty()) return std::unexpected(std::string("SVG contains no convertible path elements"));
+    // The layers' buffers are made where they are drawn: refuse sizes no buffer can hold.
     const auto bytes_needed = checked_buffer_size(width, height, 4);
     if (!bytes_needed) return std::unexpected(std::string("SVG has an invalid size"));
     memory::Budget budget(picture_budget);
-    if (auto c = budget.charge_pixels(width, height); !c) return std::unexpected(c.error());
-    protocol::Layer layer;
-    layer.id = rng::thread_rng().next_u64();
-    layer.name = "SVG Import";
-    layer.layer_type = protocol::LayerType::Vector;
-    layer.data = protocol::LayerData(protocol::layer_data::Vector{std::move(shapes)});
-    layer.width = width;
-    layer.height = height;
+    std::vector<protocol::Layer> out;
+    for (Run& run : runs) {
+        if (auto c = budget.charge_pixels(width, height); !c) return std::unexpected(c.error());
+        protocol::Layer layer;
+        layer.id = rng::thread_rng().next_u64();
+        layer.name = std::move(run.name);
+        layer.layer_type = protocol::LayerType::Vector;
+        layer.data = protocol::LayerData(protocol::layer_data::Vector{std::move(run.shapes)});
+        layer.width = width;
+        layer.height = height;
+        layer.opacity = run.opacity;
+        out.push_back(std::move(layer));
+    }
     {
-        // The shapes are drawn once the layer joins a document: weighed now,
-        // before anything is allocated for them.
+        // The shapes are drawn once the layers join a document: weighed now,
+        // together, before anything is allocated for them.
         vector::DrawMeter weigh(true);
-        vector::rasterize_vector_shapes(layer);
+        for (auto& layer : out) vector::rasterize_vector_shapes(layer);
         if (auto excess = weigh.excess(); !excess.empty())
             return std::unexpected(fmt::format("SVG cannot be drawn: {}", excess));
     }
-    std::vector<protocol::Layer> out;
-    out.push_back(std::move(layer));
     return out;
 }
 

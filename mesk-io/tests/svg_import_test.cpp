@@ -103,7 +103,8 @@ TEST(SvgImport, AHoleCutBySecondSubpathStaysEmpty) {
 
 // One-pixel outlines placed on pixel centres, as icons draw them: each covers
 // exactly its row or column of pixels (what other SVG readers show), rather
-// than nothing for lying half a pixel from two rows.
+// than nothing for lying half a pixel from two rows. An open line's ends are
+// round: they reach half a pixel past its end points.
 TEST(SvgImport, AnOutlineCoversThePixelsTheFileMeans) {
     auto r =
         import_svg(bytes_of(svg("<rect x=\"4.5\" y=\"4.5\" width=\"14\" height=\"14\" fill=\"none\" "
@@ -118,12 +119,81 @@ TEST(SvgImport, AnOutlineCoversThePixelsTheFileMeans) {
         for (std::uint32_t x = 0; x < 24; ++x) {
             const bool frame = x >= 4 && x <= 18 && y >= 4 && y <= 18 && (x == 4 || x == 18 || y == 4 || y == 18);
             const bool line = y == 21 && x >= 2 && x < 22;
+            const bool line_end = y == 21 && (x == 1 || x == 22);
             const std::uint8_t* px = &layer.pixels[(std::size_t{y} * 24 + x) * 4];
-            const std::array<int, 4> want = frame  ? std::array<int, 4>{0, 0, 0, 255}
-                                            : line ? std::array<int, 4>{0xc0, 0, 0, 255}
-                                                   : std::array<int, 4>{0, 0, 0, 0};
+            const std::array<int, 4> want = frame      ? std::array<int, 4>{0, 0, 0, 255}
+                                            : line     ? std::array<int, 4>{0xc0, 0, 0, 255}
+                                            : line_end ? std::array<int, 4>{0xc0, 0, 0, 128}
+                                                       : std::array<int, 4>{0, 0, 0, 0};
             EXPECT_EQ((std::array<int, 4>{px[0], px[1], px[2], px[3]}), want) << x << "," << y;
         }
+}
+
+// A filled and outlined shape: the outline is centred on the edge of the
+// fill on every side, as GIMP's import of the same file draws it (these are
+// its pixels along the middle row of the rectangle and of the path).
+TEST(SvgImport, AnOutlineLiesOnTheEdgeOfItsFill) {
+    for (const char* shape : {"<rect x=\"2\" y=\"2\" width=\"7\" height=\"7\"", "<path d=\"M2 2 H9 V9 H2 Z\""}) {
+        auto r = import_svg(
+            bytes_of(svg(std::string(shape) + " fill=\"#0000ff\" stroke=\"#ff0000\"/>", "width=\"12\" height=\"12\"")));
+        ASSERT_TRUE(r) << r.error();
+        auto& layer = r->front();
+        layer.pixels = mesk::PixelBytes(std::size_t{layer.width} * layer.height * 4, 0);
+        mesk::vector::rasterize_vector_shapes(layer);
+        using Px = std::array<int, 4>;
+        const Px outside{255, 0, 0, 128}, edge{128, 0, 127, 255}, inside{0, 0, 255, 255}, none{0, 0, 0, 0};
+        const Px row[12] = {none, outside, edge, inside, inside, inside, inside, inside, edge, outside, none, none};
+        for (std::uint32_t i = 0; i < 12; ++i) {
+            const std::uint8_t* across = &layer.pixels[(std::size_t{5} * 12 + i) * 4];
+            const std::uint8_t* down = &layer.pixels[(std::size_t{i} * 12 + 5) * 4];
+            EXPECT_EQ((Px{across[0], across[1], across[2], across[3]}), row[i]) << shape << " column " << i;
+            EXPECT_EQ((Px{down[0], down[1], down[2], down[3]}), row[i]) << shape << " row " << i;
+        }
+    }
+}
+
+// A group's opacity applies to the group as a whole: two shapes overlapping
+// in a half-opaque group show one even colour, their overlap no darker. The
+// group comes as a layer of its own, with that opacity and its shapes at
+// their own, between the layers of what lies below and above it. A
+// translucent group of one plain shape keeps its opacity in the shape's
+// paint, and a group inside the translucent one in its shapes' paints.
+TEST(SvgImport, AGroupsOpacityAppliesToTheGroupAsAWhole) {
+    auto r = import_svg(bytes_of(
+        svg("<rect width=\"20\" height=\"20\" fill=\"#0000ff\"/>"
+            "<g id=\"pair\" opacity=\"0.5\"><rect x=\"2\" y=\"2\" width=\"10\" height=\"10\" fill=\"#ff0000\"/>"
+            "<g opacity=\"0.4\"><rect x=\"6\" y=\"6\" width=\"10\" height=\"10\" fill=\"#ff0000\"/></g></g>"
+            "<g opacity=\"0.5\"><rect x=\"30\" width=\"4\" height=\"4\" fill=\"#00ff00\"/></g>"
+            "<rect x=\"40\" width=\"4\" height=\"4\" fill=\"#00ff00\" stroke=\"#000000\" opacity=\"0.25\"/>",
+            "width=\"50\" height=\"20\"")));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->size(), 4u);
+    const auto shapes = [&](std::size_t i) {
+        return std::get<mesk::protocol::layer_data::Vector>((*r)[i].data).shapes;
+    };
+    using C = mesk::protocol::Color;
+    EXPECT_EQ((*r)[0].name, "SVG Import");
+    EXPECT_EQ((*r)[0].opacity, 1.0f);
+    ASSERT_EQ(shapes(0).size(), 1u);
+    EXPECT_EQ((*r)[1].name, "pair");
+    EXPECT_EQ((*r)[1].opacity, 0.5f);
+    ASSERT_EQ(shapes(1).size(), 2u);
+    EXPECT_EQ(std::get<FreePath>(shapes(1)[0]).fill_color, (C{255, 0, 0, 255}));
+    EXPECT_EQ(std::get<FreePath>(shapes(1)[1]).fill_color, (C{255, 0, 0, 102}));
+    EXPECT_EQ((*r)[2].name, "SVG Import");
+    EXPECT_EQ((*r)[2].opacity, 1.0f);
+    ASSERT_EQ(shapes(2).size(), 1u);
+    EXPECT_EQ(std::get<FreePath>(shapes(2)[0]).fill_color, (C{0, 255, 0, 128}));
+    // A translucent shape whose outline lies over its fill is one too.
+    EXPECT_EQ((*r)[3].opacity, 0.25f);
+    ASSERT_EQ(shapes(3).size(), 1u);
+    EXPECT_EQ(std::get<FreePath>(shapes(3)[0]).fill_color, (C{0, 255, 0, 255}));
+    EXPECT_EQ(std::get<FreePath>(shapes(3)[0]).color, (C{0, 0, 0, 255}));
+    for (const auto& layer : *r) {
+        EXPECT_EQ(layer.width, 50u);
+        EXPECT_EQ(layer.height, 20u);
+        EXPECT_EQ(layer.layer_type, mesk::protocol::LayerType::Vector);
+    }
 }
 
 // Paint the shape model cannot hold comes in as the nearest plain paint: a

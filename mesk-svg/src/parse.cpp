@@ -106,6 +106,8 @@ struct Style {
     // Element opacity, multiplied down the tree: exact for shapes that do not
     // overlap within a group.
     float opacity = 1.0f;
+    // The element's own opacity, not inherited.
+    float own_opacity = 1.0f;
 };
 
 
@@ -428,11 +430,19 @@ public:
         float own = 1.0f;
         unit("opacity", own);
         s.opacity = parent.opacity * own;
+        s.own_opacity = own;
         return s;
     }
 
     // The first error met while reading values that have no error of their own.
     const std::optional<std::string>& error() const { return error_; }
+
+    // Keeps each node's own opacity as the node joins the tree (a group after
+    // its children), in `to`.
+    void record_opacities(std::vector<float>* to) { opacities_ = to; }
+    void note_opacity(float own) {
+        if (opacities_) opacities_->push_back(own);
+    }
 
 private:
     void note_error(std::string e) {
@@ -473,6 +483,7 @@ private:
             g.id = n.attribute("id").value();
             g.abs_transform = abs;
             if (auto r = build_children(n, style, abs, vw, vh, g, depth + 1); !r) return r;
+            note_opacity(style.own_opacity);
             out.children.emplace_back(std::move(g));
             return {};
         }
@@ -486,6 +497,7 @@ private:
                 if (auto r = build_element(child, style, abs, vw, vh, g, depth + 1); !r) return r;
                 break;
             }
+            note_opacity(style.own_opacity);
             out.children.emplace_back(std::move(g));
             return {};
         }
@@ -496,6 +508,7 @@ private:
             const Transform at{1, 0, 0, 1, length_attr(n, "x", vw), length_attr(n, "y", vh)};
             g.abs_transform = abs.then_inner(at);
             if (auto r = build_children(n, style, g.abs_transform, vw, vh, g, depth + 1); !r) return r;
+            note_opacity(style.own_opacity);
             out.children.emplace_back(std::move(g));
             return {};
         }
@@ -532,6 +545,7 @@ private:
             active_uses_.pop_back();
             if (!r) return r;
             use_costs_.emplace(target.internal_object(), Cost{built_ - before.elements, segments_ - before.segments});
+            note_opacity(style.own_opacity);
             out.children.emplace_back(std::move(g));
             return {};
         }
@@ -634,6 +648,7 @@ private:
         if (seg.empty()) return {};
         segments_ += seg.size();
         if (segments_ > kMaxPathSegments) return std::unexpected(std::string(kTooManySegments));
+        note_opacity(style.own_opacity);
         out.children.emplace_back(std::move(p));
         return {};
     }
@@ -650,6 +665,7 @@ private:
     std::size_t built_ = 0;
     std::size_t segments_ = 0;
     std::optional<std::string> error_;
+    std::vector<float>* opacities_ = nullptr;
 };
 
 std::size_t count_elements(const pugi::xml_document& doc) {
@@ -687,7 +703,10 @@ Transform viewport_transform(const std::vector<float>& vb, float width, float he
 
 }  // namespace
 
-std::expected<Document, std::string> parse(std::span<const std::uint8_t> bytes) {
+namespace {
+
+std::expected<Document, std::string> parse_recording(std::span<const std::uint8_t> bytes,
+                                                     std::vector<float>* opacities) {
     try {
         std::vector<std::uint8_t> inflated;
         if (bytes.size() >= 2 && bytes[0] == 0x1f && bytes[1] == 0x8b) {
@@ -734,14 +753,30 @@ std::expected<Document, std::string> parse(std::span<const std::uint8_t> bytes) 
             has_vb ? viewport_transform(vb, *w, *h, root.attribute("preserveAspectRatio").value()) : Transform{};
         // The root's own presentation attributes apply to everything inside.
         Builder builder(doc);
+        builder.record_opacities(opacities);
         const Style style = builder.resolve_style(root, Style{});
         if (auto r = builder.build_children(root, style, out.root.abs_transform, base_w, base_h, out.root, 0); !r)
             return std::unexpected(r.error());
         if (builder.error()) return std::unexpected(*builder.error());
+        builder.note_opacity(style.own_opacity);
         return out;
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string(kTooManyElements));
     }
+}
+
+}  // namespace
+
+std::expected<Document, std::string> parse(std::span<const std::uint8_t> bytes) {
+    return parse_recording(bytes, nullptr);
+}
+
+std::expected<OwnOpacities, std::string> parse_with_opacities(std::span<const std::uint8_t> bytes) {
+    OwnOpacities r;
+    auto doc = parse_recording(bytes, &r.opacity);
+    if (!doc) return std::unexpected(std::move(doc.error()));
+    r.document = std::move(*doc);
+    return r;
 }
 
 std::expected<Document, std::string> parse(std::string_view text) {

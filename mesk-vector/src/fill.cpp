@@ -115,7 +115,9 @@ void fill_contours(protocol::Layer& layer, std::span<const std::span<const proto
     xs.reserve(16);
     for (std::int64_t row = row_lo; row <= row_hi; ++row) {
         const auto y = static_cast<std::int32_t>(row);
-        const float v = static_cast<float>(y);
+        // Row y is sampled through the middle of its pixels, which span
+        // [y, y + 1) as they span [x, x + 1) across.
+        const float v = static_cast<float>(y) + 0.5f;
         xs.clear();
         for (const auto points : contours) {
             const std::size_t n = points.size();

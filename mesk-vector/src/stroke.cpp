@@ -105,16 +105,18 @@ void stroke_polyline(protocol::Layer& layer, std::span<const protocol::PointF> p
                 const std::int64_t rx1 = static_cast<std::int64_t>(std::min(double(x1), std::ceil(std::max(xa, xb) + reach)));
                 float* row = coverage.data() + (y - band) * bw - x0;
                 for (std::int64_t x = rx0; x <= rx1; ++x) {
-                    const double px = double(x) - s.ax, py = double(y) - s.ay;
+                    // Pixel (x, y) is the square from (x, y) to (x + 1, y + 1),
+                    // as for the fill: measured at its centre.
+                    const double px = double(x) + 0.5 - s.ax, py = double(y) + 0.5 - s.ay;
                     const double t = std::clamp((px * s.dx + py * s.dy) / s.len2, 0.0, 1.0);
                     const double ex = px - t * s.dx, ey = py - t * s.dy;
                     const double d = std::sqrt(ex * ex + ey * ey);
-                    double c = 1.0;
-                    if (d > hr) {
-                        if (d >= r) continue;
-                        c = 1.0 - (d - hr) / g;
-                        if (c <= 0.0) continue;
-                    }
+                    // The band's edge at r crosses the pixel: it covers the part
+                    // of the square inside, so a 1-pixel line between two rows
+                    // covers half of each rather than neither.
+                    double c = std::min(1.0, r + 0.5 - d);
+                    if (d > hr) c = std::min(c, 1.0 - (d - hr) / g);
+                    if (c <= 0.0) continue;
                     row[x] = std::max(row[x], static_cast<float>(c));
                 }
             }

@@ -30,15 +30,40 @@ TEST(FillPolygon, ASquareCoversExactlyTheSamePixelsAcrossAndDown) {
         }
 }
 
+// Off the pixel grid, a square's pixels are centred where the square is,
+// down as across: rows are sampled through the middle of their pixels, as
+// the span ends are measured across them (sampled at their tops, the rows
+// sat half a pixel low).
+TEST(FillPolygon, ASquareOffTheGridIsCentredWhereItIsDownAsAcross) {
+    for (const float lo : {2.4f, 2.9f}) {
+        const float hi = lo + 3.2f;
+        auto l = blank_layer(10, 10);
+        fill_polygon(l, std::vector<PointF>{{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}}, kBlue);
+        double weight = 0.0, across = 0.0, down = 0.0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const double a = alpha_at(l, x, y) / 255.0;
+                weight += a;
+                across += a * (x + 0.5);
+                down += a * (y + 0.5);
+            }
+        ASSERT_GT(weight, 0.0);
+        EXPECT_NEAR(across / weight, (lo + hi) / 2.0, 0.05) << "from " << lo;
+        EXPECT_NEAR(down / weight, (lo + hi) / 2.0, 0.05) << "from " << lo;
+    }
+}
+
 TEST(FillPolygon, ADiamondIsSymmetricAboutItsAxis) {
     auto l = blank_layer(10, 10);
     fill_polygon(l, std::vector<PointF>{{4, 0}, {8, 4}, {4, 8}, {0, 4}}, kBlue);
     for (int y = 0; y < 10; ++y)
         for (int d = 0; d < 5; ++d)
             EXPECT_EQ(alpha_at(l, 4 + d, y), alpha_at(l, 3 - d, y)) << "row " << y << ", " << d << " from the axis";
+    // Row 1 is sampled at y = 1.5, where the diamond spans 2.5 to 5.5.
     EXPECT_EQ(l.get_pixel(3, 1), kBlue);
     EXPECT_EQ(l.get_pixel(4, 1), kBlue);
-    EXPECT_EQ(alpha_at(l, 5, 1), 0);
+    EXPECT_EQ(alpha_at(l, 5, 1), 128);
+    EXPECT_EQ(alpha_at(l, 6, 1), 0);
     int row8 = 0;
     for (int x = 0; x < 10; ++x) row8 += alpha_at(l, x, 8) != 0;
     EXPECT_EQ(row8, 0);

@@ -157,6 +157,37 @@ TEST(RasterizeVectorShapes, LaterShapesCoverEarlierOnes) {
     EXPECT_EQ(l.get_pixel(20, 20), protocol::pack_color(kRed));
 }
 
+// A filled and outlined rectangle: the outline is centred on the fill's
+// edge on all four sides, half inside and half outside, as other SVG
+// renderers draw it (GIMP's import of the same rectangle gives these pixels).
+TEST(RasterizeVectorShapes, AnOutlineIsCentredOnTheEdgeOfItsFill) {
+    struct Case {
+        float stroke;
+        std::vector<std::uint32_t> pixels;  // columns 0..10 of a middle row
+    };
+    constexpr std::uint32_t kBlueFill = 0xFFFF0000u, kRedLine = 0xFF0000FFu;
+    const Case cases[] = {
+        {1.0f,
+         {0u, 0x800000FFu, 0xFF7F0080u, kBlueFill, kBlueFill, kBlueFill, kBlueFill, kBlueFill, 0xFF7F0080u, 0x800000FFu,
+          0u}},
+        {2.0f, {0u, kRedLine, kRedLine, kBlueFill, kBlueFill, kBlueFill, kBlueFill, kBlueFill, kRedLine, kRedLine, 0u}},
+    };
+    for (const Case& c : cases) {
+        auto rect = boxed<shape::Rect>(2, 2, 9, 9);
+        rect.stroke = c.stroke;
+        rect.color = kRed;
+        rect.fill = true;
+        rect.fill_color = {0, 0, 255, 255};
+        const auto l = draw(rect, 11, 11);
+        for (int i = 0; i <= 10; ++i) {
+            EXPECT_EQ(l.get_pixel(i, 5), c.pixels[static_cast<std::size_t>(i)])
+                << "stroke " << c.stroke << " column " << i;
+            EXPECT_EQ(l.get_pixel(5, i), c.pixels[static_cast<std::size_t>(i)])
+                << "stroke " << c.stroke << " row " << i;
+        }
+    }
+}
+
 TEST(RasterizeVectorShapes, LineEndsTakeTheirCaps) {
     // A horizontal line from x 20 to 80, 8 wide: the end at x 80 with each cap.
     auto line = boxed<shape::Line>(20, 50, 80, 50);
@@ -245,18 +276,20 @@ TEST(RasterizeVectorShapes, ArrowHeads) {
 
     // The thick head is 2.5 / 1.8 times as long.
     auto thin = boxed<shape::Arrow>(10, 50, 90, 50);
-    thin.stroke = 2;
+    thin.stroke = 6;
     auto thick = thin;
     thick.thick = true;
+    // Measured to the outline's edge (the pixels it covers at least half),
+    // which lies half the stroke beyond the head's corners, above the shaft.
     auto leftmost = [](const protocol::Layer& img) {
         for (int x = 0; x < 100; ++x)
-            for (int y = 0; y < 48; ++y)
-                if (alpha_at(img, x, y)) return x;
+            for (int y = 0; y < 46; ++y)
+                if (alpha_at(img, x, y) >= 128) return x;
         return 100;
     };
-    const float head_thin = 90.0f - static_cast<float>(leftmost(draw(thin)));
-    const float head_thick = 90.0f - static_cast<float>(leftmost(draw(thick)));
-    EXPECT_NEAR(head_thick / head_thin, 2.5f / 1.8f, 0.1f);
+    const float head_thin = 90.0f - static_cast<float>(leftmost(draw(thin))) - 3.0f;
+    const float head_thick = 90.0f - static_cast<float>(leftmost(draw(thick))) - 3.0f;
+    EXPECT_NEAR(head_thick / head_thin, 2.5f / 1.8f, 0.05f);
 
     // With fill, the head's inner stroke half takes the fill colour.
     thin.fill = true;

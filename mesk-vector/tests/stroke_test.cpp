@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "layer_fixture.hpp"
 
@@ -37,9 +38,10 @@ TEST(StrokeSegment, HardStrokeIsOpaqueInsideAndHardnessIsClamped) {
     HardnessGuard g(1.0f);
     auto hard = blank_layer(30, 30, 0xFF00FF00u);
     stroke_segment(hard, 5, 15, 25, 15, kRed, 10);
-    // Within 0.99 r of the centre line the colour replaces what was there.
-    for (int x = 5; x <= 25; ++x)
-        for (int y = 11; y <= 19; ++y) EXPECT_EQ(hard.get_pixel(x, y), kRed) << x << "," << y;
+    // Pixels wholly inside the band take the colour in place of what was
+    // there: rows 10 to 19 along the segment.
+    for (int x = 5; x <= 24; ++x)
+        for (int y = 10; y <= 19; ++y) EXPECT_EQ(hard.get_pixel(x, y), kRed) << x << "," << y;
 
     set_stroke_hardness(0.99f);
     auto same = blank_layer(30, 30, 0xFF00FF00u);
@@ -72,6 +74,37 @@ TEST(StrokeSegment, ATranslucentColourKeepsItsAlphaAlongTheLineAndAtItsJoins) {
     auto open = blank_layer(40, 40);
     stroke_polyline(open, corners, false, 0x800000FFu, 4);
     EXPECT_EQ(alpha_at(open, 5, 20), 0);
+}
+
+// A hard outline covers as much of each pixel row as its width says, centred
+// on its line: a 2-pixel outline on a pixel edge is the two pixels beside it,
+// a 1-pixel one on an edge half of each, and on a pixel's middle that pixel.
+TEST(StrokeSegment, AnOutlineCoversItsWidthCentredOnItsLine) {
+    HardnessGuard g(1.0f);
+    struct Case {
+        float x;  // the vertical line's position
+        float width;
+        std::vector<int> alphas;  // columns 6..13
+    };
+    const Case cases[] = {
+        {10.0f, 1.0f, {0, 0, 0, 128, 128, 0, 0, 0}},     {10.5f, 1.0f, {0, 0, 0, 0, 255, 0, 0, 0}},
+        {10.0f, 2.0f, {0, 0, 0, 255, 255, 0, 0, 0}},     {10.5f, 2.0f, {0, 0, 0, 128, 255, 128, 0, 0}},
+        {10.0f, 3.0f, {0, 0, 128, 255, 255, 128, 0, 0}}, {10.5f, 3.0f, {0, 0, 0, 255, 255, 255, 0, 0}},
+        {10.0f, 4.0f, {0, 0, 255, 255, 255, 255, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto l = blank_layer(20, 20);
+        stroke_segment(l, c.x, 2, c.x, 18, kRed, c.width);
+        std::vector<int> row;
+        for (int x = 6; x <= 13; ++x) row.push_back(alpha_at(l, x, 10));
+        EXPECT_EQ(row, c.alphas) << "width " << c.width << " at x = " << c.x;
+        // The same across: a horizontal line covers the rows as this one the columns.
+        auto across = blank_layer(20, 20);
+        stroke_segment(across, 2, c.x, 18, c.x, kRed, c.width);
+        std::vector<int> column;
+        for (int y = 6; y <= 13; ++y) column.push_back(alpha_at(across, 10, y));
+        EXPECT_EQ(column, c.alphas) << "width " << c.width << " at y = " << c.x;
+    }
 }
 
 TEST(StrokeSegment, ClipsToTheLayerAndMatchesALargerLayer) {

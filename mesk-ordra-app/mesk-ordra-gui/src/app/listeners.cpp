@@ -259,6 +259,7 @@ ActiveListeners active_listeners(const ListenerConditions& c) {
     const bool editor_keys = keys && !c.viewer_open;
     a.keyboard_shortcuts = editor_keys && !c.text_tool;
     a.command_shortcuts = editor_keys && c.text_tool && !c.text_editing;
+    a.inline_text_keys = editor_keys && c.text_editing && c.dialog == DialogKind::None && !c.dock_profiles_open;
     a.viewer_keys = keys && c.viewer_open;
     a.palette_keys = c.palette_open;
     a.escape_key = !c.palette_open;

@@ -69,6 +69,8 @@ struct ListenerConditions {
 struct ActiveListeners {
     bool keyboard_shortcuts = false;
     bool command_shortcuts = false;
+    // Keys no widget took go into the text typed on the canvas.
+    bool inline_text_keys = false;
     bool viewer_keys = false;
     bool palette_keys = false;
     bool escape_key = false;
@@ -83,7 +85,8 @@ struct ActiveListeners {
 // shortcuts also stay away from the dialogs whose sliders take the keys
 // (Brightness / Contrast, Hue / Saturation, adjustment-layer editing). The
 // Text tool keeps only the Command shortcuts (saving, undo, the clipboard),
-// and none while a text is being typed on the canvas. Over the image viewer
+// and none while a text is being typed on the canvas: then the keys the
+// editor did not take (it has no focus yet) go into the text. Over the image viewer
 // only its own keys work: the editor's shortcuts would change a document
 // the user cannot see.
 ActiveListeners active_listeners(const ListenerConditions& conditions);

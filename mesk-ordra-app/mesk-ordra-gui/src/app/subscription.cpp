@@ -6,6 +6,7 @@
 #include "messages/viewer.hpp"
 #include "tasks/run.hpp"
 #include "tools/tool_traits.hpp"
+#include "widget_messages/inline_text_keys.hpp"
 
 #include <mesk/ui/subscription.hpp>
 #include "app/listeners.hpp"
@@ -83,6 +84,9 @@ ui::Subscription App::subscription() const {
         entries.push_back(key_press_listener("welcome_command_shortcut_message", welcome_command_shortcut_message));
     else if (active.command_shortcuts)
         entries.push_back(key_press_listener("command_shortcut_message", command_shortcut_message));
+    if (active.inline_text_keys)
+        entries.push_back(
+            ui::Subscription::listen("inline_text_key_message", widget_messages::inline_text_key_message));
     if (active.viewer_keys) entries.push_back(key_press_listener("viewer_shortcut_message", viewer_shortcut_message));
     if (active.palette_keys) entries.push_back(ui::Subscription::listen("palette_key_message", palette_key_message));
     if (active.escape_key) entries.push_back(key_press_listener("escape_key_message", escape_key_message));

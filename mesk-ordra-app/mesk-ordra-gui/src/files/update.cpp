@@ -20,15 +20,16 @@
 #include "tasks/run.hpp"
 #include "text/text_move.hpp"
 
+#include <mesk/engine_api/vector_layers.hpp>
 #include <mesk/io/layer_io.hpp>
 #include <mesk/io/svg_import.hpp>
-#include <mesk/vector/rasterize.hpp>
 #include <mesk/support/files.hpp>
 #include <mesk/support/large_buffer.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/support/memory.hpp>
 #include <mesk/support/progress.hpp>
 #include <mesk/support/text.hpp>
+#include <mesk/vector/rasterize.hpp>
 
 #include <fmt/format.h>
 
@@ -192,13 +193,11 @@ ui::Task add_imported_svg(App& app, std::uint64_t serial, const std::filesystem:
         copied = static_cast<bool>(mesk::files::atomic_write(target, read->bytes));
     }
     std::size_t total = 0;
-    for (auto& layer : read->layers) {
-        const auto& shapes = *layer.data.shapes();
-        total += shapes.size();
-        const std::uint64_t id = tab.engine.add_vector_layer(layer.name, std::move(layer.pixels), layer.width,
-                                                             layer.height, shapes, read->bytes);
-        tab.engine.set_active_layer(id);
-    }
+    for (const auto& layer : read->layers) total += layer.data.shapes()->size();
+    // A translucent group comes as a layer of its own: the file's layers are
+    // one step, which one undo takes back.
+    if (!read->layers.empty())
+        engine_api::add_vector_layers(tab.engine, std::move(read->layers), read->bytes, "Import SVG");
     library.refresh();
     app.custom_shape_list.clear();
     for (const auto& shape : library.shapes) app.custom_shape_list.emplace_back(shape.name, shape.svg);

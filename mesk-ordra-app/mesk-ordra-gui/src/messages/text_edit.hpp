@@ -1,8 +1,9 @@
 #pragma once
 // Messages of one handler group: inline text editing (handled in text/update.cpp).
 
-#include "messages/common.hpp"
 #include <mesk/ui/editor_action.hpp>
+#include <mesk/ui/keyboard.hpp>
+#include "messages/common.hpp"
 
 namespace mesk::ordra_gui {
 
@@ -24,11 +25,21 @@ struct InlineTextEditorAction {
 };
 struct FocusInlineTextEditor { MESK_MESSAGE(219, FocusInlineTextEditor); };
 struct CommitInlineText { MESK_MESSAGE(220, CommitInlineText); };
+// A key (or an input method's text) that reached no widget while a text is
+// typed on the canvas: the inline editor did not have the focus yet.
+struct InlineTextKeyPressed {
+    MESK_MESSAGE(498, InlineTextKeyPressed);
+    ui::Key key;
+    ui::Modifiers modifiers;
+    std::string text;
+};
 
 }  // namespace msg
 
 namespace group {
-using TextEdit = std::variant<msg::AcceptTextEdit, msg::CancelTextEdit, msg::EditTextLayer, msg::TextContentInput, msg::InlineTextEditorAction, msg::FocusInlineTextEditor, msg::CommitInlineText>;
+using TextEdit = std::variant<msg::AcceptTextEdit, msg::CancelTextEdit, msg::EditTextLayer, msg::TextContentInput,
+                              msg::InlineTextEditorAction, msg::FocusInlineTextEditor, msg::CommitInlineText,
+                              msg::InlineTextKeyPressed>;
 }  // namespace group
 
 namespace handlers {

@@ -13,6 +13,7 @@
 #include "text/system_font.hpp"
 #include "text/text_box.hpp"
 #include "text/text_move.hpp"
+#include "widget_messages/inline_text_keys.hpp"
 
 #include <mesk/document/joint_step.hpp>
 #include <mesk/document/layer_tree.hpp>
@@ -21,6 +22,7 @@
 #include <mesk/support/log.hpp>
 #include <mesk/support/numeric.hpp>
 #include <mesk/support/text.hpp>
+#include <mesk/ui/clipboard.hpp>
 #include <mesk/ui/message.hpp>
 
 #include <algorithm>
@@ -201,6 +203,74 @@ ui::Task text_edit(App& app, msg::InlineTextEditorAction& m) {
     edit.text = edit.content.text();
     apply_running_text_edit(app);
     return handlers::render_now(app);
+}
+
+ui::Task text_edit(App& app, msg::AcceptTextEdit&);
+ui::Task text_edit(App& app, msg::CancelTextEdit&);
+
+// Does what the focused editor does with a binding of its keys: the edits
+// at once, in the order of the keys; the clipboard by a task.
+void apply_key_binding(App& app, const ui::Binding& binding, std::vector<ui::Task>& tasks) {
+    std::visit(
+        [&](const auto& b) {
+            using B = std::decay_t<decltype(b)>;
+            if (app.documents.empty() || !app.active_tab().text_edit) return;
+            InlineTextEdit& edit = *app.active_tab().text_edit;
+            if constexpr (std::is_same_v<B, ui::EditorAction>) {
+                edit.content.perform(b);
+                edit.text = edit.content.text();
+            } else if constexpr (std::is_same_v<B, ui::Binding::Copy> || std::is_same_v<B, ui::Binding::Cut>) {
+                auto selected = edit.content.selection();
+                if (!selected) return;
+                tasks.push_back(ui::Task::clipboard([text = std::move(*selected)](ui::Clipboard& clipboard) {
+                    clipboard.write(text);
+                    return ui::Task::none();
+                }));
+                if constexpr (std::is_same_v<B, ui::Binding::Cut>) {
+                    edit.content.perform(ui::EditorAction{ui::EditorAction::Delete{}});
+                    edit.text = edit.content.text();
+                }
+            } else if constexpr (std::is_same_v<B, ui::Binding::Paste>) {
+                tasks.push_back(ui::Task::clipboard([](ui::Clipboard& clipboard) {
+                    return ui::Task::done(
+                        msg::InlineTextEditorAction{ui::EditorAction{ui::EditorAction::Paste{clipboard.read()}}});
+                }));
+            } else if constexpr (std::is_same_v<B, ui::Binding::Custom>) {
+                // Enter ends the edit before any key that follows it.
+                if (b.message.template as<msg::AcceptTextEdit>()) {
+                    msg::AcceptTextEdit accept;
+                    tasks.push_back(text_edit(app, accept));
+                } else if (b.message.template as<msg::CancelTextEdit>()) {
+                    msg::CancelTextEdit cancel;
+                    tasks.push_back(text_edit(app, cancel));
+                } else {
+                    tasks.push_back(ui::Task::done(b.message));
+                }
+            } else if constexpr (std::is_same_v<B, ui::Binding::Sequence>) {
+                for (const ui::Binding& inner : b.bindings) apply_key_binding(app, inner, tasks);
+            }
+        },
+        binding.kind);
+}
+
+// A key the editor missed: the press that started the text and the keys
+// typed right after it come before the editor has the focus.
+ui::Task text_edit(App& app, msg::InlineTextKeyPressed& m) {
+    if (app.documents.empty() || !app.active_tab().text_edit) return ui::Task::none();
+    std::optional<ui::Binding> binding;
+    // An input method's text comes without a key.
+    if (m.key == ui::Key{})
+        binding = ui::Binding::action(ui::EditorAction{ui::EditorAction::Insert{std::move(m.text)}});
+    else binding = widget_messages::inline_text_key_binding(ui::KeyPress{m.key, m.modifiers, std::move(m.text)});
+    if (!binding) return ui::Task::none();
+    std::vector<ui::Task> tasks;
+    apply_key_binding(app, *binding, tasks);
+    if (app.documents.empty() || !app.active_tab().text_edit) return ui::Task::batch(std::move(tasks));
+    apply_running_text_edit(app);
+    // The keys that follow go to the editor itself.
+    tasks.push_back(canvas::focus_inline_text_editor());
+    tasks.push_back(handlers::render_now(app));
+    return ui::Task::batch(std::move(tasks));
 }
 
 // Sent shortly after an inline edit began, once the canvas shows the editor.

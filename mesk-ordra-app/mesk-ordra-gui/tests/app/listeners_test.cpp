@@ -258,13 +258,18 @@ TEST(Listeners, ActivationFollowsTheState) {
         ActiveListeners active;
     };
     const ActiveListeners idle{.keyboard_shortcuts = true, .escape_key = true, .space_key = true};
-    const ActiveListeners no_shortcuts{.escape_key = true, .space_key = true};
     const ActiveListeners command_shortcuts{.command_shortcuts = true, .escape_key = true, .space_key = true};
     const ActiveListeners viewer{.viewer_keys = true, .escape_key = true, .space_key = true};
     const Case cases[] = {
         {"idle", {}, idle},
         {"Text tool", {.text_tool = true}, command_shortcuts},
-        {"Text tool, typing on the canvas", {.text_tool = true, .text_editing = true}, no_shortcuts},
+        // Keys the editor did not take go into the text.
+        {"Text tool, typing on the canvas",
+         {.text_tool = true, .text_editing = true},
+         {.inline_text_keys = true, .escape_key = true, .space_key = true}},
+        {"Text tool, typing, New Image",
+         {.text_tool = true, .text_editing = true, .dialog = DialogKind::NewImage},
+         {.escape_key = true, .space_key = true, .dialog_cursor = true}},
         // Over the viewer only its own keys: the editor's would change a
         // document no one sees.
         {"viewer open", {.viewer_open = true}, viewer},

@@ -515,6 +515,44 @@ TEST(FileRoad, ImportedSvgShapesArePainted) {
     EXPECT_EQ(painted(reopened.active_tab().engine.document.layers.at(1)), drawn);
 }
 
+// Two red squares overlapping in a half-opaque group, over white: the
+// group shows as one, its overlap no darker than the rest of it. The
+// group's layer comes with the others in one step, which one undo takes
+// back and one redo brings back with its opacity.
+TEST(FileRoad, AnImportedSvgGroupsOpacityAppliesToTheGroupAsAWhole) {
+    auto dir = scratch_dir("road-svg-group");
+    std::ofstream(dir / "pair.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20">)"
+                                       R"(<rect width="30" height="20" fill="#ffffff"/><g opacity="0.5">)"
+                                       R"(<rect x="2" y="2" width="12" height="12" fill="#ff0000"/>)"
+                                       R"(<rect x="8" y="6" width="12" height="12" fill="#ff0000"/></g></svg>)";
+    App app = fresh();
+    const auto& history = app.active_tab().engine.document.history;
+    const std::size_t entries_before = history.size();
+    const std::size_t layers_before = app.active_tab().engine.document.layers.size();
+    app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportSvg};
+    test::finish_work(app, app.update(msg::FileDialogResult{dir / "pair.svg"}));
+    const auto pixel = [&](int x, int y) {
+        DocumentTab& tab = app.active_tab();
+        tab.render_composite_region();
+        const auto composite = tab.composite();
+        const std::size_t at = (std::size_t(y) * tab.engine.document.width + std::size_t(x)) * 4;
+        return std::array<int, 4>{composite[at], composite[at + 1], composite[at + 2], composite[at + 3]};
+    };
+    const auto group_shows_as_one = [&] {
+        const auto alone = pixel(4, 4), overlap = pixel(10, 10);
+        EXPECT_EQ(overlap, alone) << "the overlap of the two squares";
+        EXPECT_NEAR(alone[1], 128, 2) << "red at half over white";
+    };
+    group_shows_as_one();
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers_before + 2);
+    EXPECT_EQ(history.size(), entries_before + 1);
+    app.update(msg::Undo{});
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers_before);
+    app.update(msg::Redo{});
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers_before + 2);
+    group_shows_as_one();
+}
+
 TEST(FileRoad, ImportedSvgKeepsAShapeOfTheSameNameInCustomShapes) {
     auto dir = scratch_dir("road-svg");
     const std::string svg =

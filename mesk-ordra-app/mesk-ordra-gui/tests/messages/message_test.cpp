@@ -27,8 +27,8 @@ TEST(MessageTable, EveryNumberIsOneMessageWithItsOwnName) {
         EXPECT_EQ(message.name(), info.name);
     }
     // 432 and 375 (the export's end, now a task's) are numbers no message uses.
-    for (std::uint32_t n = 0; n <= 497; ++n) EXPECT_EQ(by_number.contains(n), n != 432 && n != 375) << n;
-    EXPECT_EQ(by_number.rbegin()->first, 497u);
+    for (std::uint32_t n = 0; n <= 498; ++n) EXPECT_EQ(by_number.contains(n), n != 432 && n != 375) << n;
+    EXPECT_EQ(by_number.rbegin()->first, 498u);
     EXPECT_EQ(by_number.at(0), "SelectTool");
     EXPECT_EQ(by_number.at(14), "CanvasPressed");
     EXPECT_EQ(by_number.at(291), "ShapeDragEnd");
@@ -39,6 +39,7 @@ TEST(MessageTable, EveryNumberIsOneMessageWithItsOwnName) {
     EXPECT_EQ(by_number.at(493), "SliderReleased");
     EXPECT_EQ(by_number.at(495), "ViewerThumbnailsLoaded");
     EXPECT_EQ(by_number.at(496), "ViewerPreviewLoaded");
+    EXPECT_EQ(by_number.at(498), "InlineTextKeyPressed");
 
     const Message undo(msg::Undo{});
     EXPECT_TRUE(undo.holds<msg::Undo>());

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mesk/svg/tree.hpp"
 
@@ -31,6 +32,17 @@ inline constexpr std::size_t kMaxInflatedBytes = 256u << 20;
 // beyond ±1e9 (or not finite) are out of range.
 std::expected<Document, std::string> parse(std::span<const std::uint8_t> bytes);
 std::expected<Document, std::string> parse(std::string_view text);
+
+// The document with the own `opacity` (0..1) of each of its groups and paths,
+// which the paths' paint opacities already include: it applies to a group
+// (or a path's outline over its fill) as a whole. One number per node, the
+// root group's too, in the order a walk that meets each group after its
+// children meets them.
+struct OwnOpacities {
+    Document document;
+    std::vector<float> opacity;
+};
+std::expected<OwnOpacities, std::string> parse_with_opacities(std::span<const std::uint8_t> bytes);
 
 // Path data ("M 0,0 L 1,1 Z") as segments in absolute coordinates; arcs become
 // cubics, smooth and relative commands are resolved. Reading stops at the

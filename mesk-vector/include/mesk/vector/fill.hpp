@@ -1,6 +1,8 @@
 #pragma once
-// Scanline polygon fill with the even-odd rule, one sample per row at integer
-// y, and a one-pixel soft edge at both ends of every span.
+// Scanline polygon fill with the even-odd rule. Pixel (x, y) is the square
+// from (x, y) to (x + 1, y + 1): each row is sampled through the middle of
+// its pixels, and the pixels at both ends of a span take the part of them it
+// covers.
 
 #include <cstdint>
 #include <span>

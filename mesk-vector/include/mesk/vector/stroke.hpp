@@ -1,7 +1,8 @@
 #pragma once
 // Outlines drawn into a layer as a soft band around their centre line: each
-// pixel is covered by its distance to the nearest point of the outline, and
-// blended once, so a translucent colour keeps its alpha along the line and at
+// pixel (the square from (x, y) to (x + 1, y + 1), as the fill has it) is
+// covered by the distance from its centre to the nearest point of the
+// outline, and blended once, so a translucent colour keeps its alpha along the line and at
 // its joins. The softness comes from the calling thread's current stroke
 // hardness, which the shape rasteriser sets once per shape.
 

@@ -22,8 +22,9 @@
 #include <mesk/ui/text_input.hpp>
 #include <mesk/ui/wrap.hpp>
 
-#include <cmath>
 #include <fmt/format.h>
+#include <algorithm>
+#include <cmath>
 
 namespace mesk::ordra_gui::panels::geometry {
 
@@ -183,6 +184,15 @@ ui::Element section_header(std::string title, const ThemePalette& palette, float
         .style(style);
 }
 
+float shape_list_height(std::size_t shapes, float text_size, std::optional<float> room) {
+    // A row is its text line and 4 px above and below; rows are 1 px apart.
+    const float row = text_size * 1.3f + 8.0f;
+    std::size_t fit = 5;
+    if (room && *room > 0.0f) fit = std::max<std::size_t>(3, static_cast<std::size_t>(*room * 0.4f / (row + 1.0f)));
+    const auto shown = static_cast<float>(std::clamp<std::size_t>(shapes, 1, fit));
+    return shown * row + (shown - 1.0f);
+}
+
 ui::ButtonStyle shape_row_style(const ThemePalette& p, bool selected, ui::ButtonStatus status) {
     ui::ButtonStyle s;
     s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(0)};
@@ -237,7 +247,7 @@ ui::Element view(const State&, const Input& in) {
         }
         c.push(ui::scrollable(std::move(rows))
                    .width(ui::Length::fill())
-                   .height(ui::Length::fixed(132.0f))
+                   .height(ui::Length::fixed(shape_list_height(n, t, in.room)))
                    .bar_width(10.0f)
                    .scroller_width(10.0f)
                    .bar_margin(0.0f));

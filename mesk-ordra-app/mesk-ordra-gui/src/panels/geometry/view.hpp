@@ -34,6 +34,9 @@ struct Input {
     ThemePalette palette;
     // The panel text size and font the texts, fields, lists and sliders follow.
     UiMetrics metrics = default_ui_metrics();
+    // The panel's height in the window, when it is docked or floating: the
+    // shape list takes a share of it.
+    std::optional<float> room;
 };
 
 ui::Element view(const State& state, const Input& input);
@@ -44,6 +47,11 @@ std::string shape_label(const std::vector<protocol::VectorShape>& shapes, std::s
 
 // The line cap names in LineCap order.
 inline constexpr std::array<std::string_view, 4> cap_labels = {"Round", "Square", "Arrow", "Flat"};
+
+// The height of the shape list: a row per shape at the panel text size
+// `text_size`, as many as fit in two fifths of the panel's `room` (at least
+// three), five when the room is unknown.
+float shape_list_height(std::size_t shapes, float text_size, std::optional<float> room);
 
 // A section's header strip: the title one step over the panel text (14 at
 // the default 13) on the control colour, bordered.

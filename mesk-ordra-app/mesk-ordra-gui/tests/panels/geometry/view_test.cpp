@@ -9,6 +9,7 @@
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/pick_list.hpp>
+#include <mesk/ui/scrollable.hpp>
 #include <mesk/ui/text_input.hpp>
 #include <mesk/ui/value_slider.hpp>
 
@@ -249,6 +250,39 @@ TEST(GeometryView, RowStyleByStatus) {
     // Labels on the accent read on it.
     EXPECT_GE(contrast_ratio(geometry::shape_row_style(p, true, S::Active).text_color, p.accent), kReadableContrast);
     EXPECT_EQ(geometry::shape_row_style(p, false, S::Active).text_color, p.text);
+}
+
+// The shape list shows whole rows at the panel's text size: as many as
+// there are shapes up to five, more in a tall panel, and no more than two
+// fifths of a short one (three rows at the least), instead of one fixed
+// height that showed four rows at a large text and blank space under two.
+TEST(GeometryView, TheShapeListFollowsTheTextSizeAndThePanelsRoom) {
+    struct Case {
+        std::size_t shapes;
+        float text;
+        std::optional<float> room;
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        {2, 13.0f, std::nullopt, 2}, {8, 13.0f, std::nullopt, 5}, {8, 18.0f, std::nullopt, 5},
+        {8, 24.0f, std::nullopt, 5}, {8, 18.0f, 1000.0f, 8},      {12, 13.0f, 500.0f, 7},
+        {8, 13.0f, 240.0f, 3},       {8, 18.0f, 120.0f, 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<VectorShape> shapes;
+        for (std::size_t i = 0; i < c.shapes; ++i) shapes.push_back(free_path(3));
+        geometry::Input in = input_of(std::move(shapes));
+        in.metrics.panel_text_size = c.text;
+        in.room = c.room;
+        const ui::Element v = geometry::view({}, in);
+        std::optional<float> height;
+        for (const ui::Scrollable* s : ui::find_all<ui::Scrollable>(v))
+            if (s->size().height.kind == ui::Length::Kind::Fixed) height = s->size().height.value;
+        ASSERT_TRUE(height) << c.shapes << " shapes at " << c.text;
+        // A row is a line of text and 4 px above and below it; rows are 1 px apart.
+        const float row = c.text * 1.3f + 8.0f;
+        EXPECT_FLOAT_EQ(*height, float(c.rows) * row + float(c.rows - 1)) << c.shapes << " shapes at " << c.text;
+    }
 }
 
 TEST(GeometryView, Picture) {

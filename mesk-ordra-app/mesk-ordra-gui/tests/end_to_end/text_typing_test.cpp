@@ -1,0 +1,48 @@
+// Typing a text in the real window: the keys a person (or a script of X
+// events) types right after the Text tool's click all reach the text, in
+// order, though the click and the keys come before the canvas has given the
+// new text's editor the focus.
+#include "roads.hpp"
+
+#include <mesk/native/native_document.hpp>
+
+#include <gtest/gtest.h>
+
+namespace mesk::end_to_end {
+namespace {
+
+TEST(EndToEndTextTyping, KeysTypedRightAfterTheClickAllReachTheText) {
+    Display display;
+    Mesk mesk(display, test_name(), picture_run(kRed));
+    const Box picture = find_picture(mesk, kRed);
+    mesk.move({layout::kCanvasArea.x + 20, layout::kCanvasArea.y + layout::kCanvasArea.height - 20});
+    const Picture brush = mesk.capture();
+    mesk.key("t");
+    mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, brush, layout::kToolSettingsHeading); },
+                      "the Text tool picked");
+
+    // The click and the keys at once, nothing waited for between them.
+    mesk.click({picture.x + 40, picture.y + picture.height / 2});
+    mesk.type("Hello, world");
+    mesk.key("Return");
+    mesk.wait_picture([&](const Picture& p) { return p.count(picture, [](Rgb c) { return !near(c, kRed); }) > 100; },
+                      "the text drawn on the picture");
+
+    const std::filesystem::path saved = mesk.home() / "typed.mesk";
+    mesk.key("s", kControl | kShift);
+    mesk.answer_file_dialog("Save As", saved);
+    std::optional<native::NativeDocument> doc;
+    ASSERT_TRUE(wait_for([&] {
+        auto loaded = native::load_native_document(saved);
+        if (loaded) doc = std::move(*loaded);
+        return loaded.has_value();
+    })) << "nothing saved; window kept in "
+        << mesk.keep_picture("not-saved");
+    std::vector<std::string> texts;
+    for (const protocol::Layer& layer : doc->layers)
+        if (const auto* text = layer.data.text()) texts.push_back(text->text);
+    EXPECT_EQ(texts, std::vector<std::string>{"Hello, world"});
+}
+
+}  // namespace
+}  // namespace mesk::end_to_end
