@@ -196,8 +196,12 @@ ui::Task add_imported_svg(App& app, std::uint64_t serial, const std::filesystem:
     for (const auto& layer : read->layers) total += layer.data.shapes()->size();
     // A translucent group comes as a layer of its own: the file's layers are
     // one step, which one undo takes back.
-    if (!read->layers.empty())
-        engine_api::add_vector_layers(tab.engine, std::move(read->layers), read->bytes, "Import SVG");
+    // A file that comes as one layer is named as any added layer is.
+    if (!read->layers.empty()) {
+        std::string label =
+            read->layers.size() == 1 ? fmt::format("Add Layer: {}", read->layers.front().name) : "Import SVG";
+        engine_api::add_vector_layers(tab.engine, std::move(read->layers), read->bytes, std::move(label));
+    }
     library.refresh();
     app.custom_shape_list.clear();
     for (const auto& shape : library.shapes) app.custom_shape_list.emplace_back(shape.name, shape.svg);

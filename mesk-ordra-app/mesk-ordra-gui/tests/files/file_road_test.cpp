@@ -546,6 +546,7 @@ TEST(FileRoad, AnImportedSvgGroupsOpacityAppliesToTheGroupAsAWhole) {
     group_shows_as_one();
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers_before + 2);
     EXPECT_EQ(history.size(), entries_before + 1);
+    EXPECT_EQ(history.names().back(), "Import SVG");
     app.update(msg::Undo{});
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers_before);
     app.update(msg::Redo{});
@@ -567,6 +568,7 @@ TEST(FileRoad, ImportedSvgKeepsAShapeOfTheSameNameInCustomShapes) {
     ASSERT_TRUE(app.status_message);
     EXPECT_EQ(app.status_message->text, "Imported 1 SVG shapes and added it to Custom Shapes");
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
+    EXPECT_EQ(app.active_tab().engine.document.history.names().back(), "Add Layer: SVG Import");
     std::ifstream kept(folder / "arrow.svg");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
     EXPECT_TRUE(fs::exists(folder / "arrow 2.svg"));
