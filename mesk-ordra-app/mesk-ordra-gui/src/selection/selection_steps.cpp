@@ -141,20 +141,22 @@ void SelectionSteps::follow(const document::History& history) {
     std::int32_t was = cursor_;
     // The oldest entries dropped: the position after the last of them is
     // the history's start now. Only entries that stood below the cursor go
-    // that way; anything else means records that no longer fit.
+    // that way. An oldest entry found nowhere among the records is a new
+    // one, made over all of them or in place of the only one.
     if (positions_.size() > 1 && (entries == 0 || positions_[1].entry != entry(0))) {
-        std::size_t dropped = positions_.size();
+        std::optional<std::size_t> dropped;
+        if (entries == 0) dropped = positions_.size() - 1;
         for (std::size_t i = 2; entries > 0 && i < positions_.size(); ++i)
             if (positions_[i].entry == entry(0)) {
                 dropped = i - 1;
                 break;
             }
-        if (dropped < positions_.size() && std::int64_t(dropped) <= std::int64_t(was) + 1) {
-            positions_.erase(positions_.begin(), positions_.begin() + std::ptrdiff_t(dropped));
+        if (dropped && std::int64_t(*dropped) <= std::int64_t(was) + 1) {
+            positions_.erase(positions_.begin(), positions_.begin() + std::ptrdiff_t(*dropped));
             positions_[0].entry = nullptr;
             positions_[0].around.reset();
-            was -= std::int32_t(dropped);
-        } else {
+            was -= std::int32_t(*dropped);
+        } else if (entries == 0) {
             positions_.assign(1, Position{});
             was = -1;
         }
@@ -262,10 +264,26 @@ bool SelectionSteps::has_undone(std::int32_t position) const {
     return i >= 0 && std::size_t(i) < positions_.size() && !positions_[std::size_t(i)].undone.empty();
 }
 
-const EntrySelection* SelectionSteps::around(const document::History& history, std::int32_t index) const {
-    if (!in_step(history) || index < 0 || std::size_t(index) + 1 >= positions_.size()) return nullptr;
-    const auto& kept = positions_[std::size_t(index) + 1].around;
-    return kept ? &*kept : nullptr;
+bool SelectionSteps::entry_sets_selection(std::int32_t index) const {
+    return index >= 0 && std::size_t(index) + 1 < positions_.size() && positions_[std::size_t(index) + 1].around;
+}
+
+std::optional<KeptSelection> SelectionSteps::undo_entry(const document::History& history, std::int32_t index,
+                                                        KeptSelection now) {
+    follow(history);
+    if (!entry_sets_selection(index)) return std::nullopt;
+    auto& around = *positions_[std::size_t(index) + 1].around;
+    around.after = std::move(now);
+    return around.before;
+}
+
+std::optional<KeptSelection> SelectionSteps::redo_entry(const document::History& history, std::int32_t index,
+                                                        KeptSelection now) {
+    follow(history);
+    if (!entry_sets_selection(index)) return std::nullopt;
+    auto& around = *positions_[std::size_t(index) + 1].around;
+    around.before = std::move(now);
+    return around.after;
 }
 
 const KeptSelection* SelectionSteps::earlier(const document::History& history, std::size_t skip) const {

@@ -89,8 +89,14 @@ public:
     // Whether steps are waiting at `position` for undo or for redo.
     bool has_done(std::int32_t position) const;
     bool has_undone(std::int32_t position) const;
-    // The selections around entry `index`, when it changed the selection.
-    const EntrySelection* around(const document::History& history, std::int32_t index) const;
+    // Whether entry `index` also changed the selection.
+    bool entry_sets_selection(std::int32_t index) const;
+    // Undo of entry `index`: the selection it began with, when it changed
+    // the selection; `now`, the selection it leaves, is the one its redo
+    // gives. Redo the mirror: `now` is the one its undo gives back, so a
+    // selection changed below the entry since it was made comes back too.
+    std::optional<KeptSelection> undo_entry(const document::History& history, std::int32_t index, KeptSelection now);
+    std::optional<KeptSelection> redo_entry(const document::History& history, std::int32_t index, KeptSelection now);
     // The selection replaced `skip` steps before the newest one made at or
     // below the history's position (Reselect brings it back).
     const KeptSelection* earlier(const document::History& history, std::size_t skip) const;

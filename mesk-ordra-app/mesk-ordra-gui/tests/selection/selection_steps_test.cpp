@@ -87,8 +87,9 @@ TEST(KeptSelection, GivesBackEveryMaskAndTellsItFromOthers) {
 // with a soft edge) hold less than one of its masks, and come back whole.
 TEST(SelectionSteps, FiftyStepsOnALargeCanvasKeepLessThanOneMask) {
     constexpr std::uint32_t side = 4096;
-    const auto marquee = [&](std::uint32_t i) {
-        Mask mask(std::size_t(side) * side, 0);
+    Mask mask(std::size_t(side) * side);
+    const auto marquee = [&](std::uint32_t i) -> const Mask& {
+        std::fill(mask.begin(), mask.end(), 0);
         const std::uint32_t x0 = 10 * i, y0 = 20 * i, x1 = x0 + 1500 + 7 * i, y1 = y0 + 900;
         for (std::uint32_t y = y0; y < y1; ++y) {
             std::uint8_t* row = mask.data() + std::size_t(y) * side;
@@ -106,7 +107,7 @@ TEST(SelectionSteps, FiftyStepsOnALargeCanvasKeepLessThanOneMask) {
     for (std::uint32_t i = 50; i-- > 0;) {
         auto previous = steps.undo(history, now);
         ASSERT_TRUE(previous) << i;
-        ASSERT_TRUE(previous->unpack(side, side) == marquee(i)) << i;
+        ASSERT_TRUE(previous->same_as(marquee(i))) << i;
         now = std::move(*previous);
     }
     EXPECT_FALSE(steps.undo(history, now));

@@ -84,10 +84,11 @@ void jump_over_entries(DocumentTab& tab, std::int32_t target) {
             reach(at);
             if (auto kept = steps.undo_all(history, selection_now(tab))) put_selection(tab, *kept);
         }
-        if (const auto* around = steps.around(history, at)) {
-            const KeptSelection before = around->before;
+        if (steps.entry_sets_selection(at)) {
+            reach(at);
+            auto before = steps.undo_entry(history, at, selection_now(tab));
             reach(at - 1);
-            put_selection(tab, before);
+            if (before) put_selection(tab, *before);
         }
     }
     for (std::int32_t at = from; at < target; ++at) {
@@ -95,10 +96,11 @@ void jump_over_entries(DocumentTab& tab, std::int32_t target) {
             reach(at);
             if (auto kept = steps.redo_all(history, selection_now(tab))) put_selection(tab, *kept);
         }
-        if (const auto* around = steps.around(history, at + 1)) {
-            const KeptSelection after = around->after;
+        if (steps.entry_sets_selection(at + 1)) {
+            reach(at);
+            auto after = steps.redo_entry(history, at + 1, selection_now(tab));
             reach(at + 1);
-            put_selection(tab, after);
+            if (after) put_selection(tab, *after);
         }
     }
     reach(target);
@@ -129,24 +131,24 @@ ui::Task step(App& app, bool undo) {
     if (engine.apply_finished_strokes()) steps.carry_up(history, before_strokes);
     tab.reselected = false;
     const std::int32_t at = history.cursor();
+    // The selection steps made here are undone first, without touching the
+    // layers, then the entry below, which may set a selection too; Redo the
+    // mirror. The selection there is gets packed only when steps wait here.
+    std::optional<KeptSelection> kept;
     if (undo) {
-        // The selection steps made here are undone first, without touching
-        // the layers; then the entry below, which may set a selection too.
-        if (auto previous = steps.undo(history, selection_now(tab))) {
-            put_selection(tab, *previous);
-        } else {
-            const auto* around = steps.around(history, at);
-            const auto before = around ? std::optional(around->before) : std::nullopt;
+        if (steps.has_done(at)) kept = steps.undo(history, selection_now(tab));
+        if (!kept) {
+            if (steps.entry_sets_selection(at)) kept = steps.undo_entry(history, at, selection_now(tab));
             engine.undo();
-            if (before) put_selection(tab, *before);
         }
-    } else if (auto next = steps.redo(history, selection_now(tab))) {
-        put_selection(tab, *next);
     } else {
-        const auto* around = steps.around(history, at + 1);
-        const auto after = around ? std::optional(around->after) : std::nullopt;
-        if (engine.redo() && after) put_selection(tab, *after);
+        if (steps.has_undone(at)) kept = steps.redo(history, selection_now(tab));
+        if (!kept) {
+            if (steps.entry_sets_selection(at + 1)) kept = steps.redo_entry(history, at + 1, selection_now(tab));
+            if (!engine.redo()) kept.reset();
+        }
     }
+    if (kept) put_selection(tab, *kept);
     steps.follow(history);
     take_preview_again(app, previewed);
     if (!shows_engine_selection(tab)) tab.selection_sync_pending = true;
