@@ -54,8 +54,8 @@ std::optional<std::vector<std::uint8_t>> selection_copy(const DocumentTab& tab) 
 
 void remember_selection(DocumentTab& tab) {
     const auto& doc = tab.engine.document;
-    tab.selection_steps.record(doc.history, doc.selection_mask ? selection::KeptSelection(*doc.selection_mask)
-                                                               : selection::KeptSelection());
+    tab.selection_steps.record(
+        doc.history, doc.selection_mask ? selection::KeptSelection(*doc.selection_mask) : selection::KeptSelection());
     tab.reselected = false;
 }
 

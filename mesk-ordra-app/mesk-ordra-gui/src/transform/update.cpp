@@ -106,12 +106,13 @@ bool apply_transform(DocumentTab& tab) {
     // mark; the selection it drops is a selection step, which Undo takes back.
     const bool changed = transform_apply(engine, box, engine.document.width, engine.document.height, std::move(*before),
                                          label, layer, std::move(mask));
-    if (!changed && selection_before) handlers::remember_selection(tab, std::move(selection_before));
     engine.deselect();
     tab.set_selection(std::nullopt);
     if (changed) {
         handlers::remember_entry_selection(tab, std::move(selection_before));
         tab.note_change();
+    } else if (selection_before) {
+        handlers::remember_selection(tab, std::move(selection_before));
     }
     return true;
 }
