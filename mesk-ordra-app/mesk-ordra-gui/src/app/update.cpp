@@ -18,7 +18,6 @@
 #include <chrono>
 #include <new>
 #include <stdexcept>
-#include <unordered_set>
 
 namespace mesk::ordra_gui {
 
@@ -73,18 +72,6 @@ void say_trimmed_history(App& app) {
                 std::chrono::seconds(8), true);
 }
 
-// The selections kept for history entries are found by the entry's place in
-// memory: once an entry is dropped (a new step over undone ones, the oldest
-// past the limit), its record goes at once, before a later entry can be
-// made in the same place and take selections that were never its own.
-void forget_dropped_entry_selections(DocumentTab& tab) {
-    if (tab.entry_selections.empty()) return;
-    const auto& history = tab.engine.document.history;
-    std::unordered_set<const void*> live;
-    for (std::size_t i = 0; i < history.size(); ++i) live.insert(&history.entry(i));
-    std::erase_if(tab.entry_selections, [&](const auto& kept) { return !live.contains(kept.first); });
-}
-
 }  // namespace
 
 ui::Task App::update(ui::Msg incoming) {
@@ -123,7 +110,9 @@ ui::Task App::update(ui::Msg incoming) {
     // A change this message made without a history entry stays marked.
     for (DocumentTab& tab : documents) {
         tab.settle_change_note();
-        forget_dropped_entry_selections(tab);
+        // The selection steps of entries this message dropped go at once,
+        // before a later entry is made in the same place in memory.
+        tab.selection_steps.follow(tab.engine.document.history);
     }
     say_trimmed_history(*this);
     refresh_marked();

@@ -12,6 +12,7 @@
 
 #include "selection/masks.hpp"
 #include "selection/selection_drag.hpp"
+#include "selection/selection_steps.hpp"
 #include "text/inline_edit.hpp"
 #include "text/text_box.hpp"
 #include "transform/shape_drag.hpp"
@@ -151,26 +152,12 @@ struct DocumentTab {
     std::vector<DirtyRect> selection_outline;
     mutable bool selection_dirty = false;
     bool selection_sync_pending = false;
-    // Earlier selections, newest last, which undo restores before it steps
-    // the engine's history; valid while the engine's history cursor is
-    // selection_history_cursor.
-    std::vector<std::optional<std::vector<std::uint8_t>>> selection_history;
-    std::int32_t selection_history_cursor = -1;
-    // Selections undone there, the next to restore last, which redo brings
-    // back once the engine's history stands at selection_redo_cursor again;
-    // valid while no entry was pushed since (selection_redo_pushes).
-    std::vector<std::optional<std::vector<std::uint8_t>>> selection_redo;
-    std::int32_t selection_redo_cursor = -1;
-    std::uint64_t selection_redo_pushes = 0;
-    // The selections before and after history entries that also changed the
-    // selection (a transform put down deselects), by entry: undo and redo
-    // of such an entry set them again.
-    struct EntrySelection {
-        std::optional<std::vector<std::uint8_t>> before, after;
-    };
-    std::unordered_map<const void*, EntrySelection> entry_selections;
-    // The newest selection_history entry is the one Reselect pushed: Reselect
-    // again takes the entry below it, so it keeps the selection it gave.
+    // The selection steps, kept per history position, which undo and redo
+    // walk through among the entries, and the selections around entries that
+    // also changed the selection (a transform put down deselects).
+    selection::SelectionSteps selection_steps;
+    // The newest selection step is the one Reselect made: Reselect again
+    // passes over that step, so it keeps the selection it gave.
     bool reselected = false;
     // How a new selection combines with the one before, unless modifier
     // keys say otherwise.

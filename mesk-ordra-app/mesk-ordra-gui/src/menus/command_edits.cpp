@@ -375,17 +375,17 @@ ui::Task crop(App& app) {
 // selection it replaced.
 ui::Task reselect(App& app) {
     DocumentTab& tab = app.active_tab();
-    const auto& list = tab.selection_history;
-    // Right after a Reselect the newest entry is the selection it replaced.
-    const std::size_t skip = tab.reselected ? 1 : 0;
-    if (list.size() <= skip) return app.finish_update();
-    auto target = list[list.size() - 1 - skip];
     auto& engine = tab.engine;
+    tab.selection_steps.follow(engine.document.history);
+    // Right after a Reselect the newest step holds the selection it replaced.
+    const auto* kept = tab.selection_steps.earlier(engine.document.history, tab.reselected ? 1 : 0);
+    if (!kept) return app.finish_update();
     const auto& now = engine.document.selection_mask;
     // Already the selection, or a mask of a canvas since resized: no step.
-    if (target ? (now && *now == *target) : !now) return app.finish_update();
+    if (kept->same_as(now)) return app.finish_update();
     const std::size_t pixels = std::size_t(engine.document.width) * engine.document.height;
-    if (target && target->size() != pixels) return app.finish_update();
+    if (kept->has_mask() && kept->mask_size() != pixels) return app.finish_update();
+    auto target = kept->unpack(engine.document.width, engine.document.height);
     handlers::remember_selection(tab);
     if (target) engine.set_selection_mask(std::move(*target));
     else engine.deselect();

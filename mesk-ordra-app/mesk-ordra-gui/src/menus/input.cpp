@@ -20,11 +20,8 @@ bool active_layer_is_editable_raster(const DocumentTab& tab) {
 // Whether Reselect would change the selection: the selection it brings back
 // differs from the one there is.
 bool reselect_changes(const DocumentTab& tab) {
-    if (tab.selection_history.empty()) return false;
-    const auto& back = tab.selection_history.back();
-    const auto& now = tab.engine.document.selection_mask;
-    if (!back || !now) return back.has_value() != now.has_value();
-    return *back != *now;
+    const auto* kept = tab.selection_steps.earlier(tab.engine.document.history, 0);
+    return kept && !kept->same_as(tab.engine.document.selection_mask);
 }
 
 }  // namespace

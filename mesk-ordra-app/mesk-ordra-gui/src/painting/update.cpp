@@ -18,7 +18,6 @@
 #include "painting/clone_stamp_messages.hpp"
 #include "painting/press.hpp"
 #include "painting/red_eye_tool.hpp"
-#include "selection/dropped_masks.hpp"
 #include "settings/control_ranges.hpp"
 #include "tasks/document_work.hpp"
 #include "tasks/filter.hpp"
@@ -28,6 +27,7 @@
 #include <mesk/engine_api/fill_job.hpp>
 #include <mesk/engine_api/mask_paint.hpp>
 #include <mesk/ordra_canvas_core/perf.hpp>
+#include <mesk/selection/mask_pool.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/support/numeric.hpp>
 
@@ -36,7 +36,6 @@
 #include <climits>
 #include <cmath>
 #include <optional>
-#include <unordered_set>
 
 namespace mesk::ordra_gui::handlers {
 
@@ -53,32 +52,24 @@ std::optional<std::vector<std::uint8_t>> selection_copy(const DocumentTab& tab) 
     return std::vector<std::uint8_t>(mask->begin(), mask->end());
 }
 
-void remember_selection(DocumentTab& tab) { remember_selection(tab, selection_copy(tab)); }
+void remember_selection(DocumentTab& tab) {
+    const auto& doc = tab.engine.document;
+    tab.selection_steps.record(
+        doc.history, doc.selection_mask ? selection::KeptSelection(*doc.selection_mask) : selection::KeptSelection());
+    tab.reselected = false;
+}
 
 void remember_selection(DocumentTab& tab, std::optional<std::vector<std::uint8_t>> previous) {
-    const std::int32_t cursor = tab.engine.document.history.cursor();
-    if (tab.selection_history_cursor != cursor) {
-        selection::drop_masks(tab.selection_history);
-        tab.selection_history_cursor = cursor;
-    }
-    tab.selection_history.push_back(std::move(previous));
-    // A new step drops the selections Undo took back.
-    selection::drop_masks(tab.selection_redo);
+    tab.selection_steps.record(tab.engine.document.history, selection::KeptSelection::of(previous));
+    // The step keeps its packed copy: the mask's storage serves the next one.
+    if (previous) mesk::selection::recycle_mask(std::move(*previous));
     tab.reselected = false;
 }
 
 void remember_entry_selection(DocumentTab& tab, std::optional<std::vector<std::uint8_t>> before) {
-    const auto& history = tab.engine.document.history;
-    std::unordered_set<const void*> live;
-    for (std::size_t i = 0; i < history.size(); ++i) live.insert(&history.entry(i));
-    std::erase_if(tab.entry_selections, [&](const auto& kept) { return !live.contains(kept.first); });
-    const std::int32_t cursor = history.cursor();
-    if (cursor < 0 || std::size_t(cursor) >= history.size()) return;
-    const void* entry = &history.entry(std::size_t(cursor));
-    auto after = selection_copy(tab);
-    // An entry kept from before at the same place in memory is not this one.
-    if (before == after) tab.entry_selections.erase(entry);
-    else tab.entry_selections[entry] = {std::move(before), std::move(after)};
+    const auto& doc = tab.engine.document;
+    auto after = doc.selection_mask ? selection::KeptSelection(*doc.selection_mask) : selection::KeptSelection();
+    tab.selection_steps.record_entry(doc.history, selection::KeptSelection::of(before), std::move(after));
 }
 
 void deselect_with_step(DocumentTab& tab, std::uint64_t pushes, std::optional<std::vector<std::uint8_t>> before) {

@@ -3,7 +3,6 @@
 // stroke sample and combining a new selection with the previous one.
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
-#include "selection/dropped_masks.hpp"
 #include "settings/control_ranges.hpp"
 
 #include <algorithm>
@@ -122,13 +121,7 @@ void App::commit_selection_mask(std::optional<std::vector<std::uint8_t>> previou
     DocumentTab& tab = active_tab();
     auto& engine = tab.engine;
     const SelectionCombineMode mode = selection::combine_mode(modifiers, tab.selection_mode);
-    const std::int32_t cursor = engine.document.history.cursor();
-    if (cursor != tab.selection_history_cursor) {
-        selection::drop_masks(tab.selection_history);
-        tab.selection_history_cursor = cursor;
-    }
-    tab.selection_history.push_back(previous);
-    selection::drop_masks(tab.selection_redo);
+    tab.selection_steps.record(engine.document.history, selection::KeptSelection::of(previous));
     tab.reselected = false;
     if (!engine.document.selection_mask) {
         tab.set_selection(std::nullopt);

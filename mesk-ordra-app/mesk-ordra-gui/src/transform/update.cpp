@@ -102,7 +102,8 @@ bool apply_transform(DocumentTab& tab) {
         tab.selection_before_transform ? std::move(tab.selection_before_transform) : handlers::selection_copy(tab);
     close_transform(tab);
     if (!before) return true;
-    // A box put down where it was lifted changes nothing: no entry, no mark.
+    // A box put down where it was lifted changes no pixels: no entry, no
+    // mark; the selection it drops is a selection step, which Undo takes back.
     const bool changed = transform_apply(engine, box, engine.document.width, engine.document.height, std::move(*before),
                                          label, layer, std::move(mask));
     engine.deselect();
@@ -110,6 +111,8 @@ bool apply_transform(DocumentTab& tab) {
     if (changed) {
         handlers::remember_entry_selection(tab, std::move(selection_before));
         tab.note_change();
+    } else if (selection_before) {
+        handlers::remember_selection(tab, std::move(selection_before));
     }
     return true;
 }

@@ -768,28 +768,23 @@ struct Checker {
         }
     }
 
-    // A jump lands where undoing or redoing its entries one by one lands,
-    // the selection too: each entry that changed the selection sets the
-    // selection it began with or left. The moves go back to where the jump
-    // began (a jump away empties the selection steps kept there) and make
-    // the same way with Undo or Redo.
+    // A jump lands where undoing or redoing one step at a time first reaches
+    // its position, the selection too: the selection steps made at each
+    // position passed are taken back or made again, and each entry that
+    // changed the selection sets the selection it began with or left. The
+    // moves go back to where the jump began and make the same way with Undo
+    // or Redo.
     void expect_jump_as_steps(std::int32_t from, const std::string& trail) {
         const Seen jumped = seen(app);
         const std::int32_t to = jumped.cursor;
         if (to == from) return;
         app.update(msg::JumpToHistory{from});
         expect_history_state(trail + " / back from the jump");
-        // Redo gives back selection changes undone where it stands before
-        // its entries: such a way is not the jump's.
-        bool entries_only = true;
         for (int guard = 0; cursor() != to && guard < 1000; ++guard) {
-            const std::int32_t at = cursor();
             if (to < from) app.update(msg::Undo{});
             else app.update(msg::Redo{});
             expect_history_state(trail + " / the jump's steps");
-            if (cursor() == at) entries_only = false;
         }
-        if (!entries_only) return;
         const Seen stepped = seen(app);
         EXPECT_TRUE(stepped == jumped) << "the jump from " << from << " to " << to
                                        << " did not land where its steps do: " << trail << "\n"
@@ -917,12 +912,7 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
         for (std::size_t back = undone.size() - 1; back-- > 0;) {
             app.update(msg::Redo{});
             check.expect_history_state(trail + " / redo all");
-            Seen now = seen(app);
-            // Selection steps made at a position the history has since left
-            // are not kept, so an entry's redo gives the selection it left,
-            // not the one undo found there: the selection is held to undo's
-            // here only where the position stays (a selection step).
-            if (undone[back].cursor != undone[back + 1].cursor) now.selection = undone[back].selection;
+            const Seen now = seen(app);
             EXPECT_TRUE(now == undone[back]) << "redo " << undone.size() - 1 - back << " of " << undone.size() - 1
                                              << " did not give back what undo took: " << trail << "\n"
                                              << now.difference(undone[back]);

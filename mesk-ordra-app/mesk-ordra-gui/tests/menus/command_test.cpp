@@ -922,13 +922,14 @@ TEST(MenuCommand, RotationsReselectAndInverseChangeTheDocument) {
     run(sel, K::Inverse);
     EXPECT_EQ(selected_count(sel), 12u);
     // Reselect applies the newest entry of the selection history.
-    sel.active_tab().selection_history.push_back(std::vector<std::uint8_t>(16, 255));
+    sel.active_tab().selection_steps.record(sel.active_tab().engine.document.history,
+                                            selection::KeptSelection(std::vector<std::uint8_t>(16, 255)));
     run(sel, K::Reselect);
     EXPECT_EQ(selected_count(sel), 16u);
     // Another selection step first: Reselect again right after Reselect
     // keeps the selection it gave.
     sel.update(msg::SelectAll{});
-    sel.active_tab().selection_history.push_back(std::nullopt);
+    sel.active_tab().selection_steps.record(sel.active_tab().engine.document.history, selection::KeptSelection());
     run(sel, K::Reselect);
     EXPECT_EQ(selected_count(sel), 0u);
 }

@@ -607,8 +607,9 @@ TEST(History, UndoStepsBackThroughSelectionsBeforeTheLayers) {
     std::vector<std::uint8_t> square(64 * 48, 0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) square[y * 64 + x] = 255;
-    tab.selection_history = {std::nullopt, square};
-    tab.selection_history_cursor = tab.engine.document.history.cursor();
+    const auto& history = tab.engine.document.history;
+    tab.selection_steps.record(history, selection::KeptSelection());
+    tab.selection_steps.record(history, selection::KeptSelection(square));
     std::vector<std::uint8_t> current(64 * 48, 255);
     tab.engine.set_selection_mask(current);
 
@@ -623,7 +624,14 @@ TEST(History, UndoStepsBackThroughSelectionsBeforeTheLayers) {
     // The third undo reaches the stroke.
     app.update(msg::Undo{});
     EXPECT_NE(layer_pixels(app), painted);
-    EXPECT_TRUE(tab.selection_history.empty());
+    // Redo walks back up: the stroke, then the two selections made after it.
+    app.update(msg::Redo{});
+    EXPECT_EQ(layer_pixels(app), painted);
+    EXPECT_FALSE(tab.engine.document.selection_mask && (*tab.engine.document.selection_mask)[20]);
+    app.update(msg::Redo{});
+    EXPECT_EQ(tab.engine.document.selection_mask, square);
+    app.update(msg::Redo{});
+    EXPECT_EQ(tab.engine.document.selection_mask, current);
 }
 
 TEST(CanvasView, ContextMenuAndPointerPixel) {

@@ -535,7 +535,9 @@ TEST(SelectionCommit, ModifiersChooseHowTheNewSelectionCombines) {
         engine.set_selection_mask(new_mask);
         app.commit_selection_mask(old_mask);
         EXPECT_EQ(*engine.document.selection_mask, c.expected) << c.mods;
-        EXPECT_EQ(app.active_tab().selection_history.size(), 1u);
+        // One step, which Undo takes back.
+        app.update(msg::Undo{});
+        EXPECT_EQ(*engine.document.selection_mask, old_mask) << c.mods;
     }
 }
 

@@ -3,6 +3,7 @@
 // floating box, Inverse, Save and Load, Selection to Layer Mask, the lasso,
 // the polygon, the gradient and the crop.
 #include "dispatch_fixture.hpp"
+#include "panels/history/steps.hpp"
 #include "rendered_now.hpp"
 
 #include <algorithm>
@@ -390,7 +391,10 @@ TEST(Lasso, PointsAreRoundedAndRepeatsDropped) {
     for (auto [x, y] : {std::pair{5.0f, 5.0f}, {30.0f, 5.0f}, {30.0f, 30.0f}}) app.update(msg::LassoPoint{x, y});
     app.update(msg::LassoFinish{});
     EXPECT_GT(selected_count(app), 100u);
-    EXPECT_EQ(app.active_tab().selection_history.size(), 1u);
+    // The lasso without an area made no step: one Undo takes back all there is.
+    app.update(msg::Undo{});
+    EXPECT_EQ(selected_count(app), 0u);
+    EXPECT_FALSE(handlers::undo_would_act(app.active_tab()));
 }
 
 TEST(PolygonSelect, ClosesWithinTenPixelsOfTheFirstVertex) {

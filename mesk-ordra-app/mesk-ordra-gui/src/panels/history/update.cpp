@@ -46,34 +46,64 @@ void take_preview_again(App& app, bool previewed) {
     app.filter_preview_pending = app.filter_preview_on || app.tone_preview_on;
 }
 
-// Goes to history position `target` as undo and redo would, entry by
-// entry: an entry that also changed the selection sets the selection it
-// began with when it is undone and the one it left when it is redone. The
-// engine walks the stretches between such entries in one go.
+using selection::KeptSelection;
+
+KeptSelection selection_now(const DocumentTab& tab) {
+    const auto& mask = tab.engine.document.selection_mask;
+    return mask ? KeptSelection(*mask) : KeptSelection();
+}
+
+void put_selection(DocumentTab& tab, const KeptSelection& kept) {
+    auto& engine = tab.engine;
+    auto mask = kept.unpack(engine.document.width, engine.document.height);
+    if (mask) engine.set_selection_mask(std::move(*mask));
+    else engine.deselect();
+    tab.selection_sync_pending = true;
+}
+
+// Goes to history position `target` as undo and redo would, step by step:
+// the selection steps made at each position passed are undone or redone,
+// and an entry that also changed the selection sets the selection it began
+// with when it is undone and the one it left when it is redone. It lands
+// where the steps first reach `target`: undoing, on the selection the entry
+// above found there; redoing, on the one the entry left. The engine walks
+// the stretches between the places where the selection is set in one go.
 void jump_over_entries(DocumentTab& tab, std::int32_t target) {
     auto& engine = tab.engine;
     const auto& history = engine.document.history;
-    const std::int32_t last = std::int32_t(history.size()) - 1;
-    target = std::clamp(target, -1, last);
-    const auto kept = [&](std::int32_t at) -> const DocumentTab::EntrySelection* {
-        const auto found = tab.entry_selections.find(&history.entry(std::size_t(at)));
-        return found == tab.entry_selections.end() ? nullptr : &found->second;
+    auto& steps = tab.selection_steps;
+    steps.follow(history);
+    const std::int32_t from = history.cursor();
+    target = std::clamp(target, -1, std::int32_t(history.size()) - 1);
+    const auto reach = [&](std::int32_t at) {
+        if (history.cursor() != at) engine.jump_to_history(at);
+        steps.follow(history);
     };
-    const auto set_selection = [&](const std::optional<std::vector<std::uint8_t>>& mask) {
-        if (mask) engine.set_selection_mask(*mask);
-        else engine.deselect();
-    };
-    for (std::int32_t at = history.cursor(); at > target; --at)
-        if (const auto* around = kept(at)) {
-            engine.jump_to_history(at - 1);
-            set_selection(around->before);
+    for (std::int32_t at = from; at > target; --at) {
+        if (steps.has_done(at)) {
+            reach(at);
+            if (auto kept = steps.undo_all(history, selection_now(tab))) put_selection(tab, *kept);
         }
-    for (std::int32_t at = history.cursor() + 1; at <= target; ++at)
-        if (const auto* around = kept(at)) {
-            engine.jump_to_history(at);
-            set_selection(around->after);
+        if (steps.entry_sets_selection(at)) {
+            reach(at);
+            auto before = steps.undo_entry(history, at, selection_now(tab));
+            reach(at - 1);
+            if (before) put_selection(tab, *before);
         }
-    if (history.cursor() != target) engine.jump_to_history(target);
+    }
+    for (std::int32_t at = from; at < target; ++at) {
+        if (steps.has_undone(at)) {
+            reach(at);
+            if (auto kept = steps.redo_all(history, selection_now(tab))) put_selection(tab, *kept);
+        }
+        if (steps.entry_sets_selection(at + 1)) {
+            reach(at);
+            auto after = steps.redo_entry(history, at + 1, selection_now(tab));
+            reach(at + 1);
+            if (after) put_selection(tab, *after);
+        }
+    }
+    reach(target);
 }
 
 ui::Task step(App& app, bool undo) {
@@ -91,76 +121,35 @@ ui::Task step(App& app, bool undo) {
     const bool previewed = put_back_preview(app);
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
-    const auto cursor = [&] { return engine.document.history.cursor(); };
+    auto& steps = tab.selection_steps;
+    const auto& history = engine.document.history;
+    steps.follow(history);
     // Strokes that finished in the background are recorded first, so an undo
-    // right after a stroke undoes that stroke.
-    const std::int32_t c0 = cursor();
-    if (engine.apply_finished_strokes()) {
-        std::int32_t& s = tab.selection_history_cursor;
-        if (s == c0 && !tab.selection_history.empty()) {
-            s = cursor();
-        } else if (s < c0) {
-            tab.selection_history.clear();
-            s = cursor();
-        }
-    }
-    auto& history = engine.document.history;
+    // right after a stroke undoes that stroke; selection steps made while
+    // they finished came after them.
+    const std::int32_t before_strokes = history.cursor();
+    if (engine.apply_finished_strokes()) steps.carry_up(history, before_strokes);
     tab.reselected = false;
-    // Undone selections are for the position and history they were undone at.
-    const bool redo_holds = tab.selection_redo_cursor == cursor() && tab.selection_redo_pushes == history.pushes();
-    if (!redo_holds && !tab.selection_redo.empty() && tab.selection_redo_pushes != history.pushes())
-        tab.selection_redo.clear();
-    const auto set_selection = [&](std::optional<std::vector<std::uint8_t>> mask) {
-        if (mask) engine.set_selection_mask(std::move(*mask));
-        else engine.deselect();
-        tab.selection_sync_pending = true;
-    };
-    const auto entry_selection = [&]() -> const DocumentTab::EntrySelection* {
-        const std::int32_t at = cursor();
-        if (at < 0 || std::size_t(at) >= history.size()) return nullptr;
-        const auto found = tab.entry_selections.find(&history.entry(std::size_t(at)));
-        return found == tab.entry_selections.end() ? nullptr : &found->second;
-    };
-    if (undo && cursor() == tab.selection_history_cursor) {
-        // A recorded change that left the selection as it was is no step:
-        // an undo that showed nothing would seem lost.
-        const auto now = handlers::selection_copy(tab);
-        while (!tab.selection_history.empty() && tab.selection_history.back() == now) tab.selection_history.pop_back();
-    }
+    const std::int32_t at = history.cursor();
+    // The selection steps made here are undone first, without touching the
+    // layers, then the entry below, which may set a selection too; Redo the
+    // mirror. The selection there is gets packed only when steps wait here.
+    std::optional<KeptSelection> kept;
     if (undo) {
-        if (cursor() == tab.selection_history_cursor && !tab.selection_history.empty()) {
-            // Selection changes are undone first, without touching the layers.
-            if (!redo_holds) tab.selection_redo.clear();
-            tab.selection_redo.push_back(handlers::selection_copy(tab));
-            tab.selection_redo_cursor = cursor();
-            tab.selection_redo_pushes = history.pushes();
-            auto previous = std::move(tab.selection_history.back());
-            tab.selection_history.pop_back();
-            set_selection(std::move(previous));
-        } else {
-            const auto* around = entry_selection();
-            auto before = around ? std::optional{around->before} : std::nullopt;
+        if (steps.has_done(at)) kept = steps.undo(history, selection_now(tab));
+        if (!kept) {
+            if (steps.entry_sets_selection(at)) kept = steps.undo_entry(history, at, selection_now(tab));
             engine.undo();
-            if (before) set_selection(std::move(*before));
-            if (cursor() < tab.selection_history_cursor) {
-                tab.selection_history.clear();
-                tab.selection_history_cursor = cursor();
-            }
         }
-    } else if (redo_holds && !tab.selection_redo.empty()) {
-        // Selection changes undone at this position come back before the
-        // entries above it.
-        if (tab.selection_history_cursor != cursor()) {
-            tab.selection_history.clear();
-            tab.selection_history_cursor = cursor();
+    } else {
+        if (steps.has_undone(at)) kept = steps.redo(history, selection_now(tab));
+        if (!kept) {
+            if (steps.entry_sets_selection(at + 1)) kept = steps.redo_entry(history, at + 1, selection_now(tab));
+            if (!engine.redo()) kept.reset();
         }
-        tab.selection_history.push_back(handlers::selection_copy(tab));
-        auto next = std::move(tab.selection_redo.back());
-        tab.selection_redo.pop_back();
-        set_selection(std::move(next));
-    } else if (engine.redo()) {
-        if (const auto* around = entry_selection()) set_selection(around->after);
     }
+    if (kept) put_selection(tab, *kept);
+    steps.follow(history);
     take_preview_again(app, previewed);
     if (!shows_engine_selection(tab)) tab.selection_sync_pending = true;
     app.invalidate_composite();
@@ -182,22 +171,15 @@ bool step_finishes_work(const DocumentTab& tab) {
 bool undo_would_act(const DocumentTab& tab) {
     if (step_finishes_work(tab)) return true;
     const auto& history = tab.engine.document.history;
-    if (history.can_undo()) return true;
-    // Selection changes are undone first; those equal to the selection there
+    // Selection steps are undone first; those equal to the selection there
     // is are passed over.
-    if (history.cursor() != tab.selection_history_cursor) return false;
-    const auto& now = tab.engine.document.selection_mask;
-    return std::ranges::any_of(tab.selection_history, [&](const auto& earlier) {
-        return earlier.has_value() != now.has_value() || (earlier && *earlier != *now);
-    });
+    return history.can_undo() || tab.selection_steps.can_undo(history, tab.engine.document.selection_mask);
 }
 
 bool redo_would_act(const DocumentTab& tab) {
     if (step_finishes_work(tab)) return true;
     const auto& history = tab.engine.document.history;
-    if (history.can_redo()) return true;
-    return !tab.selection_redo.empty() && tab.selection_redo_cursor == history.cursor() &&
-           tab.selection_redo_pushes == history.pushes();
+    return history.can_redo() || tab.selection_steps.can_redo(history, tab.engine.document.selection_mask);
 }
 
 ui::Task history(App& app, msg::Undo&) { return step(app, true); }
@@ -228,12 +210,6 @@ ui::Task history(App& app, msg::JumpToHistory& m) {
     tab.reselected = false;
     jump_over_entries(tab, m.cursor);
     take_preview_again(app, previewed);
-    // Selection changes recorded after the new cursor no longer apply.
-    const std::int32_t cursor = tab.engine.document.history.cursor();
-    if (cursor < tab.selection_history_cursor) {
-        tab.selection_history.clear();
-        tab.selection_history_cursor = cursor;
-    }
     if (!shows_engine_selection(tab)) tab.selection_sync_pending = true;
     app.invalidate_composite();
     app.invalidate_panels();

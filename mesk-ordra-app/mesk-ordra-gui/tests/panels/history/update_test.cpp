@@ -1,9 +1,13 @@
-// The History panel's jump through App::update.
+// The History panel's jump, Undo and Redo through App::update.
 #include "dialogs/dialog_kind.hpp"
 #include "dispatch_fixture.hpp"
+#include "finish_work.hpp"
 #include "menus/menu_action.hpp"
+#include "panels/history/steps.hpp"
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
@@ -110,6 +114,114 @@ TEST(JumpToHistory, StepsThatDropTheSelectionGiveItBackEveryWay) {
         app.update(msg::JumpToHistory{0});
         redone("jump forward");
     }
+}
+
+// What a step through the history shows: the layer and the selection.
+struct Shown {
+    Pixels pixels;
+    std::optional<std::vector<std::uint8_t>> selection;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown shown(App& app) { return {layer_pixels(app), app.active_tab().engine.document.selection_mask}; }
+
+void marquee(App& app, float x0, float y0, float x1, float y1) {
+    app.update(msg::SelectRectStart{x0, y0});
+    app.update(msg::SelectRectDrag{x1, y1});
+    app.update(msg::SelectRectEnd{});
+}
+
+// The entries made between two marquees: a filter, a clear of the
+// selected pixels, a brush stroke.
+const std::pair<const char*, std::function<void(App&)>> kEntries[] = {
+    {"Invert",
+     [](App& app) { finish_work(app, app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::InvertNegative)})); }},
+    {"Clear", [](App& app) { app.update(msg::ClearSelectedPixels{}); }},
+    {"Brush stroke",
+     [](App& app) {
+         app.update(msg::SelectTool{Tool{ToolKind::Brush}});
+         press(app, 6, 8);
+         drag(app, 18, 12);
+         app.update(msg::CanvasReleased{});
+         while (app.active_tab().engine.has_finished_strokes()) app.update(msg::PollFinishedStrokes{});
+     }},
+};
+
+// Marquee A, an entry, marquee B: the four states the user went through,
+// oldest first, with the history at the entry.
+std::vector<Shown> select_edit_select(App& app, const std::function<void(App&)>& entry) {
+    std::vector<Shown> states{shown(app)};
+    marquee(app, 4, 4, 20, 16);
+    states.push_back(shown(app));
+    entry(app);
+    states.push_back(shown(app));
+    marquee(app, 24, 20, 40, 36);
+    states.push_back(shown(app));
+    EXPECT_EQ(app.active_tab().engine.document.history.cursor(), 0);
+    for (std::size_t i = 1; i < states.size(); ++i) EXPECT_FALSE(states[i] == states[i - 1]) << "state " << i;
+    return states;
+}
+
+// Undo walks back through every step in its order among the entries, the
+// selection steps made before an entry too, down to no selection; Redo
+// walks the same way up.
+TEST(HistorySteps, UndoAndRedoWalkThroughTheSelectionStepsOnBothSidesOfAnEntry) {
+    for (const auto& [name, entry] : kEntries) {
+        SCOPED_TRACE(name);
+        App app = app_with_canvas(W, H);
+        const std::vector<Shown> states = select_edit_select(app, entry);
+        for (std::size_t i = states.size() - 1; i-- > 0;) {
+            app.update(msg::Undo{});
+            EXPECT_TRUE(shown(app) == states[i]) << "undo to state " << i;
+        }
+        EXPECT_FALSE(handlers::undo_would_act(app.active_tab()));
+        for (std::size_t i = 1; i < states.size(); ++i) {
+            app.update(msg::Redo{});
+            EXPECT_TRUE(shown(app) == states[i]) << "redo to state " << i;
+        }
+        EXPECT_FALSE(handlers::redo_would_act(app.active_tab()));
+    }
+}
+
+// A History jump lands where Undo or Redo first reaches the row: back over
+// the entry, on the selection the entry was made with; forward over it, on
+// the selection it left, with the steps made after it still to redo.
+TEST(HistorySteps, AJumpAcrossSelectionStepsLandsWhereTheStepsDo) {
+    App app = app_with_canvas(W, H);
+    const std::vector<Shown> states = select_edit_select(app, kEntries[1].second);
+    app.update(msg::JumpToHistory{-1});
+    EXPECT_TRUE(shown(app) == states[1]) << "jump back";
+    app.update(msg::Undo{});
+    EXPECT_TRUE(shown(app) == states[0]) << "undo below the jump";
+    app.update(msg::JumpToHistory{0});
+    EXPECT_TRUE(shown(app) == states[2]) << "jump forward";
+    app.update(msg::Redo{});
+    EXPECT_TRUE(shown(app) == states[3]) << "redo above the jump";
+    // From the middle of the steps at a row: B undone, then a jump back
+    // and forward again.
+    app.update(msg::Undo{});
+    app.update(msg::JumpToHistory{-1});
+    EXPECT_TRUE(shown(app) == states[1]) << "jump back from below B";
+    app.update(msg::JumpToHistory{0});
+    EXPECT_TRUE(shown(app) == states[2]) << "jump forward again";
+    app.update(msg::Redo{});
+    EXPECT_TRUE(shown(app) == states[3]) << "B redone";
+}
+
+// A new entry made over undone ones drops them with the selection steps
+// made after them; the steps made before it stay, for Undo.
+TEST(HistorySteps, ANewEntryDropsTheUndoneStepsAndKeepsTheEarlierOnes) {
+    App app = app_with_canvas(W, H);
+    const std::vector<Shown> states = select_edit_select(app, kEntries[1].second);
+    app.update(msg::Undo{});
+    app.update(msg::Undo{});
+    ASSERT_TRUE(shown(app) == states[1]);
+    finish_work(app, app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::InvertNegative)}));
+    EXPECT_FALSE(handlers::redo_would_act(app.active_tab()));
+    app.update(msg::Undo{});
+    EXPECT_TRUE(shown(app) == states[1]) << "the new entry undone";
+    app.update(msg::Undo{});
+    EXPECT_TRUE(shown(app) == states[0]) << "marquee A undone";
 }
 
 }  // namespace
