@@ -137,7 +137,9 @@ TEST(SaveTask, ASaveAskedForMidLassoFinishesTheSelectionFirst) {
     finish_work(app, app.update(msg::Save{}));
     EXPECT_FALSE(app.tool_state.stroke_active);
     EXPECT_TRUE(app.active_tab().lasso_points.empty());
-    EXPECT_EQ(app.active_tab().selection_history.size(), 1u) << "the lasso's selection is made";
+    const auto& doc = app.active_tab().engine.document;
+    ASSERT_TRUE(doc.selection_active && doc.selection_mask) << "the lasso's selection is made";
+    EXPECT_EQ((*doc.selection_mask)[15 * 40 + 15], 255) << "inside the lasso";
     EXPECT_FALSE(app.active_tab().unsaved());
 }
 
