@@ -88,11 +88,7 @@ TEST(EndToEndLongWork, AnOpenCancelledByItsButtonLeavesTheOpenDocumentAsItWas) {
     mesk.wait_picture(progress_shown, "the open's progress in the status bar");
     search_answers(mesk);
     // The Escape that closed the command list left the work running.
-    EXPECT_TRUE(progress_shown(mesk.capture()));
-    std::optional<Box> cancel;
-    mesk.wait_picture([&](const Picture& p) { return (cancel = progress_cancel_button(p)).has_value(); },
-                      "the progress's Cancel button");
-    mesk.click(cancel->centre());
+    cancel_by_progress_button(mesk);
     mesk.move(away);
     mesk.wait_picture([](const Picture& p) { return !progress_shown(p); }, "the progress to go");
     EXPECT_TRUE(wait_for([&] { return mesk.log().find("cancelled: Opening second.png") != std::string::npos; }))

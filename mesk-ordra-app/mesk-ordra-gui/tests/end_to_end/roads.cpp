@@ -207,6 +207,14 @@ std::optional<Box> progress_cancel_button(const Picture& p) {
     return std::nullopt;
 }
 
+void cancel_by_progress_button(Mesk& mesk) {
+    EXPECT_TRUE(progress_shown(mesk.capture()));
+    std::optional<Box> cancel;
+    mesk.wait_picture([&](const Picture& p) { return (cancel = progress_cancel_button(p)).has_value(); },
+                      "the progress's Cancel button");
+    mesk.click(cancel->centre());
+}
+
 bool status_said(const Mesk& mesk, std::string_view text) {
     // A record reads "[time DEBUG mesk_ordra_gui::status] text".
     return mesk.log().find("mesk_ordra_gui::status] " + std::string(text) + "\n") != std::string::npos;

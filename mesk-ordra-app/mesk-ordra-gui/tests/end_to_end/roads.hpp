@@ -78,6 +78,9 @@ bool status_warning_shown(const Picture& picture);
 bool progress_shown(const Picture& picture);
 // That Cancel button, or none while no work shows.
 std::optional<Box> progress_cancel_button(const Picture& picture);
+// Checks that the work's progress still shows, then waits for its Cancel
+// button and clicks it.
+void cancel_by_progress_button(Mesk& mesk);
 
 // The log filter under which the program writes down each message its status
 // bar shows and each task it has seen end (status_said, save_in_place).

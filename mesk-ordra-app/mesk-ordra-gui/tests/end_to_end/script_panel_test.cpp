@@ -63,9 +63,9 @@ void open_script_panel(Mesk& mesk) {
                       "the Script panel over the dock");
 }
 
-// Replaces the editor's text by `lines`.
-void write_script(Mesk& mesk, std::initializer_list<std::string_view> lines) {
-    mesk.click(kScriptEditor);
+// Replaces the text of the editor at `editor` by `lines`.
+void write_script(Mesk& mesk, std::initializer_list<std::string_view> lines, Point editor = kScriptEditor) {
+    mesk.click(editor);
     mesk.key("a", kControl);
     bool first = true;
     for (std::string_view line : lines) {
@@ -126,13 +126,7 @@ TEST(EndToEndScriptPanel, DockedUnderTheLayersItsRunButtonWorksAndTheRowsStay) {
     find_picture(mesk, kWhite);
     open_docked_script_panel(mesk);
     mesk.wait_picture(chosen_row_shown, "the chosen layer row beside the Script panel");
-    mesk.click(kDockedEditor);
-    mesk.key("a", kControl);
-    for (std::string_view line : {"layer Paint", "color #1E3CDC"}) {
-        mesk.type(line);
-        mesk.key("Return");
-    }
-    mesk.type("rect 40,40 400,300");
+    write_script(mesk, {"layer Paint", "color #1E3CDC", "rect 40,40 400,300"}, kDockedEditor);
     mesk.click(kDockedRun);
     mesk.wait_picture([](const Picture& p) { return painted(p) > 170 * 120; }, "the script's rectangle");
     // The new layer is chosen, and its row shows above the Script panel.
@@ -170,23 +164,13 @@ TEST(EndToEndScriptPanel, ALongRunCancelledByItsButtonLeavesTheDocumentAsItWas) 
     find_picture(mesk, kWhite);
     open_docked_script_panel(mesk);
     const Picture before = mesk.wait_picture(chosen_row_shown, "the chosen layer row beside the Script panel");
-    mesk.click(kDockedEditor);
-    mesk.key("a", kControl);
-    for (std::string_view line : {"layer Paint", "color #1E3CDC"}) {
-        mesk.type(line);
-        mesk.key("Return");
-    }
-    mesk.type("rect 40,40 400,300");
+    write_script(mesk, {"layer Paint", "color #1E3CDC", "rect 40,40 400,300"}, kDockedEditor);
     std::ofstream(mesk.home() / "hold") << "hold";
     mesk.click(kDockedRun);
     mesk.wait_picture(progress_shown, "the run's progress in the status bar");
     search_answers(mesk);
     // The Escape that closed the command list left the work running.
-    EXPECT_TRUE(progress_shown(mesk.capture()));
-    std::optional<Box> cancel;
-    mesk.wait_picture([&](const Picture& p) { return (cancel = progress_cancel_button(p)).has_value(); },
-                      "the progress's Cancel button");
-    mesk.click(cancel->centre());
+    cancel_by_progress_button(mesk);
     mesk.move({layout::kCanvasArea.x + 20, layout::kCanvasArea.y + layout::kCanvasArea.height - 20});
     mesk.wait_picture([](const Picture& p) { return !progress_shown(p); }, "the progress to go");
     EXPECT_TRUE(wait_for([&] { return mesk.log().find("cancelled") != std::string::npos; })) << mesk.log();
