@@ -56,12 +56,7 @@ bool take_kept(std::size_t n, Bytes& out) {
     if (n < kLargeBytes) return false;
     Pool& p = pool();
     const std::lock_guard lock(p.mutex);
-    const auto best = best_fit(p.kept, n);
-    if (best == p.kept.end()) return false;
-    p.bytes -= best->capacity();
-    out = std::move(*best);
-    p.kept.erase(best);
-    return true;
+    return take_best_fit(p.kept, p.bytes, n, out);
 }
 
 // Fresh storage for n bytes, advised before anything touches it and then

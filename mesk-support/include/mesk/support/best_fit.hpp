@@ -2,6 +2,7 @@
 // The search shared by the pools that keep buffers for reuse.
 
 #include <cstddef>
+#include <utility>
 
 namespace mesk {
 
@@ -16,6 +17,18 @@ typename Kept::iterator best_fit(Kept& kept, std::size_t n) {
         if (best == kept.end() || c < best->capacity()) best = it;
     }
     return best;
+}
+
+// Moves the best-fitting kept buffer for n bytes into `out`, taking its
+// capacity off `kept_bytes`; false when none fits.
+template <class Kept>
+bool take_best_fit(Kept& kept, std::size_t& kept_bytes, std::size_t n, typename Kept::value_type& out) {
+    const auto best = best_fit(kept, n);
+    if (best == kept.end()) return false;
+    kept_bytes -= best->capacity();
+    out = std::move(*best);
+    kept.erase(best);
+    return true;
 }
 
 }  // namespace mesk
