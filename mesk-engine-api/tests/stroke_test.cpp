@@ -1,15 +1,13 @@
 #include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 #include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "engine_fixture.hpp"
+#include "made_pages.hpp"
 #include "mesk/brush_engine/brush_style.hpp"
 #include "mesk/brush_engine/preset_catalogues.hpp"
 #include "mesk/engine_api/finished_strokes.hpp"
@@ -718,25 +716,7 @@ TEST(BelowCache, TickCompositeMatchesTheFullComposite) {
     }
 }
 
-// The bytes of the pages of a layer's pixels that take memory of their own
-// (written, or made ahead of a stroke), whatever they hold: present and
-// mapped by this process alone, which a page only read (the system's shared
-// page of zeros) is not.
-std::size_t made_bytes(const Bytes& pixels) {
-    const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return pixels.size();
-    constexpr std::uintptr_t kPage = 4096;
-    const auto first = reinterpret_cast<std::uintptr_t>(pixels.data()) / kPage;
-    const auto last = (reinterpret_cast<std::uintptr_t>(pixels.data()) + pixels.size() - 1) / kPage;
-    std::vector<std::uint64_t> entries(last - first + 1);
-    const auto want = static_cast<ssize_t>(entries.size() * sizeof(std::uint64_t));
-    const bool read = ::pread(fd, entries.data(), static_cast<std::size_t>(want),
-                              static_cast<off_t>(first * sizeof(std::uint64_t))) == want;
-    ::close(fd);
-    if (!read) return pixels.size();
-    const auto own = [](std::uint64_t v) { return (v >> 63 & 1) != 0 && (v >> 56 & 1) != 0; };
-    return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), own)) * kPage;
-}
+std::size_t made_bytes(const Bytes& pixels) { return mesk::testing::made_bytes(pixels.data(), pixels.size()); }
 
 // A new layer that is chosen, hovered over and given one dot holds only the
 // pages about the dot, not its full size; pages made ahead while the pointer

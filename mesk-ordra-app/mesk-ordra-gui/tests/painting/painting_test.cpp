@@ -1,10 +1,12 @@
 // The painting road driven through App::update as the canvas sends it:
 // press, drags, render ticks, release, then the finished-stroke polls.
+#include "made_pages.hpp"
 #include "test_support.hpp"
 
 #include <mesk/brush_engine/brush_style.hpp>
 #include <mesk/brush_engine/preset_catalogues.hpp>
 #include <mesk/support/rng.hpp>
+#include <mesk/support/writable_pages.hpp>
 
 #include <mesk/ordra_canvas_core/perf.hpp>
 
@@ -642,6 +644,39 @@ TEST(CanvasView, ContextMenuAndPointerPixel) {
     EXPECT_FALSE(app.canvas_context_menu);
     app.update(msg::PointerPixel{7, 9});
     EXPECT_EQ(app.last_pointer_pixel, (std::pair<std::uint32_t, std::uint32_t>{7, 9}));
+}
+
+// A painting tool resting over a new layer makes the layer's pages about the
+// pointer ahead of the stroke (off the window's thread), and only there; a
+// tool that does not paint makes none. (A layer of a few MiB is made whole
+// at once, as small buffers are: the picture is larger.)
+TEST(CanvasView, APaintingToolRestingOverTheCanvasMakesThePagesAboutItAhead) {
+    const auto picture = test::write_png(test::scratch_dir("rest") / "picture.png", 1400, 1000);
+    struct Case {
+        ToolKind tool;
+        bool made;
+    };
+    for (const Case c : {Case{ToolKind::Brush, true}, Case{ToolKind::Eraser, true}, Case{ToolKind::Move, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.tool));
+        App app = boot(picture);
+        app.update(msg::AddLayer{});
+        app.update(msg::SelectTool{Tool{c.tool}});
+        const auto& doc = app.active_tab().engine.document;
+        const mesk::PixelBytes& pixels = doc.layers[doc.active_layer].pixels;
+        // The bytes made among the rows about (x, y).
+        const auto made_about = [&](std::size_t x, std::size_t y) {
+            const std::size_t row = std::size_t{doc.width} * 4;
+            return mesk::testing::made_bytes(pixels.data() + (y - 8) * row + (x - 8) * 4, 16 * row);
+        };
+        const std::size_t before = made_about(600, 500);
+        if (before >= 16 * std::size_t{doc.width} * 4) GTEST_SKIP() << "this system cannot tell which pages are made";
+        app.update(msg::PointerPixel{600, 500});
+        app.update(msg::PointerPixel{601, 500});
+        mesk::pixel_pages::wait_ready_in_background();
+        EXPECT_EQ(made_about(600, 500) > before, c.made);
+        EXPECT_EQ(made_about(60, 40), 0u) << "far from the pointer";
+        EXPECT_FALSE(mesk::pixel_pages::any_set(pixels.data(), pixels.size())) << "made ahead, not painted";
+    }
 }
 
 TEST(CanvasView, HoverMessagesCountAsCanvasMessagesInThePerformanceReport) {
