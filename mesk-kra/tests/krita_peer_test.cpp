@@ -440,3 +440,59 @@ TEST_F(KritaPeer, DrawsEachKindOfAdjustmentLayerAsWeDo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KritaPeer, OpensAdjustmentLayersKritaSavedAgainAndDrawsThemAsBefore) {
+    // Our file with every kind of adjustment layer (one clipped, one at half
+    // opacity, two in a group), saved again by Krita: Krita keeps a
+    // Brightness/Contrast layer as a single curve for all colour channels,
+    // which the file could not be opened with.
+    constexpr std::uint32_t W = 96, H = 32;
+    namespace adj = mesk::protocol::adjustment;
+    std::vector<Layer> layers{colour_field(1, W, H)};
+    Layer square = colour_field(2, W, H);
+    for (std::uint32_t y = 0; y < H; ++y)
+        for (std::uint32_t x = 0; x < W; ++x)
+            if (x < 30 || x >= 70 || y < 6 || y >= 26) square.pixels[(y * W + x) * 4 + 3] = 0;
+    layers.push_back(square);
+    const auto add = [&](std::uint64_t id, const char* name, mesk::protocol::Adjustment a) {
+        Layer l = filled(id, name, W, H, 0, 0, 0, 0, {});
+        l.adjustment = std::move(a);
+        layers.push_back(std::move(l));
+    };
+    add(3, "Curves", adj::Curves{ramp_table(0, 255), ramp_table(40, 200), ramp_table(255, 0)});
+    layers.back().clipping_mask = true;
+    add(4, "Gradient", adj::GradientMap{ramp_table(20, 250), ramp_table(0, 120), ramp_table(140, 30)});
+    layers.back().opacity = 0.5f;
+    add(5, "HueSat", adj::HueSaturation{60, -30, 20});
+    layers.back().parent_id = 10;
+    add(6, "BC", adj::BrightnessContrast{30, 40});
+    layers.back().parent_id = 10;
+    Layer inside = filled(7, "Inside", W, H, 60, 2, 90, 30, {200, 30, 90, 255});
+    inside.parent_id = 10;
+    layers.insert(layers.end() - 2, inside);
+    Layer group = filled(10, "Group", W, H, 0, 0, 0, 0, {});
+    group.layer_type = LayerType::Group;
+    layers.push_back(group);
+    const auto p = render(layers, W, H, "resave");
+    ASSERT_EQ(p.krita.size(), p.ours.size()) << p.log;
+    EXPECT_LE(largest_in(p.ours, p.krita, W, 0, 0, W, H), 2);
+    const fs::path again = dir_ / "saved-by-krita.kra";
+    const std::string log = mesk::testing::krita_detail::run(
+        fs::temp_directory_path() / "mesk-krita-peer-home",
+        "krita \"$MESK_KRITA_IN\" --export --export-filename \"$MESK_KRITA_OUT\" 2>&1",
+        {{"MESK_KRITA_IN", (dir_ / "resave.kra").string()}, {"MESK_KRITA_OUT", again.string()}});
+    auto back = kra::kra_import::open_kra(again);
+    ASSERT_TRUE(back) << back.error() << log;
+    // Krita keeps none of our attributes; every layer still adjusts, and the
+    // picture is the same.
+    for (const char* name : {"Curves", "Gradient", "HueSat", "BC"})
+        EXPECT_NE(std::ranges::find_if(*back, [&](const Layer& l) { return l.name == name && l.adjustment; }),
+                  back->end())
+            << name;
+    const auto drawn = mesk::composite::composite_layers_parallel(*back, W, H);
+    EXPECT_LE(largest_in(p.ours, std::vector<std::uint8_t>(drawn.begin(), drawn.end()), W, 0, 0, W, H), 2);
+}
+
+}  // namespace
