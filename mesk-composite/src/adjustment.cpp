@@ -141,17 +141,15 @@ std::uint32_t hue_saturation(const adj::HueSaturation& hs, std::uint8_t r8, std:
     // Saturation scales the pixel's own saturation, so a grey stays grey
     // however far it is raised and a faint tint grows gently.
     float s2 = s * (1.0f + sa);
-    float l2 = la >= 0.0f ? l + (1.0f - l) * la : l + l * la;
     s2 = std::min(std::max(s2, 0.0f), 1.0f);
-    l2 = std::min(std::max(l2, 0.0f), 1.0f);
 
     float ro, go, bo;
     if (s2 < 1e-5f) {
-        ro = go = bo = l2;
+        ro = go = bo = l;
     } else {
-        const float c = (1.0f - std::fabs(2.0f * l2 - 1.0f)) * s2;
+        const float c = (1.0f - std::fabs(2.0f * l - 1.0f)) * s2;
         const float x = c * (1.0f - std::fabs(std::fmod(hh / 60.0f, 2.0f) - 1.0f));
-        const float m = l2 - c / 2.0f;
+        const float m = l - c / 2.0f;
         if (hh < 60.0f) ro = c, go = x, bo = 0.0f;
         else if (hh < 120.0f) ro = x, go = c, bo = 0.0f;
         else if (hh < 180.0f) ro = 0.0f, go = c, bo = x;
@@ -162,6 +160,14 @@ std::uint32_t hue_saturation(const adj::HueSaturation& hs, std::uint8_t r8, std:
         go += m;
         bo += m;
     }
+    // Lightness fades the shifted colour towards white or black, keeping its
+    // hue and the balance of its channels. Moving the HSL lightness at a
+    // fixed saturation instead would turn a pale pink darkened into a vivid
+    // red whose red channel never drops.
+    const auto lighten = [la](float v) { return la >= 0.0f ? v + (1.0f - v) * la : v + v * la; };
+    ro = lighten(ro);
+    go = lighten(go);
+    bo = lighten(bo);
     return pack(detail::round_byte(ro * 255.0f), detail::round_byte(go * 255.0f), detail::round_byte(bo * 255.0f));
 }
 

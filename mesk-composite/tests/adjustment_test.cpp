@@ -77,6 +77,15 @@ TEST(AdjustmentMapping, HueSaturation) {
         {{0, 0, 100}, rgb(12, 200, 99), rgb(255, 255, 255)},
         {{0, 0, -100}, rgb(12, 200, 99), rgb(0, 0, 0)},
         {{0, -100, 0}, rgb(255, 0, 0), rgb(128, 128, 128)},
+        // Lightness fades the colour towards black or white and keeps its
+        // hue and the balance of its channels: a pale pink darkens to a
+        // dusky pink, not a vivid red whose red stays full; a dark red lit
+        // up pales rather than glowing. (Krita's Hue/Saturation gives these
+        // same colours.)
+        {{0, 0, -30}, rgb(255, 200, 200), rgb(179, 140, 140)},
+        {{0, 0, -30}, rgb(255, 38, 38), rgb(179, 27, 27)},
+        {{0, 0, 60}, rgb(100, 20, 20), rgb(193, 161, 161)},
+        {{60, -30, 20}, rgb(163, 24, 24), rgb(165, 165, 87)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(map(c.hs, c.in & 0xFF, (c.in >> 8) & 0xFF, c.in >> 16), c.out)

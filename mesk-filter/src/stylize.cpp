@@ -21,12 +21,13 @@ std::size_t at(std::uint32_t x, std::uint32_t y, std::uint32_t w) { return (stat
 // convolve_3x3 with the colour of each neighbour weighted by its alpha: a
 // neighbour lends its own colour as much as it is opaque and otherwise the
 // mean colour of the window's visible pixels, so a flat stroke stays flat
-// and no colour hidden under transparency comes in. Alpha is convolved as it
-// is. A layer without transparency takes the plain convolution.
-// With `keep_alpha` each pixel keeps its own alpha and only the colour is
-// convolved: weights that do not treat all sides alike would otherwise move
-// the layer's outline, eating one side and growing an opaque rim on another.
-void convolve_weighted(Image image, const std::array<float, 9>& weights, bool keep_alpha) {
+// and no colour hidden under transparency comes in. A layer without
+// transparency takes the plain convolution.
+// Each pixel keeps its own alpha and only the colour is convolved: alpha
+// through the same weights would move the layer's outline, eating one side
+// and growing an opaque rim on another, hardening a soft edge and making a
+// faint speck solid.
+void convolve_colour(Image image, const std::array<float, 9>& weights) {
     if (detail::fully_opaque(image.pixels)) {
         image.pixels = convolve_3x3(image.pixels, image.width, image.height, weights);
         return;
@@ -49,9 +50,7 @@ void convolve_weighted(Image image, const std::array<float, 9>& weights, bool ke
             }
             std::uint8_t* o = out.data() + at(x, y, w);
             const std::uint8_t* own = src + at(x, y, w);
-            float a = 0.0f;
-            for (int k = 0; k < 9; ++k) a += static_cast<float>(n[k][3]) * weights[k];
-            o[3] = keep_alpha ? own[3] : detail::to_byte(a);
+            o[3] = own[3];
             for (int c = 0; c < 3; ++c) {
                 if (alpha_sum == 0) {
                     o[c] = own[c];
@@ -74,12 +73,12 @@ void convolve_weighted(Image image, const std::array<float, 9>& weights, bool ke
 
 void emboss(Image image) {
     if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
-    convolve_weighted(image, {-2, -1, 0, -1, 1, 1, 0, 1, 2}, true);
+    convolve_colour(image, {-2, -1, 0, -1, 1, 1, 0, 1, 2});
 }
 
 void sharpen(Image image) {
     if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
-    convolve_weighted(image, {0, -1, 0, -1, 5, -1, 0, -1, 0}, false);
+    convolve_colour(image, {0, -1, 0, -1, 5, -1, 0, -1, 0});
 }
 
 void find_edges(Image image) {

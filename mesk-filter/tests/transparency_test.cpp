@@ -194,3 +194,23 @@ TEST(TransparentLayers, NoFilterMakesTheEmptyPartOfALayerShow) {
                 ASSERT_EQ(img.at(x, y)[3], 0) << what << ": alpha at " << x << "," << y;
     }
 }
+
+// Sharpening reworks the colour where the layer shows and leaves its outline
+// alone: a soft edge stays soft, a faint speck stays faint, and a
+// half-transparent patch gets no opaque rim nor a lighter or darker one.
+TEST(TransparentLayers, SharpeningKeepsEachPixelsAlpha) {
+    for (const Call& c : {Call{"sharpen", Json::object()}, Call{"unsharp_mask", {{"amount", 2}, {"radius", 2}}}}) {
+        TestImage img = stroke_layer({0, 0, 0, 0});
+        img.set(14, 28, {90, 90, 90, 50});
+        for (std::uint32_t y = 18; y < 27; ++y)
+            for (std::uint32_t x = 1; x < 9; ++x) img.set(x, y, {40, 90, 210, 128});
+        const TestImage before = img;
+        seeded(img, c);
+        for (std::uint32_t y = 0; y < H; ++y)
+            for (std::uint32_t x = 0; x < W; ++x)
+                ASSERT_EQ(img.at(x, y)[3], before.at(x, y)[3]) << c.id << ": alpha at " << x << "," << y;
+        for (std::uint32_t y = 18; y < 27; ++y)
+            for (std::uint32_t x = 1; x < 9; ++x)
+                ASSERT_EQ(img.at(x, y), (Rgba{40, 90, 210, 128})) << c.id << ": the patch at " << x << "," << y;
+    }
+}

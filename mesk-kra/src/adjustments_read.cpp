@@ -312,6 +312,12 @@ std::expected<Adjustment, std::string> read_perchannel(const ParamMap& params) {
         if (!pts) return std::unexpected(pts.error());
         tables.push_back(curve_table(*pts));
     }
+    if (*n == 1) {
+        // One curve for every colour channel, as Krita saves a
+        // Brightness/Contrast layer again.
+        std::vector<std::uint8_t> all(tables[0].begin(), tables[0].end());
+        return Adjustment(Curves{all, all, all});
+    }
     std::array<std::uint8_t, 256> identity{};
     for (int i = 0; i < 256; ++i) identity[i] = static_cast<std::uint8_t>(i);
     std::size_t composite = 0, red = 0;

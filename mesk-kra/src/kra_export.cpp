@@ -124,8 +124,13 @@ void plan_clipping(std::span<const Layer* const> layers, std::span<KraLayerNotes
                 continue;
             }
             if (l.clipping_mask && l.adjustment) {
-                // Applied unclipped by both, unless a group of our own would
-                // keep it from what lies below the base.
+                // A filter layer cannot inherit alpha: it carries the base's
+                // alpha in a transparency mask of our own, so Krita adjusts
+                // only where the base shows, as we do. It ends a run written
+                // in a group of its own, which would keep it from the layers
+                // below the base.
+                notes[i].clip_mask = true;
+                notes[i].clip_mask_base = ours;
                 if (wrap) base.reset();
                 continue;
             }
@@ -632,6 +637,20 @@ std::expected<void, std::string> write_archive(
         const Layer& l = *records[p];
         if (l.is_section_divider) continue;
         const std::string base = fmt::format("{}/layers/layer{}", doc, p + 1);
+        if (notes[p].clip_mask) {
+            // The base's own pixels as the compositor reads them, never a copy
+            // changed for writing.
+            const std::string selection = fmt::format("{}/layers/{}.pixelselection", doc, clip_mask_file_name(p));
+            const Layer* clip_base = notes[p].clip_mask_base ? &layers[*notes[p].clip_mask_base] : nullptr;
+            if (clip_base) {
+                w.add_made(selection, [clip_base, width, height]() -> ArchiveWriter::Made {
+                    return write_alpha_mask_tiles(*clip_base, width, height);
+                });
+            } else {
+                w.add(selection, write_whole_selection_tiles(), false);  // no tiles: nothing selected
+            }
+            w.add(selection + ".defaultpixel", std::vector<std::uint8_t>{0}, false);
+        }
         if (configs[p]) {
             w.add(base + ".filterconfig", configs[p]->xml);
             if (l.mask) {
@@ -650,20 +669,6 @@ std::expected<void, std::string> write_archive(
             const std::string selection = fmt::format("{}/layers/{}.pixelselection", doc, mask_file_name(p));
             w.add_made(selection, [&l]() -> ArchiveWriter::Made { return write_mask_tiles(l, *l.mask); });
             w.add(selection + ".defaultpixel", std::vector<std::uint8_t>{l.mask_default_color}, false);
-        }
-        if (notes[p].clip_mask) {
-            // The base's own pixels as the compositor reads them, never a copy
-            // changed for writing.
-            const std::string selection = fmt::format("{}/layers/{}.pixelselection", doc, clip_mask_file_name(p));
-            const Layer* clip_base = notes[p].clip_mask_base ? &layers[*notes[p].clip_mask_base] : nullptr;
-            if (clip_base) {
-                w.add_made(selection, [clip_base, width, height]() -> ArchiveWriter::Made {
-                    return write_alpha_mask_tiles(*clip_base, width, height);
-                });
-            } else {
-                w.add(selection, write_whole_selection_tiles(), false);  // no tiles: nothing selected
-            }
-            w.add(selection + ".defaultpixel", std::vector<std::uint8_t>{0}, false);
         }
         if (l.layer_type == LayerType::Group) continue;
         if (is_shape(l)) {

@@ -247,6 +247,16 @@ TEST(KraAdjustments, PerchannelLayouts) {
     auto six = perchannel({invert, id, id, id, id, id}, "6");
     ASSERT_TRUE(six) << six.error();
     EXPECT_EQ(std::get<Curves>(*six).lut_r[0], 255);
+    // One curve for every colour channel: how Krita saves a Brightness/Contrast
+    // layer again.
+    auto one = perchannel({invert}, "1");
+    ASSERT_TRUE(one) << one.error();
+    const auto& c = std::get<Curves>(*one);
+    for (const auto* lut : {&c.lut_r, &c.lut_g, &c.lut_b}) {
+        ASSERT_EQ(lut->size(), 256u);
+        EXPECT_EQ(lut->front(), 255);
+        EXPECT_EQ(lut->back(), 0);
+    }
     EXPECT_EQ(perchannel({id, id, id, id, id, invert, id, id}, "+8").error(),
               "Unsupported KRA perchannel edit in alpha/HSL virtual channel 5");
     EXPECT_EQ(perchannel({id, id, id, invert}, "4").error(),

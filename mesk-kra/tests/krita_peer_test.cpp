@@ -340,3 +340,159 @@ TEST_F(KritaPeer, DrawsClippingToABaseInheritAlphaCannotShowAsWeDo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of many colours: the hue turns along the rows and the colours
+// darken down the columns, opaque.
+Layer colour_field(std::uint64_t id, std::uint32_t w, std::uint32_t h) {
+    Layer l = filled(id, "Colours", w, h, 0, 0, 0, 0, {});
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const float hue = static_cast<float>(x) / static_cast<float>(w) * 6.0f;
+            const float v = 1.0f - 0.7f * static_cast<float>(y) / static_cast<float>(h - 1);
+            const int sector = static_cast<int>(hue);
+            const float f = hue - static_cast<float>(sector);
+            const float rgb[6][3] = {{1, f, 0}, {1 - f, 1, 0}, {0, 1, f}, {0, 1 - f, 1}, {f, 0, 1}, {1, 0, 1 - f}};
+            std::uint8_t* p = &l.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<std::uint8_t>(std::lround((0.15f + 0.85f * rgb[sector][c]) * v * 255.0f));
+            p[3] = 255;
+        }
+    return l;
+}
+
+std::vector<std::uint8_t> ramp_table(int lo, int hi) {
+    std::vector<std::uint8_t> t(256);
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(lo + (hi - lo) * i / 255);
+    return t;
+}
+
+TEST_F(KritaPeer, DrawsEachKindOfAdjustmentLayerAsWeDo) {
+    // Each kind over a picture of many colours: over everything, clipped to
+    // a square above it, and in a group with that square. Krita drew a
+    // clipped adjustment over the whole canvas, and moved the lightness of
+    // Hue/Saturation otherwise than we did. A gradient map's table is
+    // written as 256 stops that Krita mixes again: up to 2 levels apart.
+    namespace adj = mesk::protocol::adjustment;
+    constexpr std::uint32_t W = 96, H = 32;
+    const struct {
+        const char* name;
+        mesk::protocol::Adjustment adjustment;
+    } kinds[] = {
+        {"curves", adj::Curves{ramp_table(0, 255), ramp_table(40, 200), ramp_table(255, 0)}},
+        {"gradient map", adj::GradientMap{ramp_table(20, 250), ramp_table(0, 120), ramp_table(140, 30)}},
+        {"hue/saturation", adj::HueSaturation{60, -30, 20}},
+        {"brightness/contrast", adj::BrightnessContrast{30, 40}},
+    };
+    for (const auto& k : kinds) {
+        for (const char* where : {"over everything", "clipped to a square", "in a group"}) {
+            SCOPED_TRACE(testing::Message() << k.name << " " << where);
+            std::vector<Layer> layers{colour_field(1, W, H)};
+            Layer adjust = filled(3, "Adjust", W, H, 0, 0, 0, 0, {});
+            adjust.adjustment = k.adjustment;
+            if (std::string_view(where) != "over everything") {
+                Layer square = colour_field(2, W, H);
+                for (std::uint32_t y = 0; y < H; ++y)
+                    for (std::uint32_t x = 0; x < W; ++x)
+                        if (x < 30 || x >= 70 || y < 6 || y >= 26) square.pixels[(y * W + x) * 4 + 3] = 0;
+                layers.push_back(std::move(square));
+            }
+            if (std::string_view(where) == "clipped to a square") adjust.clipping_mask = true;
+            if (std::string_view(where) == "in a group") {
+                Layer group = filled(10, "Group", W, H, 0, 0, 0, 0, {});
+                group.layer_type = LayerType::Group;
+                layers.back().parent_id = 10;
+                adjust.parent_id = 10;
+                layers.push_back(std::move(adjust));
+                layers.push_back(std::move(group));
+            } else {
+                layers.push_back(std::move(adjust));
+            }
+            const auto p = render(layers, W, H, "adjust");
+            ASSERT_EQ(p.krita.size(), p.ours.size()) << p.log;
+            const int worst = largest_in(p.ours, p.krita, W, 0, 0, W, H);
+            std::printf("Krita, %s %s: largest difference %d\n", k.name, where, worst);
+            for (std::size_t i = 0; i < p.ours.size() && worst > 2; i += 4) {
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(p.ours[i + c]) - int(p.krita[i + c])));
+                if (d != worst) continue;
+                const auto& src = layers.front().pixels;
+                std::printf("  at %zu,%zu: source %d %d %d ours %d %d %d krita %d %d %d\n", (i / 4) % W, (i / 4) / W,
+                            src[i], src[i + 1], src[i + 2], p.ours[i], p.ours[i + 1], p.ours[i + 2], p.krita[i],
+                            p.krita[i + 1], p.krita[i + 2]);
+                break;
+            }
+            EXPECT_LE(worst, 2);
+            // Read back by us: the clipped one clipped and without a mask of
+            // its own, drawn as before.
+            auto back = kra::kra_import::open_kra(dir_ / "adjust.kra");
+            ASSERT_TRUE(back) << back.error();
+            const auto again = std::ranges::find_if(*back, [](const Layer& l) { return l.name == "Adjust"; });
+            ASSERT_NE(again, back->end());
+            EXPECT_EQ(again->adjustment, k.adjustment);
+            EXPECT_EQ(again->clipping_mask, std::string_view(where) == "clipped to a square");
+            EXPECT_FALSE(again->mask.has_value());
+            const auto drawn = mesk::composite::composite_layers_parallel(*back, W, H);
+            EXPECT_EQ(largest_in(p.ours, std::vector<std::uint8_t>(drawn.begin(), drawn.end()), W, 0, 0, W, H), 0);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KritaPeer, OpensAdjustmentLayersKritaSavedAgainAndDrawsThemAsBefore) {
+    // Our file with every kind of adjustment layer (one clipped, one at half
+    // opacity, two in a group), saved again by Krita: Krita keeps a
+    // Brightness/Contrast layer as a single curve for all colour channels,
+    // which the file could not be opened with.
+    constexpr std::uint32_t W = 96, H = 32;
+    namespace adj = mesk::protocol::adjustment;
+    std::vector<Layer> layers{colour_field(1, W, H)};
+    Layer square = colour_field(2, W, H);
+    for (std::uint32_t y = 0; y < H; ++y)
+        for (std::uint32_t x = 0; x < W; ++x)
+            if (x < 30 || x >= 70 || y < 6 || y >= 26) square.pixels[(y * W + x) * 4 + 3] = 0;
+    layers.push_back(square);
+    const auto add = [&](std::uint64_t id, const char* name, mesk::protocol::Adjustment a) {
+        Layer l = filled(id, name, W, H, 0, 0, 0, 0, {});
+        l.adjustment = std::move(a);
+        layers.push_back(std::move(l));
+    };
+    add(3, "Curves", adj::Curves{ramp_table(0, 255), ramp_table(40, 200), ramp_table(255, 0)});
+    layers.back().clipping_mask = true;
+    add(4, "Gradient", adj::GradientMap{ramp_table(20, 250), ramp_table(0, 120), ramp_table(140, 30)});
+    layers.back().opacity = 0.5f;
+    add(5, "HueSat", adj::HueSaturation{60, -30, 20});
+    layers.back().parent_id = 10;
+    add(6, "BC", adj::BrightnessContrast{30, 40});
+    layers.back().parent_id = 10;
+    Layer inside = filled(7, "Inside", W, H, 60, 2, 90, 30, {200, 30, 90, 255});
+    inside.parent_id = 10;
+    layers.insert(layers.end() - 2, inside);
+    Layer group = filled(10, "Group", W, H, 0, 0, 0, 0, {});
+    group.layer_type = LayerType::Group;
+    layers.push_back(group);
+    const auto p = render(layers, W, H, "resave");
+    ASSERT_EQ(p.krita.size(), p.ours.size()) << p.log;
+    EXPECT_LE(largest_in(p.ours, p.krita, W, 0, 0, W, H), 2);
+    const fs::path again = dir_ / "saved-by-krita.kra";
+    const std::string log = mesk::testing::krita_detail::run(
+        fs::temp_directory_path() / "mesk-krita-peer-home",
+        "krita \"$MESK_KRITA_IN\" --export --export-filename \"$MESK_KRITA_OUT\" 2>&1",
+        {{"MESK_KRITA_IN", (dir_ / "resave.kra").string()}, {"MESK_KRITA_OUT", again.string()}});
+    auto back = kra::kra_import::open_kra(again);
+    ASSERT_TRUE(back) << back.error() << log;
+    // Krita keeps none of our attributes; every layer still adjusts, and the
+    // picture is the same.
+    for (const char* name : {"Curves", "Gradient", "HueSat", "BC"})
+        EXPECT_NE(std::ranges::find_if(*back, [&](const Layer& l) { return l.name == name && l.adjustment; }),
+                  back->end())
+            << name;
+    const auto drawn = mesk::composite::composite_layers_parallel(*back, W, H);
+    EXPECT_LE(largest_in(p.ours, std::vector<std::uint8_t>(drawn.begin(), drawn.end()), W, 0, 0, W, H), 2);
+}
+
+}  // namespace

@@ -596,8 +596,9 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
     // a text's paragraph carries its justification; a text's engine data
     // carries its writing direction; every layer's version is 70, the least
     // readers take without a warning; the merged picture shades its bevel
-    // against a flat surface, tinting its slopes rather than painting them.
-    EXPECT_EQ(got, (std::vector<std::uint64_t>{16577398767054394302ULL, 8115949599076027169ULL}));
+    // against a flat surface, tinting its slopes rather than painting them,
+    // and its Hue/Saturation layer's lightness fades towards white.
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{16715825908531786712ULL, 8115949599076027169ULL}));
 }
 
 }  // namespace
