@@ -88,6 +88,9 @@ bool leaves_held_document(const App& app, const Message& message) {
 // The commands that may start work that holds the active document: a save,
 // an export, a script, the assistant, a menu command on the document.
 bool may_hold_document(const App& app, const Message& message) {
+    // A finished reply of the assistant runs its tool calls and script as
+    // work on the document it was asked about.
+    if (message.holds<msg::ChatFinished>()) return true;
     const bool starts_work = std::visit(
         [](const auto& group) {
             using G = std::decay_t<decltype(group)>;
