@@ -10,6 +10,7 @@
 #include "../../../mesk-assistant/tests/fake_server.hpp"
 
 #include <mesk/assistant/actions.hpp>
+#include <mesk/assistant/chat_session.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/support/memory.hpp>
 #include <mesk/ui/runtime.hpp>
@@ -552,4 +553,26 @@ TEST(ChatReply, AReplyThatComesMidStrokeEndsTheStrokeFirst) {
     ASSERT_GE(names.size(), 2u);
     EXPECT_TRUE(names[names.size() - 2].starts_with("Brush Stroke")) << names[names.size() - 2];
     EXPECT_EQ(names.back(), "AI Assistant");
+}
+
+// A document that other work holds takes no edits: the reply says that its
+// work did not run there, and the other work ends as it would have.
+TEST(ChatReply, AReplyForADocumentBusyWithOtherWorkSaysSo) {
+    Asked asked;
+    App& app = asked.app;
+    app.update(msg::ChatInputChanged{"draw"});
+    app.update(msg::SendChat{});
+    app.update(msg::SetScriptText{"layer Script\n"});
+    ui::Task script = app.update(msg::RunScript{});
+    ASSERT_TRUE(tasks::active_document_held(app));
+    app.update(msg::ChatStreamText{kLayersAndShapes});
+    test::finish_work(app, app.update(msg::ChatFinished{kLayersAndShapes}));
+    const auto& m = app.ai_chat.messages;
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[1], (ChatMessage{"tool", mesk::assistant::ai_chat::stopped_line("its document was busy with other work"),
+                                 false}));
+    EXPECT_EQ(m[2], (ChatMessage{"assistant", kLayersAndShapes, false}));
+    EXPECT_FALSE(app.ai_chat.is_streaming);
+    test::finish_work(app, std::move(script));
+    EXPECT_EQ(layer_names(app.active_tab()), (std::vector<std::string>{"Background", "Script"}));
 }
