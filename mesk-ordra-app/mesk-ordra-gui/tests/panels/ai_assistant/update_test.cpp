@@ -531,28 +531,42 @@ TEST(ChatReply, AStoppedReplysWorkKeepsNothingAndSaysSo) {
 }
 
 // A reply that comes while the user paints takes the stroke as finished
-// first, as any work on the document does: the stroke is its own step before
-// the reply's, not left half laid by the work that holds the document.
-TEST(ChatReply, AReplyThatComesMidStrokeEndsTheStrokeFirst) {
-    Asked asked;
-    App& app = asked.app;
-    app.update(msg::ChatInputChanged{"draw"});
-    app.update(msg::SendChat{});
-    const auto t0 = std::chrono::steady_clock::now();
-    app.update(msg::CanvasPressed{t0, 100, 300, 0});
-    for (int i = 1; i < 10; ++i) {
-        app.update(msg::CanvasDragged{t0 + i * 10ms, 100.0f + 10.0f * i, 300});
-        app.update(msg::RenderTick{});
+// first when it has work to run, as any work on the document does: the
+// stroke is its own step before the reply's, not left half laid by the work
+// that holds the document. A reply of words alone leaves the stroke going.
+TEST(ChatReply, AReplyWithWorkThatComesMidStrokeEndsTheStrokeFirst) {
+    const struct {
+        std::string reply;
+        bool ends_stroke;
+        std::vector<std::string> layers;
+    } cases[] = {
+        {"```dsl\nlayer Sea\n```", true, {"Background", "Sea"}},
+        {"Sure, here is how.", false, {"Background"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        Asked asked;
+        App& app = asked.app;
+        app.update(msg::ChatInputChanged{"draw"});
+        app.update(msg::SendChat{});
+        const auto t0 = std::chrono::steady_clock::now();
+        app.update(msg::CanvasPressed{t0, 100, 300, 0});
+        for (int i = 1; i < 10; ++i) {
+            app.update(msg::CanvasDragged{t0 + i * 10ms, 100.0f + 10.0f * i, 300});
+            app.update(msg::RenderTick{});
+        }
+        ASSERT_TRUE(app.tool_state.stroke_active);
+        ui::Task work = app.update(msg::ChatFinished{c.reply});
+        EXPECT_EQ(app.tool_state.stroke_active, !c.ends_stroke);
+        test::finish_work(app, std::move(work));
+        EXPECT_EQ(layer_names(app.active_tab()), c.layers);
+        EXPECT_EQ(app.ai_chat.messages.back(), (ChatMessage{"assistant", c.reply, false}));
+        if (!c.ends_stroke) continue;
+        const auto names = app.active_tab().engine.document.history.names();
+        ASSERT_GE(names.size(), 2u);
+        EXPECT_TRUE(names[names.size() - 2].starts_with("Brush Stroke")) << names[names.size() - 2];
+        EXPECT_EQ(names.back(), "AI Assistant");
     }
-    ASSERT_TRUE(app.tool_state.stroke_active);
-    ui::Task work = app.update(msg::ChatFinished{std::string("```dsl\nlayer Sea\n```")});
-    EXPECT_FALSE(app.tool_state.stroke_active);
-    test::finish_work(app, std::move(work));
-    EXPECT_EQ(layer_names(app.active_tab()), (std::vector<std::string>{"Background", "Sea"}));
-    const auto names = app.active_tab().engine.document.history.names();
-    ASSERT_GE(names.size(), 2u);
-    EXPECT_TRUE(names[names.size() - 2].starts_with("Brush Stroke")) << names[names.size() - 2];
-    EXPECT_EQ(names.back(), "AI Assistant");
 }
 
 // A document that other work holds takes no edits: the reply says that its
