@@ -118,8 +118,9 @@ TEST(ChatSession, AReplysWorkStopsAtItsLimitsAndSaysWhy) {
     std::string endless = "```dsl\n";
     for (int i = 0; i < 20000; ++i) endless += "rect 0,0 800,600\n";
     endless += "```";
-    const std::string calls = "```json\n[{\"tool\": \"create_layer\"}, {\"tool\": \"add_text\", \"parameters\": "
-                              "{\"text\": \"Hi\"}}, {\"tool\": \"create_layer\"}]\n```";
+    const std::string calls =
+        "```json\n[{\"tool\": \"create_layer\"}, {\"tool\": \"add_text\", \"parameters\": "
+        "{\"text\": \"Hi\"}}, {\"tool\": \"create_layer\"}]\n```";
     ReplyLimits few_layers;
     few_layers.max_layers = 4;
     ReplyLimits little_memory;

@@ -49,7 +49,10 @@ std::string ollama_line(const std::string& text) {
 // A reply that paints the picture blue: its first piece goes at once, the
 // rest when the test lets it.
 ScriptedReply blue_sky() {
-    ScriptedReply reply{200, "OK", {ollama_line("Here is a blue sky. "), ollama_line("```dsl\nlayer Sky\ncolor #1E3CDC\nrect 0,0 800,600\n```")}};
+    ScriptedReply reply{
+        200,
+        "OK",
+        {ollama_line("Here is a blue sky. "), ollama_line("```dsl\nlayer Sky\ncolor #1E3CDC\nrect 0,0 800,600\n```")}};
     reply.free_pieces = 1;
     return reply;
 }
@@ -61,8 +64,9 @@ void open_panel(Mesk& mesk, const FakeServer& server) {
     const Box right_column{1040, 480, 240, 280};
     mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, before, right_column); }, "the AI panel");
     mesk.click(kMaximise);
-    mesk.wait_picture([](const Picture& p) { return p.count(layout::kCanvasArea, [](Rgb c) { return c == kWhite; }) < 100; },
-                      "the panel over the dock");
+    mesk.wait_picture(
+        [](const Picture& p) { return p.count(layout::kCanvasArea, [](Rgb c) { return c == kWhite; }) < 100; },
+        "the panel over the dock");
     mesk.click(kUrlField);
     mesk.key("a", kControl);
     mesk.type(server.base_url());

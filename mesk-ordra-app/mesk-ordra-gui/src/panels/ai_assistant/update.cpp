@@ -10,9 +10,9 @@
 // limit of what a reply may ask for) keeps nothing of it.
 #include "app/handlers.hpp"
 #include "app/status.hpp"
-#include "layer_ui/layer_ui.hpp"
 #include "document/document_tab.hpp"
 #include "document/scratch_run.hpp"
+#include "layer_ui/layer_ui.hpp"
 #include "messages/chat.hpp"
 #include "panels/ai_assistant/ai_tasks.hpp"
 #include "panels/ai_assistant/reply_work.hpp"

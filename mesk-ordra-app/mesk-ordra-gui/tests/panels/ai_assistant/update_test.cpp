@@ -519,7 +519,8 @@ TEST(ChatReply, AStoppedReplysWorkKeepsNothingAndSaysSo) {
         }
         ASSERT_EQ(m.size(), 3u);
         EXPECT_EQ(m[1].role, "tool");
-        EXPECT_TRUE(m[1].content.starts_with("\xE2\x9D\x8C The reply's tool calls and drawing script were not applied ("))
+        EXPECT_TRUE(
+            m[1].content.starts_with("\xE2\x9D\x8C The reply's tool calls and drawing script were not applied ("))
             << m[1].content;
         EXPECT_NE(m[1].content.find(c.why), std::string::npos) << m[1].content;
         EXPECT_EQ(m[2], (ChatMessage{"assistant", c.reply, false}));
@@ -583,8 +584,9 @@ TEST(ChatReply, AReplyForADocumentBusyWithOtherWorkSaysSo) {
     test::finish_work(app, app.update(msg::ChatFinished{kLayersAndShapes}));
     const auto& m = app.ai_chat.messages;
     ASSERT_EQ(m.size(), 3u);
-    EXPECT_EQ(m[1], (ChatMessage{"tool", mesk::assistant::ai_chat::stopped_line("its document was busy with other work"),
-                                 false}));
+    EXPECT_EQ(
+        m[1],
+        (ChatMessage{"tool", mesk::assistant::ai_chat::stopped_line("its document was busy with other work"), false}));
     EXPECT_EQ(m[2], (ChatMessage{"assistant", kLayersAndShapes, false}));
     EXPECT_FALSE(app.ai_chat.is_streaming);
     test::finish_work(app, std::move(script));
