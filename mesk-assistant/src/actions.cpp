@@ -3,13 +3,17 @@
 #include "mesk/assistant/conversation.hpp"
 #include "mesk/engine_api/batch.hpp"
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/support/memory.hpp"
 #include "mesk/support/number_text.hpp"
+#include "mesk/support/progress.hpp"
 #include "mesk/support/text.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace mesk::assistant::ai_chat {
 
@@ -113,7 +117,55 @@ void add_text(engine_api::Engine& engine, std::string text, std::string font, fl
                              protocol::TextAlignment::Left, protocol::TextOrientation::Horizontal, {});
 }
 
+std::chrono::milliseconds thread_cpu_time() {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return std::chrono::milliseconds(0);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(now.tv_sec) +
+                                                                 std::chrono::nanoseconds(now.tv_nsec));
+}
+
+// "30 seconds", "1 second", "250 milliseconds".
+std::string duration_text(std::chrono::milliseconds time) {
+    const auto ms = time.count();
+    if (ms >= 1000 && ms % 1000 == 0) return fmt::format("{} second{}", ms / 1000, ms == 1000 ? "" : "s");
+    return fmt::format("{} millisecond{}", ms, ms == 1 ? "" : "s");
+}
+
+bool tool_adds_layer(std::string_view tool) {
+    return tool == "create_layer" || tool == "add_layer" || tool == "select_layer" || tool == "add_text";
+}
+
+bool command_adds_layer(const engine_api::EngineCommand& command) {
+    return std::holds_alternative<cmd::AddLayer>(command) || std::holds_alternative<cmd::AddText>(command);
+}
+
 }  // namespace
+
+ReplyGuard::ReplyGuard(const ReplyLimits& limits) : limits_(limits), started_(thread_cpu_time()) {
+    if (limits_.picture_budget == 0) limits_.picture_budget = memory::picture_budget_bytes();
+}
+
+std::optional<std::string> ReplyGuard::before_step(const engine_api::Engine& engine, bool adds_layer) {
+    if (stopped_) return stopped_;
+    if (progress::stop_requested()) {
+        stopped_ = std::string(progress::kStoppedText);
+    } else if (thread_cpu_time() - started_ >= limits_.max_time) {
+        stopped_ = fmt::format("its work ran past the {} it may take", duration_text(limits_.max_time));
+    } else if (adds_layer) {
+        if (engine.document.layers.size() + 1 > limits_.max_layers) {
+            stopped_ = fmt::format("a new layer would pass the {} layers a document may get from the assistant",
+                                   limits_.max_layers);
+        } else {
+            // Each new layer, and the copy its undo step keeps.
+            const std::uint64_t layers = 2 * (layers_added_ + 1);
+            memory::Budget budget(limits_.picture_budget);
+            if (auto room = budget.charge_layers(layers, engine.document.width, engine.document.height); !room)
+                stopped_ = room.error();
+            else ++layers_added_;
+        }
+    }
+    return stopped_;
+}
 
 ToolResult execute_tool_call(engine_api::Engine& engine, std::string_view tool, const json& params) {
     const auto w = engine.document.width;
@@ -191,12 +243,13 @@ ToolResult execute_tool_call(engine_api::Engine& engine, std::string_view tool, 
     return {false, "Unknown tool: " + std::string(tool)};
 }
 
-std::vector<std::string> run_tool_calls(std::string_view reply, engine_api::Engine& engine) {
+std::vector<std::string> run_tool_calls(std::string_view reply, engine_api::Engine& engine, ReplyGuard* guard) {
     if (reply.size() > kMaxReplyBytes) return {std::string(kToolPayloadRejected)};
     std::vector<std::string> lines;
     int calls = 0;
     auto run_one = [&](const json& obj) {
         const std::string tool = obj["tool"].get<std::string>();
+        if (guard && guard->before_step(engine, tool_adds_layer(tool))) return;
         const json params = obj.contains("parameters") ? obj["parameters"] : json(nullptr);
         auto r = execute_tool_call(engine, tool, params);
         lines.push_back(r.ok ? "\xF0\x9F\x94\xA7 " + tool + ": " + r.text
@@ -206,6 +259,7 @@ std::vector<std::string> run_tool_calls(std::string_view reply, engine_api::Engi
     auto is_call = [](const json& v) { return v.is_object() && v.contains("tool") && v["tool"].is_string(); };
     std::size_t pos = 0;
     for (;;) {
+        if (guard && guard->stopped()) return lines;
         const auto open = reply.find("```json", pos);
         if (open == std::string_view::npos) break;
         const auto start = open + 7;
@@ -216,6 +270,7 @@ std::vector<std::string> run_tool_calls(std::string_view reply, engine_api::Engi
         if (value.is_discarded()) continue;
         if (value.is_array()) {
             for (const auto& el : value) {
+                if (guard && guard->stopped()) return lines;
                 if (calls > kMaxToolCalls - 1) {
                     lines.push_back("Tool payload stopped at the 64-call safety limit");
                     return lines;
@@ -361,6 +416,15 @@ void execute_action(engine_api::Engine& engine, const engine_api::EngineCommand&
             }
         },
         static_cast<const engine_api::EngineCommand::variant&>(command));
+}
+
+void run_action_script(engine_api::Engine& engine, std::string_view script, ReplyGuard* guard) {
+    const auto commands = parse_action_script(script, engine);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (guard && guard->before_step(engine, command_adds_layer(commands[i]))) return;
+        progress::report(i, commands.size());
+        execute_action(engine, commands[i]);
+    }
 }
 
 }  // namespace mesk::assistant::ai_chat

@@ -97,9 +97,13 @@ std::optional<std::string> ReplyReader::handle_line(std::string_view line, const
     json value;
     if (line.starts_with("data: ")) {
         std::string_view payload = mesk::text::trim(line.substr(6));
-        if (payload == "[DONE]") return std::nullopt;
+        if (payload == "[DONE]") {
+            read_json_ = true;
+            return std::nullopt;
+        }
         value = json::parse(payload, nullptr, false);
         if (value.is_discarded()) return std::nullopt;
+        read_json_ = true;
         if (auto error = reported_error(value)) return error;
         const json* delta = nullptr;
         if (const json* choices = member(value, "choices"); choices && choices->is_array() && !choices->empty())
@@ -117,7 +121,15 @@ std::optional<std::string> ReplyReader::handle_line(std::string_view line, const
         }
     } else {
         value = json::parse(line, nullptr, false);
-        if (value.is_discarded()) return std::nullopt;
+        if (value.is_discarded()) {
+            // Event names, ids and comments of an event stream are no sign of
+            // a foreign answer.
+            if (!line.starts_with("event:") && !line.starts_with("id:") && !line.starts_with("retry:") &&
+                !line.starts_with(":") && !line.starts_with("data:"))
+                foreign_lines_ = true;
+            return std::nullopt;
+        }
+        read_json_ = true;
         if (auto error = reported_error(value)) return error;
         if (const json* message = member(value, "message")) {
             if (const json* th = string_member(*message, "thinking")) send(ChatReasoning{th->get<std::string>()});
@@ -235,6 +247,7 @@ ChatResult stream_chat_response(AiProvider provider, std::string_view base, std:
         return {false, "HTTP " + http::status_text(status) + ": " + body};
     }
     if (auto err = reader.finish(events)) return {false, *err};
+    if (reader.reply().empty() && reader.understood_nothing()) return {false, std::string(kNotAChatReply)};
     return {true, reader.reply()};
 }
 

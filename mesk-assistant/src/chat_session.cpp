@@ -3,7 +3,11 @@
 #include "mesk/assistant/actions.hpp"
 #include "mesk/engine_api/batch.hpp"
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/support/progress.hpp"
 #include "mesk/support/text.hpp"
+
+#include <new>
+#include <stdexcept>
 
 namespace mesk::assistant::ai_chat {
 
@@ -24,33 +28,68 @@ std::optional<ChatRequest> on_send(AiChatState& state, std::string_view context)
 void on_content_piece(AiChatState& state, std::string_view text) { state.streaming_content += text; }
 void on_reasoning_piece(AiChatState& state, std::string_view text) { state.streaming_reasoning += text; }
 
-FinishedWork on_finished(AiChatState& state, const ChatDone& result, engine_api::Engine* engine) {
-    state.is_streaming = false;
-    if (!result.ok) {
-        state.messages.push_back({"assistant", "\xE2\x9D\x8C Connection Error: " + result.text, false});
-        return {};
-    }
-    FinishedWork work;
-    if (engine) {
-        auto lines = run_tool_calls(result.text, *engine);
+bool reply_has_work(std::string_view reply) {
+    return reply.find("```json") != std::string_view::npos || extract_dsl_block(reply).has_value();
+}
+
+ReplyRun run_reply(std::string_view reply, engine_api::Engine& engine, const ReplyLimits& limits) {
+    ReplyRun run;
+    try {
+        ReplyGuard guard(limits);
+        run.lines = run_tool_calls(reply, engine, &guard);
         // Every line but the refusal of an oversized reply stands for a call that ran.
-        work.tool_calls = !lines.empty() && lines.front() != kToolPayloadRejected;
-        for (auto& line : lines) state.messages.push_back({"tool", std::move(line), false});
-        if (auto script = extract_dsl_block(result.text)) {
-            for (const auto& command : parse_action_script(*script, *engine)) execute_action(*engine, command);
-            state.messages.push_back({"tool", std::string(kActionScriptNotice), false});
-            work.action_script = true;
+        run.work.tool_calls = !run.lines.empty() && run.lines.front() != kToolPayloadRejected;
+        if (auto script = extract_dsl_block(reply); script && !guard.stopped()) {
+            run_action_script(engine, *script, &guard);
+            run.work.action_script = true;
         }
-    } else if (result.text.find("```json") != std::string::npos || extract_dsl_block(result.text)) {
-        state.messages.push_back({"tool", std::string(kDocumentClosedNotice), false});
+        run.stopped = guard.stopped();
+    } catch (const std::bad_alloc&) {
+        run.stopped = "there was not enough memory for its next step";
+    } catch (const std::length_error&) {
+        run.stopped = "there was not enough memory for its next step";
     }
-    state.messages.push_back({"assistant", result.text, false});
+    if (run.stopped) {
+        run.lines.clear();
+        run.work = {};
+    }
+    return run;
+}
+
+std::string stopped_line(std::string_view why) {
+    const std::string reason = why == progress::kStoppedText ? std::string("they were stopped") : std::string(why);
+    return "\xE2\x9D\x8C The reply's tool calls and drawing script were not applied (" + reason +
+           "); the document is as it was.";
+}
+
+void store_reply(AiChatState& state, std::string reply, const ReplyRun& run) {
+    state.is_streaming = false;
+    if (run.stopped) {
+        state.messages.push_back({"tool", stopped_line(*run.stopped), false});
+    } else {
+        for (const auto& line : run.lines) state.messages.push_back({"tool", line, false});
+        if (run.work.action_script) state.messages.push_back({"tool", std::string(kActionScriptNotice), false});
+    }
+    state.messages.push_back({"assistant", std::move(reply), false});
     if (!state.streaming_reasoning.empty()) {
         state.messages.push_back({"assistant", std::move(state.streaming_reasoning), true});
         state.streaming_reasoning.clear();
     }
     state.streaming_content.clear();
-    return work;
+}
+
+FinishedWork on_finished(AiChatState& state, const ChatDone& result, engine_api::Engine* engine,
+                         const ReplyLimits& limits) {
+    state.is_streaming = false;
+    if (!result.ok) {
+        state.messages.push_back({"assistant", "\xE2\x9D\x8C Connection Error: " + result.text, false});
+        return {};
+    }
+    ReplyRun run;
+    if (engine) run = run_reply(result.text, *engine, limits);
+    else if (reply_has_work(result.text)) run.lines.emplace_back(kDocumentClosedNotice);
+    store_reply(state, result.text, run);
+    return run.work;
 }
 
 void on_cancel(AiChatState& state) {

@@ -385,3 +385,33 @@ TEST(ChatProtocol, ALineOfCountlessValuesIsRefusedAsItArrives) {
     EXPECT_FALSE(text.feed(words, c.sink()).has_value());
     EXPECT_EQ(text.reply().size(), std::size_t{3} << 20);
 }
+
+TEST(ChatProtocol, AnAnswerInNoDialectEndsWithAMessage) {
+    // A web page or plain text where a chat stream belongs (a wrong address,
+    // another kind of server) is said to be so, not taken for an empty reply.
+    const std::vector<std::string> foreign = {
+        "<!DOCTYPE html>\n<html><body><h1>It works!</h1></body></html>\n",
+        "Hello from the proxy",
+    };
+    for (const auto& body : foreign) {
+        FakeServer server({200, "OK", {body}});
+        Collected c;
+        auto r = stream_chat_response(AiProvider::Ollama, server.base_url(), "m", kMessages, c.sink(), quick());
+        EXPECT_FALSE(r.ok) << body;
+        EXPECT_EQ(r.text, kNotAChatReply) << body;
+    }
+    // A stream of the dialects with no text in it is an empty reply, and a
+    // stray foreign line among readable ones is only skipped.
+    const std::vector<std::pair<std::string, std::string>> readable = {
+        {": keep-alive\nevent: message_stop\ndata: {\"type\":\"message_stop\"}\n", ""},
+        {"{\"done\":true}\n", ""},
+        {"garbage\n{\"message\":{\"content\":\"Hi\"}}\n", "Hi"},
+    };
+    for (const auto& [body, reply] : readable) {
+        FakeServer server({200, "OK", {body}});
+        Collected c;
+        auto r = stream_chat_response(AiProvider::Ollama, server.base_url(), "m", kMessages, c.sink(), quick());
+        EXPECT_TRUE(r.ok) << body << r.text;
+        EXPECT_EQ(r.text, reply) << body;
+    }
+}

@@ -2,6 +2,9 @@
 #include "mesk/assistant/chat_session.hpp"
 
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/support/progress.hpp"
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +107,73 @@ TEST(ChatSession, CancelClearAndProvider) {
     EXPECT_EQ(s.server_url, "https://api.anthropic.com");
     on_set_provider(s, "claude");
     EXPECT_EQ(s.provider, AiProvider::Claude);
+}
+
+// A reply is a remote model's word: the work it asks for is bounded, and a
+// run that meets a bound keeps nothing of what it did and says why.
+TEST(ChatSession, AReplysWorkStopsAtItsLimitsAndSaysWhy) {
+    std::string many_layers = "```dsl\n";
+    for (int i = 0; i < 6; ++i) many_layers += "layer L" + std::to_string(i) + "\n";
+    many_layers += "```";
+    std::string endless = "```dsl\n";
+    for (int i = 0; i < 20000; ++i) endless += "rect 0,0 800,600\n";
+    endless += "```";
+    const std::string calls =
+        "```json\n[{\"tool\": \"create_layer\"}, {\"tool\": \"add_text\", \"parameters\": "
+        "{\"text\": \"Hi\"}}, {\"tool\": \"create_layer\"}]\n```";
+    ReplyLimits few_layers;
+    few_layers.max_layers = 4;
+    ReplyLimits little_memory;
+    little_memory.picture_budget = 5 * 100 * 100 * 4;  // two new layers with their undo copies
+    ReplyLimits short_time;
+    short_time.max_time = std::chrono::milliseconds(1);
+    const struct {
+        const char* name;
+        std::string reply;
+        ReplyLimits limits;
+        std::string why;
+    } cases[] = {
+        {"layers", many_layers, few_layers, "a new layer would pass the 4 layers"},
+        {"tool layers", calls, little_memory, "memory"},
+        {"time", endless, short_time, "its work ran past the 1 millisecond it may take"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto engine = *mesk::engine_api::Engine::create("Chat", 100, 100, true);
+        const ReplyRun run = run_reply(c.reply, engine, c.limits);
+        ASSERT_TRUE(run.stopped);
+        EXPECT_NE(run.stopped->find(c.why), std::string::npos) << *run.stopped;
+        EXPECT_TRUE(run.lines.empty());
+        EXPECT_FALSE(run.work.changed_document());
+
+        AiChatState s = ai_assistant_defaults();
+        s.is_streaming = true;
+        on_content_piece(s, c.reply);
+        store_reply(s, c.reply, run);
+        ASSERT_EQ(s.messages.size(), 2u);
+        EXPECT_EQ(s.messages[0], (ChatMessage{"tool", stopped_line(*run.stopped), false}));
+        EXPECT_TRUE(s.messages[0].content.ends_with("the document is as it was.")) << s.messages[0].content;
+        EXPECT_EQ(s.messages[1], (ChatMessage{"assistant", c.reply, false}));
+        EXPECT_FALSE(s.is_streaming);
+    }
+
+    // Within the limits the same replies run whole.
+    auto engine = *mesk::engine_api::Engine::create("Chat", 100, 100, true);
+    const ReplyRun whole = run_reply(many_layers, engine);
+    EXPECT_FALSE(whole.stopped);
+    EXPECT_TRUE(whole.work.action_script);
+    EXPECT_EQ(engine.document.layers.size(), 7u);
+}
+
+TEST(ChatSession, AStopAskedForEndsTheReplysWork) {
+    auto engine = *mesk::engine_api::Engine::create("Chat", 100, 100, true);
+    mesk::progress::Control control;
+    mesk::progress::Scope scope(control);
+    control.request_stop();
+    const ReplyRun run = run_reply("```dsl\nlayer A\n```", engine);
+    ASSERT_TRUE(run.stopped);
+    EXPECT_EQ(stopped_line(*run.stopped),
+              "\xE2\x9D\x8C The reply's tool calls and drawing script were not applied (they were stopped); the "
+              "document is as it was.");
+    EXPECT_EQ(engine.document.layers.size(), 1u);
 }

@@ -74,6 +74,9 @@ public:
     std::optional<std::string> finish(const EventSink& emit);
     const std::string& reply() const { return reply_; }
     bool sink_closed() const { return sink_closed_; }
+    // Lines came and none of them was JSON or an event-stream field: the
+    // server speaks something else (a web page, plain text).
+    bool understood_nothing() const { return foreign_lines_ && !read_json_; }
 
 private:
     std::optional<std::string> handle_line(std::string_view line, const EventSink& emit);
@@ -94,7 +97,13 @@ private:
     std::size_t read_bytes_ = 0;
     std::size_t max_;
     bool sink_closed_ = false;
+    bool read_json_ = false;
+    bool foreign_lines_ = false;
 };
+
+// The error of a reply whose lines were none of the three dialects'.
+inline constexpr std::string_view kNotAChatReply =
+    "The server's answer is not a chat reply; check the server address and the provider";
 
 // Sends one request and streams its reply into `events`; returns the result.
 // `abort` (may be null) stops the exchange from another thread.

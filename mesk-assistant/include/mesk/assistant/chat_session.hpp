@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mesk/assistant/actions.hpp"
 #include "mesk/assistant/chat_protocol.hpp"
 #include "mesk/assistant/conversation.hpp"
 
@@ -37,11 +38,34 @@ struct FinishedWork {
     bool changed_document() const { return tool_calls || action_script; }
 };
 
+// Whether the reply holds tool calls or an action script to run.
+bool reply_has_work(std::string_view reply);
+
+// What running a reply's tool calls and action script did: the lines for the
+// conversation, or why the work stopped before its end. A stopped run's
+// changes are not to be kept: the caller runs it on a copy of the document
+// and drops the copy.
+struct ReplyRun {
+    std::vector<std::string> lines;
+    FinishedWork work;
+    std::optional<std::string> stopped;
+};
+// Runs on any thread, on an engine it alone uses; never throws.
+ReplyRun run_reply(std::string_view reply, engine_api::Engine& engine, const ReplyLimits& limits = {});
+
+// Stores a finished reply after the lines of what running it did: the tool
+// lines and the script's notice, or the one line saying why nothing of it
+// was kept. Then the reasoning received with it.
+void store_reply(AiChatState& state, std::string reply, const ReplyRun& run);
+// The one line of a run that stopped.
+std::string stopped_line(std::string_view why);
+
 // Runs the reply's tool calls and action script on `engine` and stores the
 // reply; says which of the two ran. Without an engine (the document the
 // request was sent for is gone) nothing runs, and a reply that holds tool
 // calls or an action script gets a tool line saying so.
-FinishedWork on_finished(AiChatState& state, const ChatDone& result, engine_api::Engine* engine);
+FinishedWork on_finished(AiChatState& state, const ChatDone& result, engine_api::Engine* engine,
+                         const ReplyLimits& limits = {});
 // Keeps the partial reply; the caller stops its stream.
 void on_cancel(AiChatState& state);
 // Empties the conversation; the caller stops its stream, so no reply of the

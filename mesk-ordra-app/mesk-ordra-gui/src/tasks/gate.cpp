@@ -8,6 +8,7 @@
 #include "messages/message.hpp"
 #include "tasks/run.hpp"
 
+#include <mesk/assistant/chat_session.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>
 
@@ -88,6 +89,10 @@ bool leaves_held_document(const App& app, const Message& message) {
 // The commands that may start work that holds the active document: a save,
 // an export, a script, the assistant, a menu command on the document.
 bool may_hold_document(const App& app, const Message& message) {
+    // A finished reply of the assistant that holds tool calls or a script
+    // runs them as work on the document it was asked about.
+    if (const auto* finished = message.get_if<msg::ChatFinished>())
+        return finished->result && assistant::ai_chat::reply_has_work(*finished->result);
     const bool starts_work = std::visit(
         [](const auto& group) {
             using G = std::decay_t<decltype(group)>;

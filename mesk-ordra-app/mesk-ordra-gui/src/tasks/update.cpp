@@ -8,6 +8,7 @@
 #include "messages/files.hpp"
 #include "messages/tasks.hpp"
 #include "messages/window.hpp"
+#include "panels/ai_assistant/reply_work.hpp"
 #include "tasks/run.hpp"
 
 #include <mesk/support/progress.hpp>
@@ -33,6 +34,7 @@ ui::Task tasks_message(App& app, msg::CancelTask& m) {
         if (!shown) return app.finish_update();
         id = shown->id;
     }
+    panels::ai_assistant::reply_work_cancelling(app, id);
     if (tasks::cancel(app, id)) show_status(app, "Cancelling…", 5s, false);
     return app.finish_update();
 }

@@ -4,19 +4,24 @@
 // A reply runs on the document it was asked about (found by its serial when it
 // finishes), as one step of its history, and refreshes it whenever a tool
 // call or an action script ran; when that document was closed meanwhile
-// nothing runs.
+// nothing runs. The tool calls and action script run as long work on a copy
+// of the document, which takes no edits meanwhile: the window stays
+// answering, Cancel stops the work, and a run that stops (Cancel, or a
+// limit of what a reply may ask for) keeps nothing of it.
 #include "app/handlers.hpp"
 #include "app/status.hpp"
-#include "layer_ui/layer_ui.hpp"
 #include "document/document_tab.hpp"
 #include "document/scratch_run.hpp"
+#include "layer_ui/layer_ui.hpp"
 #include "messages/chat.hpp"
 #include "panels/ai_assistant/ai_tasks.hpp"
+#include "panels/ai_assistant/reply_work.hpp"
 #include "panels/ai_assistant/view.hpp"
 #include "settings/app_settings.hpp"
 #include "tasks/run.hpp"
 
 #include <mesk/assistant/chat_session.hpp>
+#include <mesk/support/progress.hpp>
 
 #include <fmt/format.h>
 
@@ -42,9 +47,81 @@ std::string active_canvas_context(const App& app) {
     return ai_chat::canvas_context(doc.width, doc.height, layers);
 }
 
-void stop_request(App& app) {
+constexpr std::string_view kReplyWorkLabel = "Applying the assistant's reply";
+
+// The long work of the finished reply the chat waits for, if it runs. While
+// it runs, the request's document stays noted and its stop flag is the
+// work's own: a Cancel or Clear takes it, and the work's result, finding
+// the chat no longer holding it, is dropped.
+const RunningTask* reply_work(const App& app) {
+    if (!app.ai_chat.is_streaming || !app.ai_chat_document) return nullptr;
+    const RunningTask* task = tasks::task_of_document(app, *app.ai_chat_document);
+    return task && task->label == kReplyWorkLabel && !task->cancelled ? task : nullptr;
+}
+
+// What the chat says when a reply's work could not start or was stopped.
+ai_chat::ReplyRun not_applied(std::string why) {
+    ai_chat::ReplyRun run;
+    run.stopped = std::move(why);
+    return run;
+}
+
+// Stops the running request, or the work of its finished reply; true when
+// that work was running: the reply then stays whole, with word that nothing
+// of its work was kept.
+bool stop_request(App& app) {
+    bool stopped_work = false;
+    if (const RunningTask* work = reply_work(app)) {
+        tasks::cancel(app, work->id);
+        ai_chat::store_reply(app.ai_chat, app.ai_chat.streaming_content,
+                             not_applied(std::string(progress::kStoppedText)));
+        stopped_work = true;
+    }
     if (auto flag = std::exchange(app.ai_chat_abort, nullptr)) flag->store(true);
     app.ai_chat_document.reset();
+    return stopped_work;
+}
+
+// Puts the work of a finished reply in: the document takes the copy's
+// layers as one step when the work ran to its end, and the chat the reply
+// with what its work did. Nothing when the chat no longer waits for it.
+ui::Task reply_work_done(App& app, const std::shared_ptr<std::atomic<bool>>& waiting, std::uint64_t serial,
+                         engine_api::Engine& work_on, std::string reply, const ai_chat::ReplyRun& run) {
+    if (!app.ai_chat.is_streaming || app.ai_chat_abort != waiting) return app.finish_update();
+    app.ai_chat_abort.reset();
+    app.ai_chat_document.reset();
+    DocumentTab* tab = app.document_by_serial(serial);
+    if (tab && !run.stopped && run.work.changed_document()) take_scratch_result(*tab, work_on, "AI Assistant");
+    ai_chat::store_reply(app.ai_chat, std::move(reply), tab ? run : not_applied("its document was closed"));
+    return app.finish_update();
+}
+
+// Runs the reply's tool calls and action script on a copy of the document
+// as long work; the reply is stored when it ends.
+ui::Task start_reply_work(App& app, DocumentTab& tab, std::string reply) {
+    auto copy = scratch_copy(tab);
+    if (!copy) {
+        ai_chat::store_reply(app.ai_chat, std::move(reply), not_applied(copy.error()));
+        return app.finish_update();
+    }
+    auto work_on = std::make_shared<engine_api::Engine>(std::move(*copy));
+    ai_chat::ReplyLimits limits;
+    limits.max_time = std::chrono::seconds(app.settings.script_time_limit);
+    const std::uint64_t serial = tab.serial;
+    auto waiting = std::make_shared<std::atomic<bool>>(false);
+    app.ai_chat_abort = waiting;
+    app.ai_chat_document = serial;
+    tasks::TaskSpec spec{TaskKind::Filter, std::string(kReplyWorkLabel), serial, true};
+    return tasks::start(app, std::move(spec), [work_on, reply = std::move(reply), limits, serial, waiting] {
+        auto run = std::make_shared<ai_chat::ReplyRun>(ai_chat::run_reply(reply, *work_on, limits));
+        if (!run->stopped && progress::stop_requested()) run->stopped = std::string(progress::kStoppedText);
+        // Also after a Cancel: the chat then hears that nothing was kept.
+        auto done = tasks::done([work_on, run, serial, waiting, reply](App& a) {
+            return reply_work_done(a, waiting, serial, *work_on, reply, *run);
+        });
+        done->applies_after_stop = true;
+        return done;
+    });
 }
 
 ui::Task chat(App& app, msg::ChatInputChanged& m) {
@@ -145,29 +222,27 @@ ui::Task chat(App& app, msg::ChatFinished& m) {
     // Cancel and Clear stop the request first; an end that still arrives
     // belongs to no conversation.
     if (!app.ai_chat.is_streaming) return app.finish_update();
+    // A reply whose work runs already is not finished again.
+    if (reply_work(app)) return app.finish_update();
     const std::optional<std::uint64_t> identity = std::exchange(app.ai_chat_document, std::nullopt);
     app.ai_chat_abort.reset();
     DocumentTab* tab = identity ? app.document_by_serial(*identity) : &app.active_tab();
-    // A document that long work holds takes no edits: the reply's actions
-    // find no document, as for one that closed.
-    if (tab && tasks::document_held(app, tab->serial)) tab = nullptr;
     const assistant::ChatDone done = m.result ? assistant::ChatDone{true, std::move(*m.result)}
                                               : assistant::ChatDone{false, std::move(m.result.error())};
-    // The reply's calls and script work on a copy that comes back as one
-    // step: one undo takes the whole reply back.
-    std::optional<engine_api::Engine> scratch;
-    if (tab && done.ok) {
-        if (auto copy = scratch_copy(*tab)) scratch = std::move(*copy);
-        else show_status(app, "The assistant's reply could not be applied: " + copy.error(), std::chrono::seconds(6), true);
+    if (!tab || !done.ok || !ai_chat::reply_has_work(done.text)) {
+        ai_chat::on_finished(app.ai_chat, done, nullptr);
+        return app.finish_update();
     }
-    const auto work = ai_chat::on_finished(app.ai_chat, done, scratch ? &*scratch : nullptr);
-    if (scratch && work.changed_document()) take_scratch_result(*tab, *scratch, "AI Assistant");
-    return app.finish_update();
+    // A document that long work holds takes no edits.
+    if (tasks::document_held(app, tab->serial)) {
+        ai_chat::store_reply(app.ai_chat, done.text, not_applied("its document was busy with other work"));
+        return app.finish_update();
+    }
+    return start_reply_work(app, *tab, done.text);
 }
 
 ui::Task chat(App& app, msg::StopChat&) {
-    stop_request(app);
-    ai_chat::on_cancel(app.ai_chat);
+    if (!stop_request(app)) ai_chat::on_cancel(app.ai_chat);
     return app.finish_update();
 }
 
@@ -188,4 +263,9 @@ ui::Task handle(App& app, group::Chat& m) {
 }
 
 }  // namespace handlers
+
+void panels::ai_assistant::reply_work_cancelling(App& app, std::uint64_t id) {
+    if (const RunningTask* work = handlers::reply_work(app); work && work->id == id) handlers::stop_request(app);
+}
+
 }  // namespace mesk::ordra_gui

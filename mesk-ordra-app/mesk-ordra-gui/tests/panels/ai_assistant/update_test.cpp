@@ -1,18 +1,25 @@
 // The chat tab's messages through App::update, with requests to a scripted
 // server on the loopback interface run by a headless runtime.
+#include "document_state.hpp"
+#include "finish_work.hpp"
 #include "headless_window.hpp"
 #include "test_support.hpp"
+
+#include "tasks/run.hpp"
 
 #include "../../../mesk-assistant/tests/fake_server.hpp"
 
 #include <mesk/assistant/actions.hpp>
+#include <mesk/assistant/chat_session.hpp>
 #include <mesk/support/log.hpp>
+#include <mesk/support/memory.hpp>
 #include <mesk/ui/runtime.hpp>
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 using namespace mesk::ordra_gui;
@@ -302,8 +309,8 @@ TEST(ChatReply, ToolCallsAloneRefreshAndMarkTheDocument) {
     App app = test::boot();
     app.update(msg::ChatInputChanged{"add a layer"});
     app.update(msg::SendChat{});
-    app.update(msg::ChatFinished{std::string(
-        "```json\n{\"tool\": \"create_layer\", \"parameters\": {\"name\": \"Only\"}}\n```")});
+    test::finish_work(app, app.update(msg::ChatFinished{std::string(
+                               "```json\n{\"tool\": \"create_layer\", \"parameters\": {\"name\": \"Only\"}}\n```")}));
     const DocumentTab& tab = app.active_tab();
     EXPECT_TRUE(tab.unsaved());
     ASSERT_EQ(tab.layer_rows.size(), 2u);  // the layer panel's rows were rebuilt
@@ -333,7 +340,7 @@ TEST(ChatReply, RunsOnTheDocumentItWasAskedAboutOrNowhere) {
     app.update(msg::ChatInputChanged{"go"});
     app.update(msg::SendChat{});
     app.active_document = 1;
-    app.update(msg::ChatFinished{reply});
+    test::finish_work(app, app.update(msg::ChatFinished{reply}));
     EXPECT_EQ(app.documents[0].engine.document.layers.back().name, "Asked");
     EXPECT_TRUE(app.documents[0].unsaved());
     EXPECT_EQ(app.documents[0].layer_rows.size(), 2u);
@@ -407,4 +414,181 @@ TEST(ChatReply, FieldsTabsAndTheImageServerTab) {
     app.update(msg::ToggleChatCanvasContext{false});
     EXPECT_TRUE(app.ai_chat.show_reasoning);
     EXPECT_FALSE(app.ai_chat.canvas_context);
+}
+
+namespace {
+
+// A booted application whose question has been sent; `reply` is what the
+// server answered, and the returned task is what ChatFinished handed on.
+struct Asked {
+    App app = test::boot();
+    ui::Task finished(const std::string& reply) {
+        app.update(msg::ChatInputChanged{"draw"});
+        app.update(msg::SendChat{});
+        app.update(msg::ChatStreamText{reply});
+        return app.update(msg::ChatFinished{reply});
+    }
+};
+
+const std::string kLayersAndShapes =
+    "Two layers.\n```json\n{\"tool\": \"create_layer\", \"parameters\": {\"name\": \"Sky\"}}\n```\n"
+    "```dsl\nlayer Sea\nrect 0,0 400,300\n```";
+
+}  // namespace
+
+// The reply's tool calls and script may take long: they run off the window's
+// thread on a copy, the document takes no edits meanwhile, and the chat
+// waits with Send off until the work has ended as one step.
+TEST(ChatReply, AReplysWorkRunsOffTheWindowsThreadAsOneStep) {
+    Asked asked;
+    App& app = asked.app;
+    ui::Task work = asked.finished(kLayersAndShapes);
+    ASSERT_TRUE(test::holds_work(work));
+    EXPECT_TRUE(tasks::active_document_held(app));
+    EXPECT_TRUE(app.ai_chat.is_streaming);
+    EXPECT_EQ(layer_names(app.active_tab()), std::vector<std::string>{"Background"});
+    app.update(msg::ChatInputChanged{"next"});
+    app.update(msg::SendChat{});  // refused until the work has ended
+    EXPECT_EQ(app.ai_chat.messages.size(), 1u);
+
+    test::finish_work(app, std::move(work));
+    EXPECT_TRUE(app.running_tasks.empty());
+    EXPECT_FALSE(app.ai_chat.is_streaming);
+    EXPECT_EQ(layer_names(app.active_tab()), (std::vector<std::string>{"Background", "Sky", "Sea"}));
+    const auto& m = app.ai_chat.messages;
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_TRUE(m[1].content.starts_with("\xF0\x9F\x94\xA7 create_layer: Created layer 'Sky'")) << m[1].content;
+    EXPECT_EQ(m[2].content, std::string(mesk::assistant::ai_chat::kActionScriptNotice));
+    EXPECT_EQ(m[3], (ChatMessage{"assistant", kLayersAndShapes, false}));
+    EXPECT_TRUE(app.active_tab().unsaved());
+    app.update(msg::Undo{});
+    EXPECT_EQ(layer_names(app.active_tab()), std::vector<std::string>{"Background"});
+    EXPECT_FALSE(app.active_tab().unsaved());
+}
+
+// However the work ends early, the document is exactly as it was, and the
+// chat keeps the reply with a line saying its work was not kept.
+TEST(ChatReply, AStoppedReplysWorkKeepsNothingAndSaysSo) {
+    std::string endless = "```dsl\n";
+    for (int i = 0; i < 5000; ++i) endless += "rect 0,0 800,600\n";
+    endless += "```";
+    std::string many_layers = "```dsl\n";
+    for (int i = 0; i < 60; ++i) many_layers += "layer L" + std::to_string(i) + "\n";
+    many_layers += "```";
+    const struct {
+        const char* name;
+        std::string reply;
+        std::function<void(App&)> meanwhile;  // while the work is under way
+        std::function<void(App&)> before;     // before the reply comes
+        std::string why;                      // in the line, or nothing when the chat was cleared
+    } cases[] = {
+        {"Cancel in the chat", kLayersAndShapes, [](App& a) { a.update(msg::StopChat{}); }, nullptr,
+         "they were stopped"},
+        {"Cancel of the running work", kLayersAndShapes, [](App& a) { a.update(msg::CancelTask{}); }, nullptr,
+         "they were stopped"},
+        {"Clear", kLayersAndShapes, [](App& a) { a.update(msg::NewChat{}); }, nullptr, ""},
+        {"a script that would run for ever", endless, nullptr, [](App& a) { a.settings.script_time_limit = 1; },
+         "its work ran past the 1 second it may take"},
+        {"more layers than memory holds", many_layers, nullptr,
+         [](App&) {
+             auto& account = mesk::memory::Account::process();
+             account.set_limit(mesk::memory::resident_bytes() + 16 * 1024 * 1024);
+         },
+         "memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asked asked;
+        App& app = asked.app;
+        const test::DocumentState before = test::state_of(app.active_tab());
+        if (c.before) c.before(app);
+        ui::Task work = asked.finished(c.reply);
+        if (c.meanwhile) c.meanwhile(app);
+        test::finish_work(app, std::move(work));
+        mesk::memory::Account::process().set_limit(0);
+        EXPECT_TRUE(app.running_tasks.empty());
+        EXPECT_FALSE(tasks::active_document_held(app));
+        EXPECT_EQ(layer_names(app.active_tab()), std::vector<std::string>{"Background"});
+        EXPECT_TRUE(test::state_of(app.active_tab()) == before);
+        EXPECT_FALSE(app.active_tab().unsaved());
+        EXPECT_FALSE(app.ai_chat.is_streaming);
+        const auto& m = app.ai_chat.messages;
+        if (c.why.empty()) {
+            EXPECT_TRUE(m.empty());
+            continue;
+        }
+        ASSERT_EQ(m.size(), 3u);
+        EXPECT_EQ(m[1].role, "tool");
+        EXPECT_TRUE(
+            m[1].content.starts_with("\xE2\x9D\x8C The reply's tool calls and drawing script were not applied ("))
+            << m[1].content;
+        EXPECT_NE(m[1].content.find(c.why), std::string::npos) << m[1].content;
+        EXPECT_EQ(m[2], (ChatMessage{"assistant", c.reply, false}));
+        // The chat takes the next question.
+        app.update(msg::ChatInputChanged{"again"});
+        app.update(msg::SendChat{});
+        EXPECT_TRUE(app.ai_chat.is_streaming);
+    }
+}
+
+// A reply that comes while the user paints takes the stroke as finished
+// first when it has work to run, as any work on the document does: the
+// stroke is its own step before the reply's, not left half laid by the work
+// that holds the document. A reply of words alone leaves the stroke going.
+TEST(ChatReply, AReplyWithWorkThatComesMidStrokeEndsTheStrokeFirst) {
+    const struct {
+        std::string reply;
+        bool ends_stroke;
+        std::vector<std::string> layers;
+    } cases[] = {
+        {"```dsl\nlayer Sea\n```", true, {"Background", "Sea"}},
+        {"Sure, here is how.", false, {"Background"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        Asked asked;
+        App& app = asked.app;
+        app.update(msg::ChatInputChanged{"draw"});
+        app.update(msg::SendChat{});
+        const auto t0 = std::chrono::steady_clock::now();
+        app.update(msg::CanvasPressed{t0, 100, 300, 0});
+        for (int i = 1; i < 10; ++i) {
+            app.update(msg::CanvasDragged{t0 + i * 10ms, 100.0f + 10.0f * i, 300});
+            app.update(msg::RenderTick{});
+        }
+        ASSERT_TRUE(app.tool_state.stroke_active);
+        ui::Task work = app.update(msg::ChatFinished{c.reply});
+        EXPECT_EQ(app.tool_state.stroke_active, !c.ends_stroke);
+        test::finish_work(app, std::move(work));
+        EXPECT_EQ(layer_names(app.active_tab()), c.layers);
+        EXPECT_EQ(app.ai_chat.messages.back(), (ChatMessage{"assistant", c.reply, false}));
+        if (!c.ends_stroke) continue;
+        const auto names = app.active_tab().engine.document.history.names();
+        ASSERT_GE(names.size(), 2u);
+        EXPECT_TRUE(names[names.size() - 2].starts_with("Brush Stroke")) << names[names.size() - 2];
+        EXPECT_EQ(names.back(), "AI Assistant");
+    }
+}
+
+// A document that other work holds takes no edits: the reply says that its
+// work did not run there, and the other work ends as it would have.
+TEST(ChatReply, AReplyForADocumentBusyWithOtherWorkSaysSo) {
+    Asked asked;
+    App& app = asked.app;
+    app.update(msg::ChatInputChanged{"draw"});
+    app.update(msg::SendChat{});
+    app.update(msg::SetScriptText{"layer Script\n"});
+    ui::Task script = app.update(msg::RunScript{});
+    ASSERT_TRUE(tasks::active_document_held(app));
+    app.update(msg::ChatStreamText{kLayersAndShapes});
+    test::finish_work(app, app.update(msg::ChatFinished{kLayersAndShapes}));
+    const auto& m = app.ai_chat.messages;
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(
+        m[1],
+        (ChatMessage{"tool", mesk::assistant::ai_chat::stopped_line("its document was busy with other work"), false}));
+    EXPECT_EQ(m[2], (ChatMessage{"assistant", kLayersAndShapes, false}));
+    EXPECT_FALSE(app.ai_chat.is_streaming);
+    test::finish_work(app, std::move(script));
+    EXPECT_EQ(layer_names(app.active_tab()), (std::vector<std::string>{"Background", "Script"}));
 }
