@@ -1,0 +1,26 @@
+; GIMP 2.10: gimp -i -b "$(cat make_gimp_mask_outside.scm) (make \"OUT.psd\")" -b '(gimp-quit 0)'
+; A 16 x 12 canvas: a light backdrop, a red layer reaching above and right of
+; the canvas and a blue one reaching left and below it, each with a white mask
+; holding one black block; the masks cover the layers' own rectangles.
+(define (masked img name w h x y colour bx by)
+  (let ((l (car (gimp-layer-new img w h RGBA-IMAGE name 100 LAYER-MODE-NORMAL))))
+    (gimp-image-insert-layer img l 0 -1)
+    (gimp-context-set-foreground colour)
+    (gimp-drawable-fill l FILL-FOREGROUND)
+    (gimp-layer-set-offsets l x y)
+    (let ((m (car (gimp-layer-create-mask l ADD-MASK-WHITE))))
+      (gimp-layer-add-mask l m)
+      (gimp-image-select-rectangle img CHANNEL-OP-REPLACE bx by 3 3)
+      (gimp-context-set-foreground '(0 0 0))
+      (gimp-drawable-edit-fill m FILL-FOREGROUND)
+      (gimp-selection-none img))))
+(define (make out)
+  (let* ((img (car (gimp-image-new 16 12 RGB)))
+         (bg (car (gimp-layer-new img 16 12 RGBA-IMAGE "Backdrop" 100 LAYER-MODE-NORMAL))))
+    (gimp-image-insert-layer img bg 0 0)
+    (gimp-context-set-foreground '(200 220 240))
+    (gimp-drawable-fill bg FILL-FOREGROUND)
+    (masked img "Above right" 12 8 8 -4 '(255 40 20) 10 1)
+    (masked img "Left below" 10 8 -4 6 '(20 60 255) 2 7)
+    (file-psd-save RUN-NONINTERACTIVE img bg out out 1 0)
+    (gimp-image-delete img)))
