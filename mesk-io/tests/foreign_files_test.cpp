@@ -144,7 +144,8 @@ TEST(ForeignFile, TiffFloatAndSixteenBitSamplesUseTheCommonConversions) {
     auto f = decode_picture(tiff_file(32, SAMPLEFORMAT_IEEEFP, 3, PHOTOMETRIC_RGB, rgb, sizeof rgb, 1), ImageFormat::Tiff);
     ASSERT_TRUE(f) << f.error().text;
     EXPECT_EQ(f->pixels, (std::vector<std::uint8_t>{188, 0, 255, 255}));  // linear 0.5 is sRGB 188
-    const std::uint16_t half_rgb[] = {0x3800, 0xB266, 0x4200};  // 0.5, -0.2, 3.0 as half floats
+    // The same samples as half floats.
+    const std::uint16_t half_rgb[] = {0x3800, 0xB266, 0x4200};
     auto h = decode_picture(tiff_file(16, SAMPLEFORMAT_IEEEFP, 3, PHOTOMETRIC_RGB, half_rgb, sizeof half_rgb, 1),
                             ImageFormat::Tiff);
     ASSERT_TRUE(h) << h.error().text;
