@@ -863,6 +863,27 @@ TEST_F(KraFiles, TransparencyMasksWrittenByThePeerMatchItsMergedImage) {
     EXPECT_LE(worst, 2);
 }
 
+TEST_F(KraFiles, ALayerInKritasGreyColourSpaceOpensWithItsPixels) {
+    // One layer of a colour document converted to grey with alpha, stored
+    // with two bytes a pixel.
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "krita_gray_layer.kra";
+    auto doc = kra::kra_import::open_kra_document(path);
+    ASSERT_TRUE(doc) << doc.error();
+    EXPECT_TRUE(doc->warnings.empty());
+    ASSERT_EQ(doc->layers.size(), 3u);
+    const auto& grey = doc->layers[1];
+    ASSERT_EQ(grey.name, "Above right");
+    const std::uint32_t red = grey.get_pixel(9, 0);  // a grey of the red it was
+    EXPECT_EQ(red >> 24, 255u);
+    EXPECT_EQ(red & 0xFF, (red >> 8) & 0xFF);
+    EXPECT_EQ(red & 0xFF, (red >> 16) & 0xFF);
+    EXPECT_GT(red & 0xFF, 0u);
+    EXPECT_EQ(grey.get_pixel(9, 8) >> 24, 0u);  // below it: transparent
+    const auto ours = mesk::composite::composite_layers_parallel(doc->layers, 16, 12);
+    const auto [worst, share] = worst_difference(ours, merged_image_of(path));
+    EXPECT_LE(worst, 1) << share;
+}
+
 TEST_F(KraFiles, MasksRoundTripAndAreStoredAsTheFormatKeepsThem) {
     Layer bg = paint(1, "bg", 8, 4, 0xFF204060u);
     Layer top = paint(2, "top", 8, 4, 0xFF0000FFu);
