@@ -882,6 +882,17 @@ TEST_F(KraFiles, ALayerInKritasGreyColourSpaceOpensWithItsPixels) {
     const auto ours = mesk::composite::composite_layers_parallel(doc->layers, 16, 12);
     const auto [worst, share] = worst_difference(ours, merged_image_of(path));
     EXPECT_LE(worst, 1) << share;
+
+    // Sixteen-bit grey has four bytes a pixel, as 8-bit colour does: the
+    // layer opens empty and says why instead of showing its bytes as colour.
+    auto deep = kra::kra_import::open_kra_document(fs::path(MESK_TEST_DATA_DIR) / "krita_gray16_layer.kra");
+    ASSERT_TRUE(deep) << deep.error();
+    ASSERT_EQ(deep->layers.size(), 3u);
+    EXPECT_EQ(deep->layers[1].name, "Above right");
+    EXPECT_EQ(deep->layers[1].get_pixel(9, 0), 0u);
+    ASSERT_EQ(deep->warnings.size(), 1u);
+    EXPECT_NE(deep->warnings[0].find("'Above right'"), std::string::npos) << deep->warnings[0];
+    EXPECT_NE(deep->warnings[0].find("GRAYAU16"), std::string::npos) << deep->warnings[0];
 }
 
 TEST_F(KraFiles, MasksRoundTripAndAreStoredAsTheFormatKeepsThem) {
