@@ -1,7 +1,9 @@
 ; GIMP 2.10: gimp -i -b "$(cat make_gimp_mask_outside.scm) (make \"OUT.psd\")" -b '(gimp-quit 0)'
 ; A 16 x 12 canvas: a light backdrop, a red layer reaching above and right of
 ; the canvas and a blue one reaching left and below it, each with a white mask
-; holding one black block; the masks cover the layers' own rectangles.
+; holding one black block; the masks cover the layers' own rectangles. Above
+; them a group whose one layer reaches above and left of the canvas, with a
+; group mask over the group's rectangle holding one black block.
 (define (masked img name w h x y colour bx by)
   (let ((l (car (gimp-layer-new img w h RGBA-IMAGE name 100 LAYER-MODE-NORMAL))))
     (gimp-image-insert-layer img l 0 -1)
@@ -22,5 +24,19 @@
     (gimp-drawable-fill bg FILL-FOREGROUND)
     (masked img "Above right" 12 8 8 -4 '(255 40 20) 10 1)
     (masked img "Left below" 10 8 -4 6 '(20 60 255) 2 7)
+    (let ((grp (car (gimp-layer-group-new img)))
+          (in (car (gimp-layer-new img 8 6 RGBA-IMAGE "In group" 100 LAYER-MODE-NORMAL))))
+      (gimp-item-set-name grp "Group")
+      (gimp-image-insert-layer img grp 0 -1)
+      (gimp-image-insert-layer img in grp -1)
+      (gimp-context-set-foreground '(40 200 60))
+      (gimp-drawable-fill in FILL-FOREGROUND)
+      (gimp-layer-set-offsets in -3 -2)
+      (let ((m (car (gimp-layer-create-mask grp ADD-MASK-WHITE))))
+        (gimp-layer-add-mask grp m)
+        (gimp-image-select-rectangle img CHANNEL-OP-REPLACE 1 1 2 2)
+        (gimp-context-set-foreground '(0 0 0))
+        (gimp-drawable-edit-fill m FILL-FOREGROUND)
+        (gimp-selection-none img)))
     (file-psd-save RUN-NONINTERACTIVE img bg out out 1 0)
     (gimp-image-delete img)))
