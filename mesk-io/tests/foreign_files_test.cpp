@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fixture{"linear.hdr", ImageFormat::Hdr, R::Opaque, 10},
         Fixture{"linear.exr", ImageFormat::OpenExr, R::Opaque, 1},
         Fixture{"linear_float.tif", ImageFormat::Tiff, R::Opaque, 1},
+        // GIMP at half-float linear precision: 16-bit float samples.
+        Fixture{"half_linear_gimp.tif", ImageFormat::Tiff, R::Exact, 1},
         // Lossy with half-resolution chroma: the writing program's own
         // decoding lies up to 30 levels off the source as well.
         Fixture{"ref.avif", ImageFormat::Avif, R::Opaque, 30},
@@ -142,6 +144,12 @@ TEST(ForeignFile, TiffFloatAndSixteenBitSamplesUseTheCommonConversions) {
     auto f = decode_picture(tiff_file(32, SAMPLEFORMAT_IEEEFP, 3, PHOTOMETRIC_RGB, rgb, sizeof rgb, 1), ImageFormat::Tiff);
     ASSERT_TRUE(f) << f.error().text;
     EXPECT_EQ(f->pixels, (std::vector<std::uint8_t>{188, 0, 255, 255}));  // linear 0.5 is sRGB 188
+    // The same samples as half floats.
+    const std::uint16_t half_rgb[] = {0x3800, 0xB266, 0x4200};
+    auto h = decode_picture(tiff_file(16, SAMPLEFORMAT_IEEEFP, 3, PHOTOMETRIC_RGB, half_rgb, sizeof half_rgb, 1),
+                            ImageFormat::Tiff);
+    ASSERT_TRUE(h) << h.error().text;
+    EXPECT_EQ(h->pixels, f->pixels);
 
     const std::uint16_t grey[] = {65535, 128, 129};
     auto g = decode_picture(tiff_file(16, SAMPLEFORMAT_UINT, 1, PHOTOMETRIC_MINISBLACK, grey, sizeof grey, 3),

@@ -166,6 +166,14 @@ const std::string* find_entry(const KraImportContext& ctx, std::string_view suff
     return ctx.archive->find_suffix(suffix, "/layers/");
 }
 
+// Whether a paint layer's tiles are in a colour space the tile reader
+// decodes: 8- or 16-bit RGB and 8-bit grey with alpha. A node naming none is
+// read by its tiles' pixel size.
+bool tiles_colour_space_readable(std::string_view space) {
+    return space.empty() || space == "RGBA" || space == "RGB" || space == "RGBA16" || space == "RGB16" ||
+           space == "GRAYA";
+}
+
 // The text of a layer's pixels that do not fit the budget.
 std::string pixels_of(const KraImportContext& ctx, std::string_view name) {
     return fmt::format("The pixels of layer '{}' on a {} × {} canvas", name, ctx.canvas_width, ctx.canvas_height);
@@ -327,6 +335,10 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
             }
         }
     } else if (bytes->size() >= 4 && std::equal(bytes->begin(), bytes->begin() + 4, "VERS")) {
+        // Krita converts single layers to other colour spaces; tiles of one
+        // this reader cannot decode would come out as noise.
+        if (!tiles_colour_space_readable(node.color_space))
+            return damaged("VERS tile parse", fmt::format("its colour space {} cannot be read", node.color_space));
         const auto default_pixel = read_default_pixel(*ctx.archive, node.filename);
         // Past the budget the whole open is refused: not a damaged layer.
         if (auto c = book_tiles(ctx, *bytes, node.x, node.y, default_pixel, pixels_of(ctx, node.name)); !c)
@@ -470,6 +482,7 @@ std::expected<Walk, std::string> walk_document(std::string_view doc) {
             else if (n == "filename") { node.filename = attr_value(a); has_filename = true; }
             else if (n == "compositeop") node.composite_op = attr_value(a);
             else if (n == "filtername") node.filter_name = attr_value(a);
+            else if (n == "colorspacename") node.color_space = attr_value(a);
             else if (n == "layerstyle") {
                 std::string v = attr_value(a);
                 const auto b = v.find_first_not_of("{}");

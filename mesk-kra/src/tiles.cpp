@@ -168,7 +168,11 @@ std::expected<TileHeader, std::string> read_header(std::span<const std::uint8_t>
     return h;
 }
 
-bool tiles_placeable(const TileHeader& h) { return h.pixel_size == 1 || h.pixel_size == 4 || h.pixel_size == 8; }
+// Two bytes a pixel are Krita's 8-bit grey with alpha (a layer converted to
+// grey inside a colour document): planes grey, alpha.
+bool tiles_placeable(const TileHeader& h) {
+    return h.pixel_size == 1 || h.pixel_size == 2 || h.pixel_size == 4 || h.pixel_size == 8;
+}
 
 // Whether the default pixel writes anything: zero is what fresh pages hold
 // already, and writing it would make every page of an empty layer.
@@ -182,6 +186,8 @@ namespace kra_import {
 
 std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8_t> b) {
     if (b.size() == 1) return b[0];  // a mask or selection: one byte a pixel
+    if (b.size() == 2)               // grey and alpha
+        return static_cast<std::uint32_t>(b[0]) * 0x010101u | (static_cast<std::uint32_t>(b[1]) << 24);
     if (b.size() == 4)
         return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
                (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
@@ -303,6 +309,10 @@ std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uin
                     const std::uint64_t idx = Y * width + X;
                     if (pixel_size == 1) {
                         out[idx] = planes[k];
+                    } else if (pixel_size == 2) {
+                        std::uint8_t* px = out.data() + idx * 4;
+                        px[0] = px[1] = px[2] = planes[k];
+                        px[3] = planes[tp + k];
                     } else if (pixel_size == 4) {
                         std::uint8_t* px = out.data() + idx * 4;
                         px[0] = planes[2 * tp + k];

@@ -863,6 +863,38 @@ TEST_F(KraFiles, TransparencyMasksWrittenByThePeerMatchItsMergedImage) {
     EXPECT_LE(worst, 2);
 }
 
+TEST_F(KraFiles, ALayerInKritasGreyColourSpaceOpensWithItsPixels) {
+    // One layer of a colour document converted to grey with alpha, stored
+    // with two bytes a pixel.
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "krita_gray_layer.kra";
+    auto doc = kra::kra_import::open_kra_document(path);
+    ASSERT_TRUE(doc) << doc.error();
+    EXPECT_TRUE(doc->warnings.empty());
+    ASSERT_EQ(doc->layers.size(), 3u);
+    const auto& grey = doc->layers[1];
+    ASSERT_EQ(grey.name, "Above right");
+    const std::uint32_t red = grey.get_pixel(9, 0);  // a grey of the red it was
+    EXPECT_EQ(red >> 24, 255u);
+    EXPECT_EQ(red & 0xFF, (red >> 8) & 0xFF);
+    EXPECT_EQ(red & 0xFF, (red >> 16) & 0xFF);
+    EXPECT_GT(red & 0xFF, 0u);
+    EXPECT_EQ(grey.get_pixel(9, 8) >> 24, 0u);  // below it: transparent
+    const auto ours = mesk::composite::composite_layers_parallel(doc->layers, 16, 12);
+    const auto [worst, share] = worst_difference(ours, merged_image_of(path));
+    EXPECT_LE(worst, 1) << share;
+
+    // Sixteen-bit grey has four bytes a pixel, as 8-bit colour does: the
+    // layer opens empty and says why instead of showing its bytes as colour.
+    auto deep = kra::kra_import::open_kra_document(fs::path(MESK_TEST_DATA_DIR) / "krita_gray16_layer.kra");
+    ASSERT_TRUE(deep) << deep.error();
+    ASSERT_EQ(deep->layers.size(), 3u);
+    EXPECT_EQ(deep->layers[1].name, "Above right");
+    EXPECT_EQ(deep->layers[1].get_pixel(9, 0), 0u);
+    ASSERT_EQ(deep->warnings.size(), 1u);
+    EXPECT_NE(deep->warnings[0].find("'Above right'"), std::string::npos) << deep->warnings[0];
+    EXPECT_NE(deep->warnings[0].find("GRAYAU16"), std::string::npos) << deep->warnings[0];
+}
+
 TEST_F(KraFiles, MasksRoundTripAndAreStoredAsTheFormatKeepsThem) {
     Layer bg = paint(1, "bg", 8, 4, 0xFF204060u);
     Layer top = paint(2, "top", 8, 4, 0xFF0000FFu);

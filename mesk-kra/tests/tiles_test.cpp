@@ -250,11 +250,11 @@ TEST(KraTiles, DeltaCodedPlanesAndSixteenBitTiles) {
     auto r8 = kra_import::read_tiled_layer(f8, 1, 1, 0, 0, std::nullopt);
     EXPECT_EQ(px(*r8, 1, 0, 0), (std::array<std::uint8_t, 4>{0x06, 0x04, 0x02, 0x08}));
 
-    // Pixel size 2: decoded but never placed.
+    // Pixel size 2: grey and alpha; the default pixel fills the rest.
     Bytes f2 = header(2, 1, 1);
-    add_record(f2, 0, 0, Bytes{1, 2});
-    auto r2 = kra_import::read_tiled_layer(f2, 1, 1, 0, 0, std::nullopt);
-    EXPECT_EQ(*r2, Bytes(4, 0));
+    add_record(f2, 0, 0, Bytes{90, 200});
+    auto r2 = kra_import::read_tiled_layer(f2, 2, 1, 0, 0, kra_import::default_pixel_from_bytes(Bytes{7, 30}));
+    EXPECT_EQ(*r2, (Bytes{90, 90, 90, 200, 7, 7, 7, 30}));
 }
 
 TEST(KraTiles, DefaultPixelBytesAndHostileSizes) {

@@ -57,6 +57,39 @@ void apply_mesk_block(const std::vector<std::uint8_t>& b, std::uint32_t W, std::
     layer.impasto_altitude = f32(46);
 }
 
+// A layer moved partly off the canvas keeps a mask over its whole rectangle,
+// whose top or left edge may then lie above or left of the canvas; the
+// document applies masks whose rectangle starts on the canvas. The mask is
+// cut to the canvas: outside it nothing is drawn anyway, and where the stored
+// rows run short the default colour stands, as it would have.
+void fit_mask_to_canvas(Layer& layer, std::uint32_t W, std::uint32_t H) {
+    if (!layer.mask || !layer.mask_bounds) return;
+    const protocol::MaskBounds b = *layer.mask_bounds;
+    if (b.top >= 0 && b.left >= 0 && b.bottom <= static_cast<std::int64_t>(H) &&
+        b.right <= static_cast<std::int64_t>(W))
+        return;
+    const std::int64_t bw = std::max<std::int64_t>(0, static_cast<std::int64_t>(b.right) - b.left);
+    const std::int64_t x0 = std::max<std::int64_t>(b.left, 0), x1 = std::min<std::int64_t>(b.right, W);
+    const std::int64_t y0 = std::max<std::int64_t>(b.top, 0), y1 = std::min<std::int64_t>(b.bottom, H);
+    if (x0 >= x1 || y0 >= y1) {
+        layer.mask = PixelBytes{};
+        layer.mask_bounds = protocol::MaskBounds{};
+        return;
+    }
+    const PixelBytes& m = *layer.mask;
+    PixelBytes cut(static_cast<std::size_t>((x1 - x0) * (y1 - y0)), layer.mask_default_color);
+    std::size_t at = 0;
+    for (std::int64_t y = y0; y < y1; ++y) {
+        for (std::int64_t x = x0; x < x1; ++x, ++at) {
+            const auto i = static_cast<std::uint64_t>((y - b.top) * bw + (x - b.left));
+            if (i < m.size()) cut[at] = m[i];
+        }
+    }
+    layer.mask = std::move(cut);
+    layer.mask_bounds = protocol::MaskBounds{static_cast<std::int32_t>(y0), static_cast<std::int32_t>(x0),
+                                             static_cast<std::int32_t>(y1), static_cast<std::int32_t>(x1)};
+}
+
 // A vector mask is drawn into the layer mask: alone it becomes the mask, over
 // a pixel mask the two multiply, as both limit the layer.
 void apply_vector_mask(const SequentialLayer& rec, std::uint32_t W, std::uint32_t H, Layer& layer) {
@@ -347,6 +380,7 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
             l.mask = rec.mask;
             l.mask_bounds = rec.mask_bounds;
             l.mask_default_color = rec.mask_default_color;
+            fit_mask_to_canvas(l, W, H);
             apply_vector_mask(rec, W, H, l);
             if (rec.section_blend_key) {
                 const auto& k = *rec.section_blend_key;
@@ -411,6 +445,7 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
             l.mask = rec.mask;
             l.mask_bounds = rec.mask_bounds;
             l.mask_default_color = rec.mask_default_color;
+            fit_mask_to_canvas(l, W, H);
             apply_vector_mask(rec, W, H, l);
             l.curve_points = rec.curve_points;
             l.fill_opacity = rec.fill_opacity;

@@ -273,6 +273,28 @@ TEST(PsdFiles, MasksOfEveryKindMatchThePeersRendering) {
     }
 }
 
+TEST(PsdFiles, MasksOfLayersReachingPastTheCanvasEdgesMatchThePeersRendering) {
+    // GIMP writes each mask over its layer's rectangle: one reaches above the
+    // canvas, one left of it. Each hides a 3 x 3 block and nothing else; so
+    // does a group's mask over a group reaching past both edges.
+    const auto d = difference(composite_of("gimp_mask_outside.psd"), peer_png("gimp_mask_outside_psdtools.png"));
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(d.max[c], 0) << "channel " << c;
+    auto r = import_psd(fixture("gimp_mask_outside.psd"));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->layers.size(), 5u);
+    const auto& above = r->layers[1];
+    ASSERT_TRUE(above.mask && above.mask_bounds);
+    EXPECT_EQ(*above.mask_bounds, (protocol::MaskBounds{0, 8, 4, 16}));
+    EXPECT_EQ(above.mask->size(), 4u * 8u);
+    const auto& left = r->layers[2];
+    ASSERT_TRUE(left.mask && left.mask_bounds);
+    EXPECT_EQ(*left.mask_bounds, (protocol::MaskBounds{6, 0, 12, 6}));
+    const auto& group = r->layers[4];
+    ASSERT_EQ(group.layer_type, LayerType::Group);
+    ASSERT_TRUE(group.mask && group.mask_bounds);
+    EXPECT_EQ(*group.mask_bounds, (protocol::MaskBounds{0, 0, 4, 5}));
+}
+
 TEST(PsdFiles, AnEmptyMaskWithDefaultBlackHidesTheLayer) {
     auto r = import_psd(fixture("ag_hide_all.psd"));
     ASSERT_TRUE(r) << r.error();

@@ -1,7 +1,8 @@
 // TIFF through libtiff over memory. Strip-organised grey and RGB pictures of
-// 8, 16 or 32-bit float samples are read directly, so 16-bit and float samples
-// get the common conversions; every other layout (tiles, palettes, CMYK,
+// 8, 16, 16-bit float or 32-bit float samples are read directly, so 16-bit and
+// float samples get the common conversions; every other layout (tiles, palettes, CMYK,
 // YCbCr, bilevel) goes through libtiff's own 8-bit RGBA reader.
+#include <half.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -149,7 +150,18 @@ DecodeResult read_direct(TIFF* tif, MemFile& file, std::uint32_t w, std::uint32_
             std::uint8_t* d = dst + static_cast<std::size_t>(x) * out_channels * out_sample;
             if (is_float) {
                 float v[4];
-                std::memcpy(v, src, sizeof(float) * (colour + (has_alpha ? 1 : 0)));
+                const int stored = colour + (has_alpha ? 1 : 0);
+                if (bps == 32) {
+                    std::memcpy(v, src, sizeof(float) * stored);
+                } else {
+                    for (int c = 0; c < stored; ++c) {
+                        std::uint16_t bits;
+                        std::memcpy(&bits, src + 2 * c, 2);
+                        Imath::half h;
+                        h.setBits(bits);
+                        v[c] = static_cast<float>(h);
+                    }
+                }
                 float px[4] = {v[0], grey ? v[0] : v[1], grey ? v[0] : v[2], has_alpha ? v[colour] : 1.0f};
                 if (white_is_zero) px[0] = px[1] = px[2] = 1.0f - v[0];
                 std::memcpy(d, px, out_channels * sizeof(float));
@@ -324,7 +336,7 @@ DecodeResult decode_tiff(Bytes data) {
     const int colour = grey ? 1 : cmyk ? 4 : 3;
     const bool has_alpha = extra_count > 0 && extra && spp > colour;
     const bool associated = has_alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
-    const bool is_float = format == SAMPLEFORMAT_IEEEFP && bps == 32;
+    const bool is_float = format == SAMPLEFORMAT_IEEEFP && (bps == 32 || bps == 16);
     const bool integer = format == SAMPLEFORMAT_UINT && (bps == 8 || bps == 16);
     const bool direct = !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG && spp >= colour &&
                         (((grey || rgb) && (is_float || integer)) || (cmyk && integer));

@@ -193,3 +193,10 @@ gimp-console-2.10 -i -b "(let* ((img (car (gimp-file-load RUN-NONINTERACTIVE \"$
 rm -f palette_ramp.png
 $IM ref.pam -crop 4x8+0+0 +repage -type PaletteAlpha palette_alpha4.tif
 for f in palette_alpha_gimp.tif palette_alpha4.tif; do $IM "$f" "${f%.tif}_decoded.pam"; done
+# The reference at GIMP 2.10's half-float linear precision, written as TIFF:
+# 16-bit floating-point samples in linear light with unassociated alpha.
+$IM ref.pam PNG32:half_src.png
+gimp-console-2.10 -i -b "(let* ((img (car (gimp-file-load RUN-NONINTERACTIVE \"$PWD/half_src.png\" \"h\"))) \
+  (lay (car (gimp-image-get-active-drawable img)))) (gimp-image-convert-precision img PRECISION-HALF-LINEAR) \
+  (file-tiff-save RUN-NONINTERACTIVE img lay \"$PWD/half_linear_gimp.tif\" \"h\" 1) (gimp-quit 0))"
+rm -f half_src.png

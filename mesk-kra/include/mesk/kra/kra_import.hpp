@@ -29,6 +29,7 @@ struct KraLayerNode {
     std::string composite_op = "normal";
     std::string layer_style;
     std::string filter_name;
+    std::string color_space;  // "colorspacename"; empty when the node names none
     std::optional<std::string> parent_filename;
     float opacity = 1.0f;
     std::int32_t x = 0;

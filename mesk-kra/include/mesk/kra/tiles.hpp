@@ -39,7 +39,7 @@ std::optional<std::uint64_t> tiled_layer_bytes(std::span<const std::uint8_t> dat
                                                std::optional<std::uint32_t> default_pixel);
 
 // The default pixel stored beside a tile file: the first entry whose name ends
-// with name + ".defaultpixel", 4 or 8 bytes long.
+// with name + ".defaultpixel", 1, 2, 4 or 8 bytes long.
 std::optional<std::uint32_t> read_default_pixel(ZipReader& archive, std::string_view name);
 // The same from the entry's bytes.
 std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8_t> bytes);
