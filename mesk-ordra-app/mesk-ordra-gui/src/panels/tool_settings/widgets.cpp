@@ -8,6 +8,7 @@
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/mouse_area.hpp>
+#include <mesk/ui/shrink_responsive.hpp>
 #include <mesk/ui/slider.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
@@ -51,28 +52,60 @@ ui::Element settings_section_header(std::string_view title, const ThemePalette& 
     return ui::container(
                ui::row(
                    ui::text("■").size(8.0f).color(palette.accent),
-                   ui::text(std::string(title)).size(metrics.panel_text_size).font(metrics.font).color(palette.text))
-                   .spacing(6.0f)
+                   // A word wider than a narrow pane breaks rather than run past the box.
+                   ui::text(std::string(title))
+                       .size(metrics.panel_text_size)
+                       .font(metrics.font)
+                       .color(palette.text)
+                       .wrapping(ui::Wrapping::WordOrGlyph))
+                   .spacing(4.0f)
                    .align_y(ui::Alignment::Center))
         .width(Length::fill())
-        .padding(ui::Padding(4.0f, 8.0f))
+        .padding(ui::Padding(4.0f))
         .style(style);
 }
 
 float text_row_size(const UiMetrics& metrics) { return metrics.small_text_size - 1.0f; }
 
+ui::Element beside_or_below(ui::Element label, ui::Element control, float beside_width, ui::Alignment align) {
+    return ui::shrink_responsive(
+        [label = std::move(label), control = std::move(control), beside_width, align](ui::Size size) -> ui::Element {
+            if (size.width + 0.5f >= beside_width) return ui::row(label, control).spacing(4.0f).align_y(align);
+            return ui::column(label, control).spacing(2.0f);
+        });
+}
+
+float segment_width(std::string_view label, float text_size) {
+    return 0.6f * text_size * static_cast<float>(label.size()) + 12.0f;
+}
+
 ui::Element labeled_slider_row(std::string label, float value, float min, float max, std::string value_text,
                                std::function<ui::Msg(float)> on_change, std::function<ui::Msg(std::string)> on_input,
                                float text_size) {
-    return ui::row(small(std::move(label), text_size).width(Length::fixed(scaled(50.0f, text_size))),
-                   ui::slider(min, max, std::clamp(value, min, max), std::move(on_change)).step(1.0f).height(16.0f),
-                   ui::text_input("", std::move(value_text))
-                       .on_input(std::move(on_input))
-                       .size(text_size)
-                       .width(Length::fixed(scaled(64.0f, text_size)))
-                       .padding(5.0f))
-        .spacing(4.0f)
-        .align_y(ui::Alignment::Center);
+    const float label_width = scaled(50.0f, text_size);
+    const float field_width = scaled(64.0f, text_size);
+    const float least_slider = scaled(40.0f, text_size);
+    ui::Element name = small(std::move(label), text_size).width(Length::fixed(label_width));
+    ui::Element slider =
+        ui::slider(min, max, std::clamp(value, min, max), std::move(on_change)).step(1.0f).height(16.0f);
+    const auto field = [&](float width) -> ui::Element {
+        return ui::text_input("", value_text)
+            .on_input(on_input)
+            .size(text_size)
+            .width(Length::fixed(width))
+            .padding(5.0f);
+    };
+    // Beside its label where the slider keeps room to drag, else under it
+    // with a narrower field: a value of a few digits still shows whole.
+    ui::Element beside = ui::row(name, slider, field(field_width)).spacing(4.0f).align_y(ui::Alignment::Center);
+    ui::Element below = ui::column(name, ui::row(slider, field(scaled(40.0f, text_size)))
+                                             .spacing(4.0f)
+                                             .align_y(ui::Alignment::Center))
+                            .spacing(2.0f);
+    const float beside_width = label_width + least_slider + field_width + 8.0f;
+    return ui::shrink_responsive([beside = std::move(beside), below = std::move(below), beside_width](ui::Size size) -> ui::Element {
+        return size.width + 0.5f >= beside_width ? beside : below;
+    });
 }
 
 ui::Element color_row(PackedColor color, float text_size) {
