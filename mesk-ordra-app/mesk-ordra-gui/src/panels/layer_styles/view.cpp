@@ -32,14 +32,15 @@ ui::Element kind_row(std::size_t index, bool on, const ThemePalette& p, const Ui
                            .size(m.panel_text_size)
                            .font(m.font)
                            .color(on ? accent : p.text_secondary)
-                           .width(ui::Length::fill());
+                           .width(ui::Length::fill())
+                           .wrapping(ui::Wrapping::WordOrGlyph);
     ui::BoxStyle style;
     if (on) {
         style.background = p.pressed_bg;
         style.border = ui::Border{accent, 1.0f, ui::Radius(0.0f)};
     }
     return ui::container(ui::row(std::move(box), std::move(name)).spacing(4.0f).align_y(ui::Alignment::Center))
-        .padding(ui::Padding(3.0f, 6.0f, 3.0f, 6.0f))
+        .padding(ui::Padding(3.0f, 4.0f, 3.0f, 4.0f))
         .width(ui::Length::fill())
         .style(style);
 }
@@ -60,6 +61,8 @@ ui::Element view(const State&, const Input& in) {
     // beside its bar, not under it.
     ui::Element list = ui::scrollable(std::move(rows))
                            .fit(true)
+                           .bar_width(6.0f)
+                           .scroller_width(6.0f)
                            .width(ui::Length::fill())
                            .height(ui::Length::fill())
                            .min_height(row_height(in.metrics));
