@@ -48,13 +48,13 @@ float at(float default_size, float text_size) { return default_size * text_size 
 ui::Element toggle_like_row(std::string label, std::string button_text, msg::SetFilterParam message,
                             const ThemePalette& p, float t) {
     return ui::wrap(ui::text(std::move(label))
-                       .size(at(13.0f, t))
-                       .line_height(kLine)
-                       .color(p.text)
-                       .width(ui::Length::fixed(at(kLabelWidth, t))),
-                   ui::button(ui::text(std::move(button_text)).size(at(12.0f, t)).line_height(kLine))
-                       .padding(ui::Padding(2.0f, 8.0f, 2.0f, 8.0f))
-                       .on_press(std::move(message)))
+                        .size(at(13.0f, t))
+                        .line_height(kLine)
+                        .color(p.text)
+                        .width(ui::Length::fixed(at(kLabelWidth, t))),
+                    ui::button(ui::text(std::move(button_text)).size(at(12.0f, t)).line_height(kLine))
+                        .padding(ui::Padding(2.0f, 8.0f, 2.0f, 8.0f))
+                        .on_press(std::move(message)))
         .spacing(4.0f)
         .line_spacing(2.0f);
 }

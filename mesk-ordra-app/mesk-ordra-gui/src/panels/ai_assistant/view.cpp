@@ -87,18 +87,21 @@ ui::Element comfyui_view(const Input& in) {
     ui::BoxStyle note;
     note.background = p.hover_bg;
     note.border.radius = ui::Radius(6);
-    return ui::column(styled("ComfyUI Pipeline", in.metrics.font, s.heading_text_size, p.text), gap(4.0f),
-                      styled("Connect to a running ComfyUI instance to run", in.metrics.font, s.ui_text_size, p.text_muted),
-                      styled("stable diffusion pipelines and AI image generation.", in.metrics.font, s.ui_text_size, p.text_muted),
-                      gap(8.0f), std::move(server),
-                      ui::wrap(styled("Status:", in.metrics.font, s.panel_text_size, p.text_secondary), status_word(in.comfyui_status, in))
-                          .spacing(6.0f),
-                      gap(8.0f),
-                      ui::container(styled("Pipeline playback and node graph editing will be added in a future update.",
-                                           in.metrics.font, s.small_text_size, p.text_muted))
-                          .padding(ui::Padding(8.0f))
-                          .width(ui::Length::fill())
-                          .style(note))
+    return ui::column(
+               styled("ComfyUI Pipeline", in.metrics.font, s.heading_text_size, p.text), gap(4.0f),
+               styled("Connect to a running ComfyUI instance to run", in.metrics.font, s.ui_text_size, p.text_muted),
+               styled("stable diffusion pipelines and AI image generation.", in.metrics.font, s.ui_text_size,
+                      p.text_muted),
+               gap(8.0f), std::move(server),
+               ui::wrap(styled("Status:", in.metrics.font, s.panel_text_size, p.text_secondary),
+                        status_word(in.comfyui_status, in))
+                   .spacing(6.0f),
+               gap(8.0f),
+               ui::container(styled("Pipeline playback and node graph editing will be added in a future update.",
+                                    in.metrics.font, s.small_text_size, p.text_muted))
+                   .padding(ui::Padding(8.0f))
+                   .width(ui::Length::fill())
+                   .style(note))
         .spacing(4.0f);
 }
 

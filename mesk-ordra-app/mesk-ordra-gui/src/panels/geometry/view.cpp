@@ -17,7 +17,7 @@
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/pick_list.hpp>
 #include <mesk/ui/scrollable.hpp>
-#include <mesk/ui/shrink_responsive.hpp>
+#include <mesk/ui/beside_or_below.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
@@ -104,12 +104,12 @@ ui::Element boolean_section(const Input& in) {
     // above the other.
     ui::Element a = operand_list(captions, in.shape_a, true, in.palette, t);
     ui::Element b = operand_list(captions, in.shape_b, false, in.palette, t);
-    ui::Element plus = label(" + ", t);
+    const auto plus = [&] { return ui::container(label(" + ", t)); };
     const float beside = 2.0f * scaled(100.0f, t) + scaled(20.0f, t) + 8.0f;
-    c.push(ui::shrink_responsive([a, b, plus, beside](ui::Size size) -> ui::Element {
-        if (size.width + 0.5f >= beside) return ui::row(a, plus, b).spacing(4.0f).align_y(ui::Alignment::Center);
-        return ui::column(a, ui::container(plus).width(ui::Length::fill()).align_x(ui::Alignment::Center), b).spacing(2.0f);
-    }));
+    c.push(ui::beside_or_below(ui::row(a, plus(), b).spacing(4.0f).align_y(ui::Alignment::Center),
+                               ui::column(a, plus().width(ui::Length::fill()).align_x(ui::Alignment::Center), b)
+                                   .spacing(2.0f),
+                               beside));
     c.push(gap(4.0f));
     // A narrow pane at large text takes the buttons on two lines.
     ui::Wrap ops;
@@ -190,8 +190,8 @@ std::string shape_label(const std::vector<VectorShape>& shapes, std::size_t i) {
 ui::Element section_header(std::string title, const ThemePalette& palette, float text_size) {
     const ui::BoxStyle style = bordered_box(palette.hover_bg, palette.border);
     // A word wider than a narrow pane breaks rather than run past the box.
-    return ui::container(ui::row(label(std::move(title), text_size + 1.0f).wrapping(ui::Wrapping::WordOrGlyph))
-                             .spacing(4.0f))
+    return ui::container(
+               ui::row(label(std::move(title), text_size + 1.0f).wrapping(ui::Wrapping::WordOrGlyph)).spacing(4.0f))
         .width(ui::Length::fill())
         .padding(ui::Padding(3.0f, 6.0f))
         .style(style);

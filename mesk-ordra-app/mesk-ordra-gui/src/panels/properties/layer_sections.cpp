@@ -1,12 +1,12 @@
 // The Layer Info block and the sections of the painting and picking tools:
 // Brush, Spray, Flood Fill and Eyedropper.
 #include "messages/brushes.hpp"
-#include "settings/control_ranges.hpp"
 #include "messages/layers.hpp"
 #include "messages/tool_settings.hpp"
 #include "panels/panel_style.hpp"
 #include "panels/properties/sections.hpp"
 #include "panels/tool_settings/widgets.hpp"
+#include "settings/control_ranges.hpp"
 #include "widgets/bordered_box.hpp"
 #include "widgets/plain_slider.hpp"
 

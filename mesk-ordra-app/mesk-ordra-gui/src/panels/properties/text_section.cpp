@@ -77,12 +77,12 @@ ui::Element effects_summary(const TextEditSummary& edit, const Look& look) {
     c.push(tool_settings::settings_section_header("Text Effects (metadata only)", look.p, look.m));
     c.push(look.labeled("Rotation", look.muted("Controlled by Angle slider"), 8.0f * look.m.small_text_size,
                         ui::Alignment::Start));
-    c.push(look.labeled("Warp:",
-                        ui::wrap(ui::button(look.small(warp ? warp->kind : std::string("None")))
-                                     .padding(ui::Padding(2.0f, 5.0f)),
-                                 look.muted(fmt::format("amount: {:.0f}", amount)))
-                            .spacing(4.0f),
-                        8.0f * look.m.small_text_size));
+    c.push(look.labeled(
+        "Warp:",
+        ui::wrap(ui::button(look.small(warp ? warp->kind : std::string("None"))).padding(ui::Padding(2.0f, 5.0f)),
+                 look.muted(fmt::format("amount: {:.0f}", amount)))
+            .spacing(4.0f),
+        8.0f * look.m.small_text_size));
     c.push(look.labeled("3D Extrude:", look.muted(extruded ? "Stored" : "None"), 4.0f * look.m.small_text_size));
     return c;
 }
@@ -131,14 +131,17 @@ ui::Element editing_section(const Input& in, const TextEditSummary& edit) {
         }
         return std::pair{std::move(wrap), widest};
     };
-    auto [align, align_width] =
-        choices({"Left", "Center", "Right", "Justify"}, edit.alignment, OptionKind::Alignment);
+    auto [align, align_width] = choices({"Left", "Center", "Right", "Justify"}, edit.alignment, OptionKind::Alignment);
     c.push(look.labeled("Align:", std::move(align), align_width, ui::Alignment::Start));
     auto [orient, orient_width] = choices({"Horizontal", "Vertical"}, edit.orientation, OptionKind::Orientation);
     c.push(look.labeled("Orient:", std::move(orient), orient_width, ui::Alignment::Start));
     c.push(effects_summary(edit, look));
-    c.push(ui::wrap(ui::button(look.text("Accept", m.panel_text_size)).padding(ui::Padding(4.0f, 10.0f)).on_press(msg::AcceptTextEdit{}),
-                    ui::button(look.text("Cancel", m.panel_text_size)).padding(ui::Padding(4.0f, 10.0f)).on_press(msg::CancelTextEdit{}))
+    c.push(ui::wrap(ui::button(look.text("Accept", m.panel_text_size))
+                        .padding(ui::Padding(4.0f, 10.0f))
+                        .on_press(msg::AcceptTextEdit{}),
+                    ui::button(look.text("Cancel", m.panel_text_size))
+                        .padding(ui::Padding(4.0f, 10.0f))
+                        .on_press(msg::CancelTextEdit{}))
                .spacing(6.0f)
                .line_spacing(4.0f));
     return c;

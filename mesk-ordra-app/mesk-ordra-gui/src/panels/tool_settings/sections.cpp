@@ -132,9 +132,10 @@ ui::Element gradient_section(const ToolSettings& s, const ThemePalette& p, const
     };
     ui::Column c = section("Gradient Settings", p, m);
     const float label_width = 40.0f * t / 11.0f;
-    c.push(beside_or_below(ui::text("Type:").size(t).width(Length::fixed(label_width)),
-                           ui::wrap(type_button("Linear", 0), type_button("Radial", 1)).spacing(3.0f).line_spacing(3.0f),
-                           label_width + 4.0f + segment_width("Linear", t)));
+    c.push(
+        beside_or_below(ui::text("Type:").size(t).width(Length::fixed(label_width)),
+                        ui::wrap(type_button("Linear", 0), type_button("Radial", 1)).spacing(3.0f).line_spacing(3.0f),
+                        label_width + 4.0f + segment_width("Linear", t)));
     c.push(percent<msg::SetGradientOpacity>("Opacity", s.gradient_opacity, p, m));
     c.push(ui::text(s.gradient_type == 1 ? "Radial" : "Linear").size(t));
     return c;

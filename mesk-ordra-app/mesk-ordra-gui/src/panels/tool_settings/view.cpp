@@ -59,7 +59,12 @@ ui::Element view(ToolSettingsPanelInput in) {
             .style(panels::panel_button_style(in.palette))
             .on_press(msg::ResetToolSettings{});
     // The settings scroll beside their bar, not under it.
-    ui::Element column = ui::column(ui::scrollable(std::move(section)).fit(true).bar_width(6.0f).scroller_width(6.0f).height(Length::fill()).width(Length::fill()),
+    ui::Element column = ui::column(ui::scrollable(std::move(section))
+                                        .fit(true)
+                                        .bar_width(6.0f)
+                                        .scroller_width(6.0f)
+                                        .height(Length::fill())
+                                        .width(Length::fill()),
                                     ui::Rule::horizontal(1.0f), std::move(reset))
                              .spacing(2.0f)
                              .padding(4.0f)

@@ -8,7 +8,7 @@
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/mouse_area.hpp>
-#include <mesk/ui/shrink_responsive.hpp>
+#include <mesk/ui/beside_or_below.hpp>
 #include <mesk/ui/slider.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
@@ -49,17 +49,15 @@ ui::Button::StyleFn segment(const ThemePalette& p, ui::Color text, bool selected
 ui::Element settings_section_header(std::string_view title, const ThemePalette& palette, const UiMetrics& metrics) {
     const ui::BoxStyle style =
         bordered_box(lighten(palette.panel_bg, palette.is_light ? 0.035f : 0.075f), palette.divider, 1.0f, 2.0f);
-    return ui::container(
-               ui::row(
-                   ui::text("■").size(8.0f).color(palette.accent),
-                   // A word wider than a narrow pane breaks rather than run past the box.
-                   ui::text(std::string(title))
-                       .size(metrics.panel_text_size)
-                       .font(metrics.font)
-                       .color(palette.text)
-                       .wrapping(ui::Wrapping::WordOrGlyph))
-                   .spacing(4.0f)
-                   .align_y(ui::Alignment::Center))
+    return ui::container(ui::row(ui::text("■").size(8.0f).color(palette.accent),
+                                 // A word wider than a narrow pane breaks rather than run past the box.
+                                 ui::text(std::string(title))
+                                     .size(metrics.panel_text_size)
+                                     .font(metrics.font)
+                                     .color(palette.text)
+                                     .wrapping(ui::Wrapping::WordOrGlyph))
+                             .spacing(4.0f)
+                             .align_y(ui::Alignment::Center))
         .width(Length::fill())
         .padding(ui::Padding(4.0f))
         .style(style);
@@ -68,11 +66,8 @@ ui::Element settings_section_header(std::string_view title, const ThemePalette& 
 float text_row_size(const UiMetrics& metrics) { return metrics.small_text_size - 1.0f; }
 
 ui::Element beside_or_below(ui::Element label, ui::Element control, float beside_width, ui::Alignment align) {
-    return ui::shrink_responsive(
-        [label = std::move(label), control = std::move(control), beside_width, align](ui::Size size) -> ui::Element {
-            if (size.width + 0.5f >= beside_width) return ui::row(label, control).spacing(4.0f).align_y(align);
-            return ui::column(label, control).spacing(2.0f);
-        });
+    return ui::beside_or_below(ui::row(label, control).spacing(4.0f).align_y(align),
+                               ui::column(label, control).spacing(2.0f), beside_width);
 }
 
 float segment_width(std::string_view label, float text_size) {
@@ -97,15 +92,12 @@ ui::Element labeled_slider_row(std::string label, float value, float min, float 
     };
     // Beside its label where the slider keeps room to drag, else under it
     // with a narrower field: a value of a few digits still shows whole.
-    ui::Element beside = ui::row(name, slider, field(field_width)).spacing(4.0f).align_y(ui::Alignment::Center);
-    ui::Element below = ui::column(name, ui::row(slider, field(scaled(40.0f, text_size)))
-                                             .spacing(4.0f)
-                                             .align_y(ui::Alignment::Center))
-                            .spacing(2.0f);
-    const float beside_width = label_width + least_slider + field_width + 8.0f;
-    return ui::shrink_responsive([beside = std::move(beside), below = std::move(below), beside_width](ui::Size size) -> ui::Element {
-        return size.width + 0.5f >= beside_width ? beside : below;
-    });
+    const auto controls = [&](float width) -> ui::Element {
+        return ui::row(slider, field(width)).spacing(4.0f).align_y(ui::Alignment::Center);
+    };
+    return ui::beside_or_below(ui::row(name, controls(field_width)).spacing(4.0f).align_y(ui::Alignment::Center),
+                               ui::column(name, controls(scaled(40.0f, text_size))).spacing(2.0f),
+                               label_width + least_slider + field_width + 8.0f);
 }
 
 ui::Element color_row(PackedColor color, float text_size) {

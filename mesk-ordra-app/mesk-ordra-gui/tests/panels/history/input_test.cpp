@@ -1,6 +1,6 @@
 // The History panel's input as the dock gathers it from the application.
-#include "dispatch_fixture.hpp"
 #include "panels/history/input.hpp"
+#include "dispatch_fixture.hpp"
 #include "panels/history/view.hpp"
 #include "settings/ui_metrics.hpp"
 
