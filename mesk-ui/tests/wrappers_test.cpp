@@ -1,8 +1,8 @@
 #include "harness.hpp"
 
+#include <mesk/ui/beside_or_below.hpp>
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
-#include <mesk/ui/beside_or_below.hpp>
 #include <mesk/ui/context_click.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/scrollable.hpp>

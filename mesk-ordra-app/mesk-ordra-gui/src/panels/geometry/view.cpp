@@ -12,12 +12,12 @@
 #include "widget_messages/converters.hpp"
 #include "widgets/bordered_box.hpp"
 
+#include <mesk/ui/beside_or_below.hpp>
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/pick_list.hpp>
 #include <mesk/ui/scrollable.hpp>
-#include <mesk/ui/beside_or_below.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
@@ -106,10 +106,9 @@ ui::Element boolean_section(const Input& in) {
     ui::Element b = operand_list(captions, in.shape_b, false, in.palette, t);
     const auto plus = [&] { return ui::container(label(" + ", t)); };
     const float beside = 2.0f * scaled(100.0f, t) + scaled(20.0f, t) + 8.0f;
-    c.push(ui::beside_or_below(ui::row(a, plus(), b).spacing(4.0f).align_y(ui::Alignment::Center),
-                               ui::column(a, plus().width(ui::Length::fill()).align_x(ui::Alignment::Center), b)
-                                   .spacing(2.0f),
-                               beside));
+    c.push(ui::beside_or_below(
+        ui::row(a, plus(), b).spacing(4.0f).align_y(ui::Alignment::Center),
+        ui::column(a, plus().width(ui::Length::fill()).align_x(ui::Alignment::Center), b).spacing(2.0f), beside));
     c.push(gap(4.0f));
     // A narrow pane at large text takes the buttons on two lines.
     ui::Wrap ops;

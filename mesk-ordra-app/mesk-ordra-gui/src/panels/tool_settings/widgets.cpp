@@ -5,10 +5,10 @@
 #include "messages/tool_settings.hpp"
 #include "widgets/bordered_box.hpp"
 
+#include <mesk/ui/beside_or_below.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/mouse_area.hpp>
-#include <mesk/ui/beside_or_below.hpp>
 #include <mesk/ui/slider.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
