@@ -127,6 +127,10 @@ std::pair<std::string, float> ValueSlider::fit_label_size(std::string_view text,
         out.append(prefix.substr(i, len));
         i += len;
     }
+    // Where not even the ellipsis fits beside the value, the value shows alone
+    // rather than run past the track.
+    if (i == 0 && !prefix.empty() && width_of("\u2026" + std::string(tail), z) > max_width)
+        return {std::string(tail.substr(2)), z};
     if (i < prefix.size()) out += "\u2026";
     out.append(tail);
     return {std::move(out), z};

@@ -118,6 +118,9 @@ TEST(ValueSlider, ValueTextAndFitting) {
         // At 12 a 23-char text needs 154.56; the tail ": 12.5 px" (9 chars,
         // 60.48) leaves 39.52: four characters and the ellipsis take 33.6, five 40.32.
         {"Particle Sizing: 12.5 px", 100, "Part\u2026: 12.5 px", 12},
+        // Where "…: 12.5" (7 x 12 x 0.56 = 47.04) would overflow, the value
+        // shows alone (26.88).
+        {"Size: 12.5", 40, "12.5", 12},
         // Without a label nothing is cut, even when it overflows.
         {": 12.5 px", 10, ": 12.5 px", 12},
         // Without ": " the text just overflows.

@@ -1,5 +1,6 @@
 #include "harness.hpp"
 
+#include <mesk/ui/beside_or_below.hpp>
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/context_click.hpp>
@@ -187,4 +188,34 @@ TEST(PartialFrame, SkipsWidgetsWhollyOutsideTheRedrawnRectangles) {
     EXPECT_EQ(draws(Rect{210, 10, 20, 20}), std::pair(0, 1));
     EXPECT_EQ(draws(Rect{90, 40, 120, 5}), std::pair(1, 1));   // reaches into both
     EXPECT_EQ(draws(Rect{120, 10, 50, 50}), std::pair(0, 0));  // only the space between
+}
+
+// A label and a button that fills the width: side by side where the width
+// reaches the least wide width, else the button under the label; either way
+// the button takes its presses, and the children are there to inspect
+// before any layout.
+TEST(BesideOrBelow, ChoosesTheArrangementByTheWidthOffered) {
+    const auto make = [] {
+        const Element label = Space(Length::fixed(100), Length::fixed(30));
+        const Element control = button(text("A")).on_press(Pressed{}).width(Length::fill()).height(Length::fixed(20));
+        return beside_or_below(row(label, control).spacing(4), column(label, control).spacing(2), 200);
+    };
+    EXPECT_EQ(make().child_elements().size(), 2u);
+    struct Case {
+        float width;
+        Point control;  // where the button lands
+        float height;   // of the whole
+    };
+    for (const Case c : {Case{300, {104, 0}, 30}, Case{200, {104, 0}, 30}, Case{150, {0, 32}, 52}}) {
+        SCOPED_TRACE(c.width);
+        Harness h({c.width, 400});
+        h.build(column(make()));
+        const Node& whole = h.ui.layout().children.at(0);
+        ASSERT_EQ(whole.children.size(), 2u);
+        EXPECT_EQ(whole.size.height, c.height);
+        EXPECT_EQ(whole.children[1].position, c.control);
+        EXPECT_EQ(whole.children[1].size.width, c.width - c.control.x);
+        h.click(c.control.x + 5, c.control.y + 5);
+        EXPECT_EQ(h.take<Pressed>().size(), 1u);
+    }
 }

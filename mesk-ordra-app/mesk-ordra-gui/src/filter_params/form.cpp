@@ -9,6 +9,7 @@
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/text.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -42,18 +43,20 @@ constexpr float kLabelWidth = 90.0f;
 // A size made for the default interface text (14) at `text_size`.
 float at(float default_size, float text_size) { return default_size * text_size / 14.0f; }
 
-// Label and button of the toggle row, also used by the mode switch.
+// Label and button of the toggle row, also used by the mode switch: the
+// button goes under its label where a narrow pane leaves it too little room.
 ui::Element toggle_like_row(std::string label, std::string button_text, msg::SetFilterParam message,
                             const ThemePalette& p, float t) {
-    return ui::row(ui::text(std::move(label))
-                       .size(at(13.0f, t))
-                       .line_height(kLine)
-                       .color(p.text)
-                       .width(ui::Length::fixed(at(kLabelWidth, t))),
-                   ui::button(ui::text(std::move(button_text)).size(at(12.0f, t)).line_height(kLine))
-                       .padding(ui::Padding(2.0f, 8.0f, 2.0f, 8.0f))
-                       .on_press(std::move(message)))
-        .spacing(4.0f);
+    return ui::wrap(ui::text(std::move(label))
+                        .size(at(13.0f, t))
+                        .line_height(kLine)
+                        .color(p.text)
+                        .width(ui::Length::fixed(at(kLabelWidth, t))),
+                    ui::button(ui::text(std::move(button_text)).size(at(12.0f, t)).line_height(kLine))
+                        .padding(ui::Padding(2.0f, 8.0f, 2.0f, 8.0f))
+                        .on_press(std::move(message)))
+        .spacing(4.0f)
+        .line_spacing(2.0f);
 }
 
 ui::Element toggle_row(std::string label, const std::string& key, const std::string& id, const nlohmann::json& params,
@@ -274,13 +277,14 @@ ui::Element form(FilterDialogKind kind, const nlohmann::json& params, const Them
             case FilterDialogKind::ExtractChannel: {
                 const std::string current = text_param(params, "channel", "red");
                 for (const char* option : {"red", "green", "blue", "alpha"})
-                    col.push(ui::row(ui::text(option)
-                                         .size(at(13.0f, t))
-                                         .line_height(kLine)
-                                         .color(palette.text)
-                                         .width(ui::Length::fixed(at(kLabelWidth, t))),
-                                     choice_button(option, "channel", id, current, false, t))
-                                 .spacing(4.0f));
+                    col.push(ui::wrap(ui::text(option)
+                                          .size(at(13.0f, t))
+                                          .line_height(kLine)
+                                          .color(palette.text)
+                                          .width(ui::Length::fixed(at(kLabelWidth, t))),
+                                      choice_button(option, "channel", id, current, false, t))
+                                 .spacing(4.0f)
+                                 .line_spacing(2.0f));
                 break;
             }
             case FilterDialogKind::GradientMap:

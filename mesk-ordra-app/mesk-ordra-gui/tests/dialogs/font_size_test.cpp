@@ -20,6 +20,7 @@
 
 #include <mesk/ui/canvas.hpp>
 #include <mesk/ui/inspect.hpp>
+#include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/user_interface.hpp>
 #include <mesk/ui/value_slider.hpp>
 
@@ -123,6 +124,39 @@ TEST(DialogFontSize, TheLayerStyleSlidersFollowIt) {
                 EXPECT_GE(slider->style().height, 25.0f * scale - 0.01f) << slider->label();
             }
             for (const test::DrawnText& t : drawn(app, *layer)) EXPECT_GE(t.size, 12.0f * scale - 0.01f) << t.content;
+        }
+    }
+}
+
+// The Layer Style dialog's colour chips, 28 x 16 beside their names at the
+// default text, grow with the text: they stayed that small at any size.
+TEST(DialogFontSize, TheLayerStyleColourChipsFollowIt) {
+    static auto renderer = ui::make_measuring_renderer();
+    for (const float font : {14.0f, 24.0f}) {
+        App app = test::boot();
+        app.settings.ui_font_size = font;
+        const float scale = font / 14.0f;
+        app.update(msg::OpenDialog{DialogKind::LayerStyle});
+        app.open_dialog = DialogKind::LayerStyle;
+        // Drop Shadow's colour, then Bevel & Emboss's two.
+        for (const auto& [kind, names] : {std::pair<std::size_t, std::vector<const char*>>{0, {"Color"}},
+                                          {4, {"Shadow Color", "Highlight Color"}}}) {
+            app.update(msg::SelectLayerStyleKind{kind});
+            const auto layer = dialog_layer(app);
+            ASSERT_TRUE(layer);
+            for (const char* name : names) {
+                SCOPED_TRACE(std::string(name) + ", font " + std::to_string(int(font)));
+                const ui::Button* swatch = ui::find_button(*layer, name);
+                ASSERT_TRUE(swatch);
+                ui::UserInterface ui({800, 200});
+                ui.rebuild(ui::Element(*swatch), *renderer);
+                // The button's row: the chip, then the name.
+                ASSERT_FALSE(ui.layout().children.empty());
+                ASSERT_GE(ui.layout().children[0].children.size(), 2u);
+                const ui::Size chip = ui.layout().children[0].children[0].size;
+                EXPECT_NEAR(chip.width, 28.0f * scale, 0.5f);
+                EXPECT_NEAR(chip.height, 16.0f * scale, 0.5f);
+            }
         }
     }
 }

@@ -1,6 +1,6 @@
 // Every panel fits the pane it is given: each is laid out as a docked pane
 // at its least size, at 240 x 320 and at 480 x 720, with interface font
-// sizes 12, 14 and 18, and the toolkit's layout audit must find nothing
+// sizes 12, 14, 18 and 24, and the toolkit's layout audit must find nothing
 // drawn outside the pane, no text runs on top of each other, no text larger
 // than its box and every scrolled row reachable.
 #include "app/app.hpp"
@@ -12,6 +12,7 @@
 #include "messages/dock.hpp"
 #include "messages/layers.hpp"
 #include "shown_runs.hpp"
+#include "text/inline_edit.hpp"
 #include "theme/shared_theme.hpp"
 
 #include <mesk/ui/flex.hpp>
@@ -84,7 +85,8 @@ std::vector<ui::LayoutFault> audit_pane(App& app, PanelId panel, ui::Size size) 
 }
 
 // What a panel shows changes with the current tool (Tool Settings,
-// Properties) and the assistant's tab: each variant is laid out.
+// Properties, also while a text is being typed), the shapes (Geometry) and
+// the assistant's tab: each variant is laid out.
 std::vector<std::pair<std::string, std::function<void(App&)>>> variants_of(PanelId panel) {
     std::vector<std::pair<std::string, std::function<void(App&)>>> out;
     if (panel == PanelId::ToolSettings || panel == PanelId::Properties) {
@@ -92,6 +94,33 @@ std::vector<std::pair<std::string, std::function<void(App&)>>> variants_of(Panel
             const auto kind = static_cast<protocol::ToolKind>(k);
             out.emplace_back("tool " + std::to_string(k), [kind](App& a) { a.tool_state.tool = protocol::Tool{kind}; });
         }
+        out.emplace_back("text being typed", [](App& a) {
+            a.tool_state.tool = protocol::Tool{protocol::ToolKind::Text};
+            InlineTextEdit edit;
+            edit.text = "A caption being typed";
+            edit.new_layer_id = a.active_tab().engine.document.layers.back().id;
+            a.active_tab().text_edit = edit;
+        });
+        out.emplace_back("no text being typed", [](App& a) { a.active_tab().text_edit.reset(); });
+    } else if (panel == PanelId::Geometry) {
+        // The one shape, then several with a line chosen: its caps show, and
+        // the path boolean section.
+        out.emplace_back("one shape", [](App&) {});
+        out.emplace_back("several shapes", [](App& a) {
+            auto& engine = a.active_tab().engine;
+            namespace shape = protocol::shape;
+            engine.add_vector_shape(shape::Circle{.x1 = 20, .y1 = 20, .x2 = 120, .y2 = 90, .stroke = 2});
+            engine.add_vector_shape(shape::Star{.x1 = 30, .y1 = 30, .x2 = 160, .y2 = 150, .stroke = 2});
+            engine.add_vector_shape(shape::Line{.x1 = -1500, .y1 = 10, .x2 = 4000, .y2 = 3000, .stroke = 3});
+            a.active_tab().selected_shape = 3;
+            a.invalidate_panels();
+        });
+        out.emplace_back("back to one shape", [](App& a) {
+            auto& engine = a.active_tab().engine;
+            if (auto* shapes = engine.document.layers[engine.document.active_layer].data.shapes()) shapes->resize(1);
+            a.active_tab().selected_shape = 0;
+            a.invalidate_panels();
+        });
     } else if (panel == PanelId::Filters) {
         // Each filter's form, then a layer that takes no filter.
         for (std::uint8_t k = 0; k < kFilterDialogKindCount; ++k) {
@@ -167,7 +196,7 @@ TEST(PanelFit, ToolSettingsKeepsItsSettingsReachableInItsLeastPaneWithLargeText)
 TEST(PanelFit, EveryPanelFitsItsPaneAtEverySizeAndFontSize) {
     const DeepDataFolder deep;
     App app = busy_app();
-    for (float font : {12.0f, 14.0f, 18.0f}) {
+    for (float font : {12.0f, 14.0f, 18.0f, 24.0f}) {
         app.settings.ui_font_size = font;
         app.settings.panel_font_size = font;
         for (std::uint8_t i = 0; i < kPanelCount; ++i) {

@@ -28,10 +28,13 @@ constexpr ui::Color kAiBubble = ui::Color::rgb(0.18f, 0.22f, 0.28f);
 constexpr ui::Color kThoughtsLabel = ui::Color::rgb(0.85f, 0.47f, 0.02f);
 constexpr ui::Color kThoughtsCard = ui::Color::rgb(0.15f, 0.12f, 0.08f);
 constexpr float kBubbleMaxWidth = 400.0f;
-// The narrowest pane that holds the input field and its four buttons in one row.
+// The narrowest pane that holds the input field and its four buttons in one
+// row, at the default panel text (13); it grows with the text.
 constexpr float kOneRowInputWidth = 400.0f;
-// The narrowest pane that holds the address and the model fields in one row.
+// The narrowest pane that holds the address and the model fields in one row, likewise.
 constexpr float kOneRowAddressWidth = 400.0f;
+// The narrowest pane that keeps a field beside its label, likewise.
+constexpr float kFieldBesideLabelWidth = 180.0f;
 // The conversation keeps this much height; a lower pane scrolls as a whole.
 constexpr float kLeastListHeight = 80.0f;
 
@@ -196,19 +199,26 @@ std::vector<ui::Element> chat_rows(const assistant::AiChatState& chat, const The
                                        .size(label_size)
                                        .on_input([](std::string t) { return msg::ChatModelChanged{std::move(t)}; })};
     // Both fields on one row where they keep room to type, else one below the other.
-    auto address = ui::shrink_responsive([url, model](ui::Size size) -> ui::Element {
+    const float grown = std::max(label_size, 13.0f) / 13.0f;
+    auto address = ui::shrink_responsive([url, model, grown](ui::Size size) -> ui::Element {
         auto line = [](const std::vector<ui::Element>& parts) {
             ui::Row r;
             r.spacing(4.0f).align_y(ui::Alignment::Center);
             for (const auto& e : parts) r.push(e);
             return r;
         };
-        if (size.width >= kOneRowAddressWidth) {
+        if (size.width >= kOneRowAddressWidth * grown) {
             ui::Row r = line(url);
             for (const auto& e : model) r.push(e);
             return r;
         }
-        return ui::column(line(url), line(model)).spacing(4.0f);
+        if (size.width >= kFieldBesideLabelWidth * grown) return ui::column(line(url), line(model)).spacing(4.0f);
+        // Too narrow for a field beside its label: each under its own.
+        ui::Column c;
+        c.spacing(2.0f);
+        for (const auto& e : url) c.push(e);
+        for (const auto& e : model) c.push(e);
+        return c;
     });
 
     auto switches = ui::wrap(ui::row(look.label("Reasoning"),
@@ -237,8 +247,8 @@ std::vector<ui::Element> chat_rows(const assistant::AiChatState& chat, const The
     // One row where the field keeps room to type beside the buttons; in a
     // narrower pane the buttons would squeeze the field to nothing, so they
     // go on a line of their own below it.
-    auto input = ui::shrink_responsive([field, buttons](ui::Size size) -> ui::Element {
-        if (size.width >= kOneRowInputWidth) {
+    auto input = ui::shrink_responsive([field, buttons, grown](ui::Size size) -> ui::Element {
+        if (size.width >= kOneRowInputWidth * grown) {
             ui::Row row;
             row.spacing(4.0f).align_y(ui::Alignment::Center);
             row.push(field);

@@ -14,6 +14,7 @@
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
+#include <mesk/ui/wrap.hpp>
 
 namespace mesk::ordra_gui::panels::ai_assistant {
 
@@ -23,7 +24,9 @@ ui::Text styled(std::string content, const ui::Font& font, float size, ui::Color
     return ui::text(std::move(content)).font(font).size(size).color(color);
 }
 
+// At the default panel text (13), growing with it.
 constexpr float kOneRowServerWidth = 360.0f;
+constexpr float kFieldBesideLabelWidth = 180.0f;
 
 ui::Element gap(float height) { return ui::Space::with_height(ui::Length::fixed(height)); }
 
@@ -71,35 +74,46 @@ ui::Element comfyui_view(const Input& in) {
                             .padding(ui::Padding(4.0f, 10.0f))
                             .on_press(msg::CheckImageServerStatus{});
     // One row where the field keeps room to type beside the button, else the
-    // button goes below it.
-    auto server = ui::shrink_responsive([label, field, check](ui::Size size) -> ui::Element {
-        if (size.width >= kOneRowServerWidth)
-            return ui::row(label, field, check).spacing(4.0f).align_y(ui::Alignment::Center);
-        return ui::column(ui::row(label, field).spacing(4.0f).align_y(ui::Alignment::Center), check).spacing(4.0f);
+    // button goes below it, and the field below its label where the label
+    // would leave it too little room.
+    const float one_row = kOneRowServerWidth * s.panel_text_size / 13.0f;
+    const float beside_label = kFieldBesideLabelWidth * s.panel_text_size / 13.0f;
+    auto server = ui::shrink_responsive([label, field, check, one_row, beside_label](ui::Size size) -> ui::Element {
+        if (size.width >= one_row) return ui::row(label, field, check).spacing(4.0f).align_y(ui::Alignment::Center);
+        if (size.width >= beside_label)
+            return ui::column(ui::row(label, field).spacing(4.0f).align_y(ui::Alignment::Center), check).spacing(4.0f);
+        return ui::column(label, field, check).spacing(4.0f);
     });
     ui::BoxStyle note;
     note.background = p.hover_bg;
     note.border.radius = ui::Radius(6);
-    return ui::column(styled("ComfyUI Pipeline", in.metrics.font, s.heading_text_size, p.text), gap(4.0f),
-                      styled("Connect to a running ComfyUI instance to run", in.metrics.font, s.ui_text_size, p.text_muted),
-                      styled("stable diffusion pipelines and AI image generation.", in.metrics.font, s.ui_text_size, p.text_muted),
-                      gap(8.0f), std::move(server),
-                      ui::row(styled("Status:", in.metrics.font, s.panel_text_size, p.text_secondary), status_word(in.comfyui_status, in))
-                          .spacing(6.0f),
-                      gap(8.0f),
-                      ui::container(styled("Pipeline playback and node graph editing will be added in a future update.",
-                                           in.metrics.font, s.small_text_size, p.text_muted))
-                          .padding(ui::Padding(8.0f))
-                          .width(ui::Length::fill())
-                          .style(note))
+    return ui::column(
+               styled("ComfyUI Pipeline", in.metrics.font, s.heading_text_size, p.text), gap(4.0f),
+               styled("Connect to a running ComfyUI instance to run", in.metrics.font, s.ui_text_size, p.text_muted),
+               styled("stable diffusion pipelines and AI image generation.", in.metrics.font, s.ui_text_size,
+                      p.text_muted),
+               gap(8.0f), std::move(server),
+               ui::wrap(styled("Status:", in.metrics.font, s.panel_text_size, p.text_secondary),
+                        status_word(in.comfyui_status, in))
+                   .spacing(6.0f),
+               gap(8.0f),
+               ui::container(styled("Pipeline playback and node graph editing will be added in a future update.",
+                                    in.metrics.font, s.small_text_size, p.text_muted))
+                   .padding(ui::Padding(8.0f))
+                   .width(ui::Length::fill())
+                   .style(note))
         .spacing(4.0f);
 }
 
 ui::Element view(const State&, const Input& in) {
     const ThemePalette& p = in.palette;
     const bool chat = in.tab != static_cast<std::uint64_t>(AiAssistantTab::ComfyUi);
-    auto tabs = ui::row(tab_button("ComfyUI", in.tab == 0, 0, p, in.metrics),
-                        tab_button("AI Chat", in.tab == 1, 1, p, in.metrics));
+    // The second tab goes under the first where a narrow pane with large
+    // text has no room for both.
+    auto tabs = ui::wrap(tab_button("ComfyUI", in.tab == 0, 0, p, in.metrics),
+                         tab_button("AI Chat", in.tab == 1, 1, p, in.metrics))
+                    .spacing(0.0f)
+                    .line_spacing(2.0f);
     ui::Column body = ui::column(ui::column(std::move(tabs), thin_rule(p)));
     if (chat) {
         for (ui::Element& row : ai_chat_panel::chat_rows(in.chat, p, in.metrics)) body.push(std::move(row));

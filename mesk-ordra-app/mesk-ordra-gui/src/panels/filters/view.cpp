@@ -96,7 +96,9 @@ ui::Element group_list(const Input& in, const TextSizes& sizes) {
 std::optional<ui::Element> form_area(const Input& in, const TextSizes& sizes) {
     if (in.live_filter == K::None || in.live_filter == K::Levels) return std::nullopt;
     static const nlohmann::json kEmpty = nlohmann::json::object();
+    // The rows scroll beside the bar, not under it.
     return ui::scrollable(filter_params::form(in.live_filter, in.params ? *in.params : kEmpty, in.palette, sizes.form))
+        .fit(true)
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .min_height(60.0f);

@@ -12,6 +12,7 @@
 #include "widget_messages/converters.hpp"
 #include "widgets/bordered_box.hpp"
 
+#include <mesk/ui/beside_or_below.hpp>
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
@@ -56,8 +57,8 @@ ui::Element small_button(std::string text, ui::Msg message, ui::Padding padding,
 bool shows_fill(ShapeKind k) { return k != ShapeKind::Line && k != ShapeKind::FreePath; }
 
 ui::Element swatch(const protocol::Color& c, std::string text, ColorPickerTarget target, float t) {
-    return color_picker::color_swatch_button(Rgba8{c[0], c[1], c[2], c[3]}, std::move(text), target, 0,
-                                             scaled(10.0f, t));
+    // Named at the panel text size, as "Fill" beside its check box is.
+    return color_picker::color_swatch_button(Rgba8{c[0], c[1], c[2], c[3]}, std::move(text), target, 0, t);
 }
 
 ui::Element cap_row(std::string name, protocol::LineCap cap, bool start, float t) {
@@ -83,7 +84,10 @@ ui::Element operand_list(const std::vector<std::string>& captions, std::optional
         return first ? widget_messages::boolean_operand_a_message(captions, text)
                      : widget_messages::boolean_operand_b_message(captions, text);
     });
-    list.placeholder(first ? "Shape A" : "Shape B").text_size(t).padding(ui::Padding(5.0f, 10.0f));
+    list.placeholder(first ? "Shape A" : "Shape B")
+        .text_size(t)
+        .padding(ui::Padding(5.0f, 10.0f))
+        .width(ui::Length::fill());
     return ui::container(std::move(list)).width(ui::Length::fill()).style(picker_frame_style(palette));
 }
 
@@ -96,9 +100,15 @@ ui::Element boolean_section(const Input& in) {
     c.push(gap(8.0f));
     c.push(section_header("PATH BOOLEAN", in.palette, t));
     c.push(gap(4.0f));
-    c.push(ui::row(operand_list(captions, in.shape_a, true, in.palette, t), label(" + ", t),
-                   operand_list(captions, in.shape_b, false, in.palette, t))
-               .spacing(4.0f));
+    // Side by side where each list keeps room for a shape's name, else one
+    // above the other.
+    ui::Element a = operand_list(captions, in.shape_a, true, in.palette, t);
+    ui::Element b = operand_list(captions, in.shape_b, false, in.palette, t);
+    const auto plus = [&] { return ui::container(label(" + ", t)); };
+    const float beside = 2.0f * scaled(100.0f, t) + scaled(20.0f, t) + 8.0f;
+    c.push(ui::beside_or_below(
+        ui::row(a, plus(), b).spacing(4.0f).align_y(ui::Alignment::Center),
+        ui::column(a, plus().width(ui::Length::fill()).align_x(ui::Alignment::Center), b).spacing(2.0f), beside));
     c.push(gap(4.0f));
     // A narrow pane at large text takes the buttons on two lines.
     ui::Wrap ops;
@@ -178,7 +188,9 @@ std::string shape_label(const std::vector<VectorShape>& shapes, std::size_t i) {
 
 ui::Element section_header(std::string title, const ThemePalette& palette, float text_size) {
     const ui::BoxStyle style = bordered_box(palette.hover_bg, palette.border);
-    return ui::container(ui::row(label(std::move(title), text_size + 1.0f)).spacing(4.0f))
+    // A word wider than a narrow pane breaks rather than run past the box.
+    return ui::container(
+               ui::row(label(std::move(title), text_size + 1.0f).wrapping(ui::Wrapping::WordOrGlyph)).spacing(4.0f))
         .width(ui::Length::fill())
         .padding(ui::Padding(3.0f, 6.0f))
         .style(style);
@@ -245,7 +257,9 @@ ui::Element view(const State&, const Input& in) {
                 .on_press(msg::SelectShape{.shape = selected ? std::nullopt : std::optional(k)});
             rows.push(std::move(row));
         }
+        // The rows end beside the bar, not under it.
         c.push(ui::scrollable(std::move(rows))
+                   .fit(true)
                    .width(ui::Length::fill())
                    .height(ui::Length::fixed(shape_list_height(n, t, in.room)))
                    .bar_width(10.0f)
@@ -254,7 +268,9 @@ ui::Element view(const State&, const Input& in) {
         if (n >= 2) c.push(boolean_section(in));
         if (in.selected && *in.selected < n) c.push(geometry_section(in, *in.selected));
     }
-    return ui::container(ui::scrollable(std::move(c)).width(ui::Length::fill()))
+    // The panel scrolls beside its bar, not under it.
+    return ui::container(
+               ui::scrollable(std::move(c)).fit(true).bar_width(6.0f).scroller_width(6.0f).width(ui::Length::fill()))
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .style(panel_card_style(p));

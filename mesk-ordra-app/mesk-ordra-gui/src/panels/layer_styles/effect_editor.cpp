@@ -88,7 +88,10 @@ ui::Element swatch(const char* name, ColorPickerTarget target, std::size_t kind,
                    const ThemePalette& p, const UiMetrics& m) {
     const ui::Color rgba = ui::Color::rgba(color[0] / 255.0f, color[1] / 255.0f, color[2] / 255.0f, color[3] / 255.0f);
     const ui::BoxStyle fill = bordered_box(rgba, p.border, 1.0f, 2.0f);
-    ui::Element chip = ui::container(ui::Space(ui::Length::fixed(28.0f), ui::Length::fixed(16.0f))).style(fill);
+    // 28 x 16 beside a name at the default text (13), growing with it.
+    const float grown = std::max(m.panel_text_size, 13.0f) / 13.0f;
+    ui::Element chip =
+        ui::container(ui::Space(ui::Length::fixed(28.0f * grown), ui::Length::fixed(16.0f * grown))).style(fill);
     return ui::button(ui::row(std::move(chip), label(name, m).color(p.text)).spacing(6.0f).align_y(ui::Alignment::Center))
         .padding(ui::Padding(2.0f, 4.0f, 2.0f, 4.0f))
         .on_press(msg::OpenColorSelector{target, kind, color})

@@ -1,11 +1,12 @@
 // The Layer Info block and the sections of the painting and picking tools:
 // Brush, Spray, Flood Fill and Eyedropper.
 #include "messages/brushes.hpp"
-#include "settings/control_ranges.hpp"
 #include "messages/layers.hpp"
 #include "messages/tool_settings.hpp"
 #include "panels/panel_style.hpp"
 #include "panels/properties/sections.hpp"
+#include "panels/tool_settings/widgets.hpp"
+#include "settings/control_ranges.hpp"
 #include "widgets/bordered_box.hpp"
 #include "widgets/plain_slider.hpp"
 
@@ -27,12 +28,14 @@ namespace {
 // size, growing with it so "Visible" stays whole.
 float info_name_width(const UiMetrics& m) { return 58.0f * m.panel_text_size / 13.0f; }
 
-// "Name", "Blend" ... : the name in a column of its own and its value, which
-// ends in "…" where a narrow pane leaves it too little room.
+// "Name", "Blend" ... : the name in a column of its own and its value, or
+// the value under its name where a narrow pane leaves it less than a short
+// word beside it; a value longer than the room ends in "…".
 ui::Element info_row(std::string name, std::string value, const UiMetrics& m) {
-    return ui::row(sections::body_text(std::move(name), m).width(ui::Length::fixed(info_name_width(m))),
-                   sections::body_text(std::move(value), m).width(ui::Length::fill()).elide())
-        .spacing(4.0f);
+    return tool_settings::beside_or_below(
+        sections::body_text(std::move(name), m).width(ui::Length::fixed(info_name_width(m))),
+        sections::body_text(std::move(value), m).width(ui::Length::fill()).elide(),
+        info_name_width(m) + 4.0f + 4.5f * m.panel_text_size, ui::Alignment::Start);
 }
 
 ui::Element info_header(const ThemePalette& palette, const UiMetrics& m) {

@@ -23,7 +23,9 @@ ui::Element option_row(std::string name, bool checked, const UiMetrics& m, F on_
 }
 
 ui::Element hint_section(std::string title, std::string hint, const ThemePalette& palette, const UiMetrics& m) {
-    return ui::column(heading_text(std::move(title), m), body_text(std::move(hint), m).color(palette.text_secondary))
+    // A word longer than a narrow pane breaks instead of running past it.
+    return ui::column(heading_text(std::move(title), m),
+                      body_text(std::move(hint), m).color(palette.text_secondary).wrapping(ui::Wrapping::WordOrGlyph))
         .spacing(4.0f);
 }
 

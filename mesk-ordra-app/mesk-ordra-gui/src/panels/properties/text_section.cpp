@@ -12,6 +12,7 @@
 #include <mesk/ui/pick_list.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text_input.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <algorithm>
 #include <memory>
@@ -29,8 +30,18 @@ struct Look {
     ui::Text text(std::string s, float size) const { return sections::label(std::move(s), size).font(m.font); }
     ui::Text small(std::string s) const { return text(std::move(s), m.small_text_size); }
     ui::Text muted(std::string s) const { return small(std::move(s)).color(p.text_secondary); }
-    ui::Text label(std::string s, float width = 50.0f) const {
-        return text(std::move(s), m.panel_text_size).width(ui::Length::fixed(width));
+    // A row's label: 58 wide at the default text size, growing with it so
+    // "Content:" stays whole.
+    float label_width() const { return 58.0f * m.panel_text_size / 13.0f; }
+    ui::Text label(std::string s) const {
+        return text(std::move(s), m.panel_text_size).width(ui::Length::fixed(label_width()));
+    }
+    // The label with its control beside it where the pane leaves the control
+    // `control_width`, else above it.
+    ui::Element labeled(std::string s, ui::Element control, float control_width,
+                        ui::Alignment align = ui::Alignment::Center) const {
+        return tool_settings::beside_or_below(label(std::move(s)), std::move(control),
+                                              label_width() + 4.0f + control_width, align);
     }
 };
 
@@ -41,7 +52,7 @@ ui::Element font_list(const TextEditSummary& edit, std::span<const std::string> 
     auto options = std::make_shared<const std::vector<std::string>>(names.begin(), names.end());
     ui::PickList list(*options, selected,
                       [options](std::size_t i) { return msg::SetTextFont{.name = options->at(i)}; });
-    list.text_size(m.panel_text_size).width(ui::Length::fixed(180.0f)).padding(ui::Padding(5.0f, 10.0f));
+    list.text_size(m.panel_text_size).width(ui::Length::fill()).padding(ui::Padding(5.0f, 10.0f));
     // A font the list does not offer is still shown as the chosen one.
     if (!selected)
         return std::move(list).placeholder(std::string(edit.font)).style([](ui::PickListStatus) {
@@ -64,12 +75,15 @@ ui::Element effects_summary(const TextEditSummary& edit, const Look& look) {
     c.spacing(4.0f);
     c.push(ui::Rule::horizontal(1.0f));
     c.push(tool_settings::settings_section_header("Text Effects (metadata only)", look.p, look.m));
-    c.push(ui::row(look.label("Rotation", 80.0f), look.muted("Controlled by Angle slider")).spacing(4.0f));
-    c.push(ui::row(look.label("Warp:"),
-                   ui::button(look.small(warp ? warp->kind : std::string("None"))).padding(ui::Padding(2.0f, 5.0f)),
-                   look.muted(fmt::format("amount: {:.0f}", amount)))
-               .spacing(4.0f));
-    c.push(ui::row(look.label("3D Extrude:"), look.muted(extruded ? "Stored" : "None")).spacing(4.0f));
+    c.push(look.labeled("Rotation", look.muted("Controlled by Angle slider"), 8.0f * look.m.small_text_size,
+                        ui::Alignment::Start));
+    c.push(look.labeled(
+        "Warp:",
+        ui::wrap(ui::button(look.small(warp ? warp->kind : std::string("None"))).padding(ui::Padding(2.0f, 5.0f)),
+                 look.muted(fmt::format("amount: {:.0f}", amount)))
+            .spacing(4.0f),
+        8.0f * look.m.small_text_size));
+    c.push(look.labeled("3D Extrude:", look.muted(extruded ? "Stored" : "None"), 4.0f * look.m.small_text_size));
     return c;
 }
 
@@ -82,7 +96,7 @@ ui::Element editing_section(const Input& in, const TextEditSummary& edit) {
     if (edit.editing_layer) c.push(look.muted(fmt::format("Re-editing layer {}", *edit.editing_layer)));
     else if (edit.live_layer) c.push(look.muted("Accept to create text layer"));
     else c.push(look.small(""));
-    c.push(ui::row(look.label("Font:"), font_list(edit, in.font_names, m)).spacing(4.0f).align_y(ui::Alignment::Center));
+    c.push(look.labeled("Font:", font_list(edit, in.font_names, m), 120.0f * m.panel_text_size / 13.0f));
     c.push(look.small(""));
     c.push(tool_settings::labeled_slider_row(
         "Size:", edit.size, controls::kTextSize.min, controls::kTextSize.max, std::string(in.text_size_input),
@@ -97,31 +111,39 @@ ui::Element editing_section(const Input& in, const TextEditSummary& edit) {
     c.push(tool_settings::transform_origin_picker(static_cast<std::uint8_t>(in.settings.text_origin), in.palette,
                                                   in.metrics.small_text_size - 1.0f));
     c.push(tool_settings::color_row(edit.color, tool_settings::text_row_size(in.metrics)));
-    c.push(ui::row(look.label("Content:"), ui::text_input("Text", std::string(edit.text))
-                                               .font(m.font)
-                                               .size(m.panel_text_size)
-                                               .width(ui::Length::fill())
-                                               .on_input([](std::string t) { return msg::TextContentInput{.text = std::move(t)}; }))
-               .spacing(4.0f)
-               .align_y(ui::Alignment::Center));
-    ui::Row align;
-    align.spacing(3.0f).push(look.label("Align:"));
-    std::uint8_t i = 0;
-    for (const char* name : {"Left", "Center", "Right", "Justify"})
-        align.push(properties_option_button(name, i++, edit.alignment, m.font, m.small_text_size, OptionKind::Alignment,
-                                            in.palette));
-    c.push(std::move(align));
-    ui::Row orient;
-    orient.spacing(3.0f).push(look.label("Orient:"));
-    i = 0;
-    for (const char* name : {"Horizontal", "Vertical"})
-        orient.push(properties_option_button(name, i++, edit.orientation, m.font, m.small_text_size,
-                                             OptionKind::Orientation, in.palette));
-    c.push(std::move(orient));
+    c.push(look.labeled("Content:",
+                        ui::text_input("Text", std::string(edit.text))
+                            .font(m.font)
+                            .size(m.panel_text_size)
+                            .width(ui::Length::fill())
+                            .on_input([](std::string t) { return msg::TextContentInput{.text = std::move(t)}; }),
+                        90.0f * m.panel_text_size / 13.0f));
+    // The choices wrap beside their label, or go under it where the widest
+    // would not fit beside it.
+    const auto choices = [&](std::initializer_list<const char*> names, std::uint8_t current, OptionKind kind) {
+        ui::Wrap wrap;
+        wrap.spacing(3.0f).line_spacing(3.0f);
+        std::uint8_t i = 0;
+        float widest = 0.0f;
+        for (const char* name : names) {
+            wrap.push(properties_option_button(name, i++, current, m.font, m.small_text_size, kind, in.palette));
+            widest = std::max(widest, tool_settings::segment_width(name, m.small_text_size));
+        }
+        return std::pair{std::move(wrap), widest};
+    };
+    auto [align, align_width] = choices({"Left", "Center", "Right", "Justify"}, edit.alignment, OptionKind::Alignment);
+    c.push(look.labeled("Align:", std::move(align), align_width, ui::Alignment::Start));
+    auto [orient, orient_width] = choices({"Horizontal", "Vertical"}, edit.orientation, OptionKind::Orientation);
+    c.push(look.labeled("Orient:", std::move(orient), orient_width, ui::Alignment::Start));
     c.push(effects_summary(edit, look));
-    c.push(ui::row(ui::button(look.text("Accept", m.panel_text_size)).padding(ui::Padding(4.0f, 10.0f)).on_press(msg::AcceptTextEdit{}),
-                   ui::button(look.text("Cancel", m.panel_text_size)).padding(ui::Padding(4.0f, 10.0f)).on_press(msg::CancelTextEdit{}))
-               .spacing(6.0f));
+    c.push(ui::wrap(ui::button(look.text("Accept", m.panel_text_size))
+                        .padding(ui::Padding(4.0f, 10.0f))
+                        .on_press(msg::AcceptTextEdit{}),
+                    ui::button(look.text("Cancel", m.panel_text_size))
+                        .padding(ui::Padding(4.0f, 10.0f))
+                        .on_press(msg::CancelTextEdit{}))
+               .spacing(6.0f)
+               .line_spacing(4.0f));
     return c;
 }
 

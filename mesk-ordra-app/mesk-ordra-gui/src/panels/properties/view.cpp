@@ -55,7 +55,12 @@ ui::Element view(const State&, const Input& in) {
     column.push(sections::layer_info(in));
     column.push(ui::Rule::horizontal(1.0f));
     column.push(tool_section(in));
-    return ui::container(ui::scrollable(std::move(column)).width(ui::Length::fill()))
+    // The rows scroll beside the bar, not under it.
+    return ui::container(ui::scrollable(std::move(column))
+                             .fit(true)
+                             .bar_width(6.0f)
+                             .scroller_width(6.0f)
+                             .width(ui::Length::fill()))
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .style(panel_card_style(in.palette));

@@ -15,6 +15,7 @@
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/text.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -123,17 +124,20 @@ ui::Element vector_section(const protocol::Tool& tool, const ToolSettings& s, co
 }
 
 ui::Element gradient_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
-    auto type_button = [](std::string label, std::uint32_t type) {
-        return ui::button(ui::text(std::move(label)).size(11.0f))
+    const float t = text_row_size(m);
+    auto type_button = [t](std::string label, std::uint32_t type) {
+        return ui::button(ui::text(std::move(label)).size(t))
             .padding(ui::Padding(2.0f, 6.0f))
             .on_press(msg::SetGradientType{type});
     };
     ui::Column c = section("Gradient Settings", p, m);
-    c.push(ui::row(ui::text("Type:").size(11.0f).width(Length::fixed(40.0f)), type_button("Linear", 0),
-                   type_button("Radial", 1))
-               .spacing(3.0f));
+    const float label_width = 40.0f * t / 11.0f;
+    c.push(
+        beside_or_below(ui::text("Type:").size(t).width(Length::fixed(label_width)),
+                        ui::wrap(type_button("Linear", 0), type_button("Radial", 1)).spacing(3.0f).line_spacing(3.0f),
+                        label_width + 4.0f + segment_width("Linear", t)));
     c.push(percent<msg::SetGradientOpacity>("Opacity", s.gradient_opacity, p, m));
-    c.push(ui::text(s.gradient_type == 1 ? "Radial" : "Linear").size(11.0f));
+    c.push(ui::text(s.gradient_type == 1 ? "Radial" : "Linear").size(t));
     return c;
 }
 

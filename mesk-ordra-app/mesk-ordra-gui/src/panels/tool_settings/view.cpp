@@ -58,7 +58,13 @@ ui::Element view(ToolSettingsPanelInput in) {
             .padding(ui::Padding(4.0f, 8.0f))
             .style(panels::panel_button_style(in.palette))
             .on_press(msg::ResetToolSettings{});
-    ui::Element column = ui::column(ui::scrollable(std::move(section)).height(Length::fill()).width(Length::fill()),
+    // The settings scroll beside their bar, not under it.
+    ui::Element column = ui::column(ui::scrollable(std::move(section))
+                                        .fit(true)
+                                        .bar_width(6.0f)
+                                        .scroller_width(6.0f)
+                                        .height(Length::fill())
+                                        .width(Length::fill()),
                                     ui::Rule::horizontal(1.0f), std::move(reset))
                              .spacing(2.0f)
                              .padding(4.0f)

@@ -5,6 +5,7 @@
 #include "messages/tool_settings.hpp"
 #include "widgets/bordered_box.hpp"
 
+#include <mesk/ui/beside_or_below.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/mouse_area.hpp>
@@ -48,31 +49,55 @@ ui::Button::StyleFn segment(const ThemePalette& p, ui::Color text, bool selected
 ui::Element settings_section_header(std::string_view title, const ThemePalette& palette, const UiMetrics& metrics) {
     const ui::BoxStyle style =
         bordered_box(lighten(palette.panel_bg, palette.is_light ? 0.035f : 0.075f), palette.divider, 1.0f, 2.0f);
-    return ui::container(
-               ui::row(
-                   ui::text("■").size(8.0f).color(palette.accent),
-                   ui::text(std::string(title)).size(metrics.panel_text_size).font(metrics.font).color(palette.text))
-                   .spacing(6.0f)
-                   .align_y(ui::Alignment::Center))
+    return ui::container(ui::row(ui::text("■").size(8.0f).color(palette.accent),
+                                 // A word wider than a narrow pane breaks rather than run past the box.
+                                 ui::text(std::string(title))
+                                     .size(metrics.panel_text_size)
+                                     .font(metrics.font)
+                                     .color(palette.text)
+                                     .wrapping(ui::Wrapping::WordOrGlyph))
+                             .spacing(4.0f)
+                             .align_y(ui::Alignment::Center))
         .width(Length::fill())
-        .padding(ui::Padding(4.0f, 8.0f))
+        .padding(ui::Padding(4.0f))
         .style(style);
 }
 
 float text_row_size(const UiMetrics& metrics) { return metrics.small_text_size - 1.0f; }
 
+ui::Element beside_or_below(ui::Element label, ui::Element control, float beside_width, ui::Alignment align) {
+    return ui::beside_or_below(ui::row(label, control).spacing(4.0f).align_y(align),
+                               ui::column(label, control).spacing(2.0f), beside_width);
+}
+
+float segment_width(std::string_view label, float text_size) {
+    return 0.6f * text_size * static_cast<float>(label.size()) + 12.0f;
+}
+
 ui::Element labeled_slider_row(std::string label, float value, float min, float max, std::string value_text,
                                std::function<ui::Msg(float)> on_change, std::function<ui::Msg(std::string)> on_input,
                                float text_size) {
-    return ui::row(small(std::move(label), text_size).width(Length::fixed(scaled(50.0f, text_size))),
-                   ui::slider(min, max, std::clamp(value, min, max), std::move(on_change)).step(1.0f).height(16.0f),
-                   ui::text_input("", std::move(value_text))
-                       .on_input(std::move(on_input))
-                       .size(text_size)
-                       .width(Length::fixed(scaled(64.0f, text_size)))
-                       .padding(5.0f))
-        .spacing(4.0f)
-        .align_y(ui::Alignment::Center);
+    const float label_width = scaled(50.0f, text_size);
+    const float field_width = scaled(64.0f, text_size);
+    const float least_slider = scaled(40.0f, text_size);
+    ui::Element name = small(std::move(label), text_size).width(Length::fixed(label_width));
+    ui::Element slider =
+        ui::slider(min, max, std::clamp(value, min, max), std::move(on_change)).step(1.0f).height(16.0f);
+    const auto field = [&](float width) -> ui::Element {
+        return ui::text_input("", value_text)
+            .on_input(on_input)
+            .size(text_size)
+            .width(Length::fixed(width))
+            .padding(5.0f);
+    };
+    // Beside its label where the slider keeps room to drag, else under it
+    // with a narrower field: a value of a few digits still shows whole.
+    const auto controls = [&](float width) -> ui::Element {
+        return ui::row(slider, field(width)).spacing(4.0f).align_y(ui::Alignment::Center);
+    };
+    return ui::beside_or_below(ui::row(name, controls(field_width)).spacing(4.0f).align_y(ui::Alignment::Center),
+                               ui::column(name, controls(scaled(40.0f, text_size))).spacing(2.0f),
+                               label_width + least_slider + field_width + 8.0f);
 }
 
 ui::Element color_row(PackedColor color, float text_size) {

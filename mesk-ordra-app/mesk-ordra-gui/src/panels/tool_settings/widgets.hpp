@@ -27,10 +27,22 @@ ui::Element settings_section_header(std::string_view title, const ThemePalette& 
 float text_row_size(const UiMetrics& metrics);
 
 // Label (50 wide at text 11), a whole-step slider over min..max and a text
-// field (64 wide at text 11), their texts at `text_size`.
+// field (64 wide at text 11), their texts at `text_size`; in a pane too
+// narrow for the three side by side, the slider and a narrower field go
+// under the label.
 ui::Element labeled_slider_row(std::string label, float value, float min, float max, std::string value_text,
                                std::function<ui::Msg(float)> on_change, std::function<ui::Msg(std::string)> on_input,
                                float text_size);
+
+// A label and its control side by side where the width offered is at least
+// `beside_width`, else the control under its label: a narrow pane with large
+// text would squeeze the control to nothing.
+ui::Element beside_or_below(ui::Element label, ui::Element control, float beside_width,
+                            ui::Alignment align = ui::Alignment::Center);
+
+// About how wide a segment button of `label` at `text_size` is: what a
+// choice needs beside its label.
+float segment_width(std::string_view label, float text_size);
 
 // "Color:" and a swatch (14 x 14 at text 11) that opens the colour selector for the text.
 ui::Element color_row(PackedColor color, float text_size);

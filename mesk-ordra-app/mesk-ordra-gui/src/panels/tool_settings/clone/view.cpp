@@ -69,7 +69,8 @@ ui::Element clone_stamp_settings_section(CloneStampPanelState s, const ThemePale
     const std::string status = status_text(s);
     const Sizes z(m);
     ui::Column column = ui::column(
-        label("Object Removal", z.title), label("Ctrl+Alt+Click a clean area, then paint over the object.", z.how_to),
+        label("Object Removal", z.title),  // "Ctrl+Alt+Click" breaks where a narrow pane cannot hold it whole.
+        label("Ctrl+Alt+Click a clean area, then paint over the object.", z.how_to).wrapping(ui::Wrapping::WordOrGlyph),
         label(status, z.body),
         ui::wrap(ui::button(label(s.source ? "Reselect Source" : "Choose Source", z.body))
                      .on_press(msg::ChooseCloneSource{}),

@@ -56,8 +56,16 @@ ui::Element text_section(const TextSectionInput& in, const ThemePalette& p) {
     const std::uint8_t orient = e ? e->orientation : 0;
     const float t = text_row_size(in.metrics);
 
+    // Each label keeps its control beside it where the pane leaves the
+    // control room, else above it.
+    const float label_width = 50.0f * t / 11.0f;
+    const auto labeled = [&](std::string text, ui::Element control, float control_width,
+                             ui::Alignment align = ui::Alignment::Center) {
+        return beside_or_below(label(std::move(text), t), std::move(control), label_width + 4.0f + control_width,
+                               align);
+    };
     ui::Column c = std::move(ui::column(settings_section_header("Text Settings", p, in.metrics))).spacing(4.0f);
-    c.push(ui::row(label("Font:", t), font_list(font, in.font_names, t)).spacing(4.0f).align_y(ui::Alignment::Center));
+    c.push(labeled("Font:", font_list(font, in.font_names, t), 90.0f * t / 11.0f));
     c.push(labeled_slider_row(
         "Size:", size, controls::kTextSize.min, controls::kTextSize.max, std::string(in.size_entry),
         [](float v) -> ui::Msg { return msg::SetTextSize{v}; },
@@ -68,28 +76,30 @@ ui::Element text_section(const TextSectionInput& in, const ThemePalette& p) {
         [](std::string text) -> ui::Msg { return msg::TextAngleInput{std::move(text)}; }, t));
     c.push(transform_origin_picker(static_cast<std::uint8_t>(s.text_origin), p, in.metrics.small_text_size - 1.0f));
     c.push(color_row(color, t));
-    c.push(ui::row(label("Content:", t),
+    c.push(labeled("Content:",
                    ui::text_input("Type text here...", e ? e->text : std::string())
                        .on_input([](std::string text) { return msg::TextContentInput{std::move(text)}; })
                        .size(t)
-                       .width(Length::fill()))
-               .spacing(4.0f)
-               .align_y(ui::Alignment::Center));
-    // The choices wrap beside their label in a narrow pane.
+                       .width(Length::fill()),
+                   90.0f * t / 11.0f));
+    // The choices wrap beside their label in a narrow pane, or under it
+    // where the widest would not fit beside it.
     ui::Wrap aligns;
     aligns.spacing(3.0f).line_spacing(3.0f);
     const char* align_names[] = {"Left", "Center", "Right", "Justify"};
     for (std::uint8_t i = 0; i < 4; ++i) aligns.push(text_alignment_button(align, align_names[i], i, p, t));
-    c.push(ui::row(label("Align:", t), std::move(aligns)).spacing(3.0f));
-    c.push(ui::row(label("Orient:", t), ui::wrap(text_orientation_button(orient, "Horizontal", 0, p, t),
-                                                 text_orientation_button(orient, "Vertical", 1, p, t))
-                                            .spacing(3.0f)
-                                            .line_spacing(3.0f))
-               .spacing(3.0f));
+    c.push(labeled("Align:", std::move(aligns), segment_width("Justify", t), ui::Alignment::Start));
+    c.push(labeled("Orient:",
+                   ui::wrap(text_orientation_button(orient, "Horizontal", 0, p, t),
+                            text_orientation_button(orient, "Vertical", 1, p, t))
+                       .spacing(3.0f)
+                       .line_spacing(3.0f),
+                   segment_width("Horizontal", t), ui::Alignment::Start));
     if (e)
-        c.push(ui::row(action_button("Accept", msg::AcceptTextEdit{}, in.metrics.panel_text_size),
-                       action_button("Cancel", msg::CancelTextEdit{}, in.metrics.panel_text_size))
-                   .spacing(6.0f));
+        c.push(ui::wrap(action_button("Accept", msg::AcceptTextEdit{}, in.metrics.panel_text_size),
+                        action_button("Cancel", msg::CancelTextEdit{}, in.metrics.panel_text_size))
+                   .spacing(6.0f)
+                   .line_spacing(4.0f));
     else c.push(ui::text("Click canvas to place text or select a text layer").size(t).color(p.text_secondary));
     return c;
 }
