@@ -152,11 +152,16 @@ ui::Task transform(App& app, msg::TransformDrag& m) {
         const float dx = m.x - lx, dy = m.y - ly;
         switch (tab.transform_handle) {
         case BoxHandle::None: break;
-        case BoxHandle::Move:
-            box.x += dx;
-            box.y += dy;
-            tab.transform_drag_point = std::pair{m.x, m.y};
+        case BoxHandle::Move: {
+            // Whole canvas pixels, the rest of the pointer's move kept for
+            // the next one: at a zoom other than 100 % the box and its outline
+            // stay on the pixels they hold.
+            const float step_x = std::round(dx), step_y = std::round(dy);
+            box.x += step_x;
+            box.y += step_y;
+            tab.transform_drag_point = std::pair{lx + step_x, ly + step_y};
             break;
+        }
         case BoxHandle::Rotate:
             // The angle follows the pointer around the centre the box had when
             // the drag began, so coming back to the start gives the start angle.

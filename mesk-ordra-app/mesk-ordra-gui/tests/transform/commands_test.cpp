@@ -142,6 +142,31 @@ TEST(TransformDrag, MovesTheBoxAndStagesOnlyTheUnionOfOldAndNewPlace) {
     EXPECT_TRUE(tab.transform);
 }
 
+// At 300 % each screen pixel of the pointer is a third of a canvas pixel:
+// the box steps by whole pixels, keeping the pointer's fraction for the next
+// move, so the outline stays on the pixels and Apply copies them unblurred.
+TEST(TransformDrag, AMoveByFractionsStepsByWholePixels) {
+    App app = lifted();
+    DocumentTab& tab = app.active_tab();
+    const struct {
+        float x, y;    // pointer
+        float bx, by;  // box corner
+    } steps[] = {{12.34f, 12.0f, 10, 10}, {12.67f, 11.67f, 11, 10}, {13.0f, 11.34f, 11, 9}, {14.67f, 13.67f, 13, 12}};
+    for (const auto& s : steps) {
+        drag(app, s.x, s.y);
+        EXPECT_EQ(tab.transform->x, s.bx) << s.x;
+        EXPECT_EQ(tab.transform->y, s.by) << s.y;
+    }
+    app.update(msg::CanvasReleased{});
+    app.update(msg::TransformApply{});
+    // The lifted 10 x 10 square, 3 right and 2 down, each pixel exact.
+    for (std::uint32_t y = 10; y < 20; ++y)
+        for (std::uint32_t x = 10; x < 20; ++x)
+            ASSERT_EQ(pixel(layer_pixels(app), W, x + 3, y + 2),
+                      (std::array<std::uint8_t, 4>{std::uint8_t(x), std::uint8_t(y), 100, 255}))
+                << x << "," << y;
+}
+
 TEST(TransformPreview, APendingRegionGrowsByTheStagedOne) {
     App app = app_with_canvas(W, H);
     DocumentTab& tab = app.active_tab();
