@@ -275,6 +275,53 @@ TEST(TransformDrag, RotatingBackGivesTheStartAngleAndKeepsThePlacement) {
     EXPECT_EQ(tab.transform->width, start.width);
 }
 
+// Shift keeps the source's proportions by growing the shorter side; the
+// corner or side opposite the dragged handle stays where it was, as without
+// Shift, also when the box is turned.
+TEST(TransformDrag, ShiftKeepsTheSideOppositeTheHandleInPlace) {
+    const struct {
+        const char* name;
+        float press_x, press_y, to_x, to_y;
+        float x, y, w, h;  // the box after the drag (10 x 10 at (10, 10) before)
+    } cases[] = {
+        {"top left", 10, 10, 0, 8, 0, 0, 20, 20},      {"top right", 20, 10, 30, 8, 10, 0, 20, 20},
+        {"left", 10, 15, 0, 15, 0, 5, 20, 20},         {"top", 15, 10, 15, 0, 5, 0, 20, 20},
+        {"bottom", 15, 20, 15, 30, 5, 10, 20, 20},     {"bottom right", 20, 20, 30, 22, 10, 10, 20, 20},
+        {"bottom left", 10, 20, 0, 22, 0, 10, 20, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = lifted();
+        app.update(msg::CanvasReleased{});
+        DocumentTab& tab = app.active_tab();
+        press(app, c.press_x, c.press_y);
+        ASSERT_NE(tab.transform_handle, BoxHandle::Move);
+        app.modifiers = kModShift;
+        drag(app, c.to_x, c.to_y);
+        app.update(msg::CanvasReleased{});
+        EXPECT_FLOAT_EQ(tab.transform->x, c.x);
+        EXPECT_FLOAT_EQ(tab.transform->y, c.y);
+        EXPECT_FLOAT_EQ(tab.transform->width, c.w);
+        EXPECT_FLOAT_EQ(tab.transform->height, c.h);
+    }
+    // A quarter-turned box: its top-left handle (now at the top right) drags
+    // outwards; the corner opposite it (now bottom left, at (10, 20)) stays.
+    App app = lifted();
+    app.update(msg::CanvasReleased{});
+    DocumentTab& tab = app.active_tab();
+    tab.transform->angle = kPi / 2;
+    press(app, 20, 10);
+    ASSERT_EQ(tab.transform_handle, BoxHandle::TopLeft);
+    app.modifiers = kModShift;
+    drag(app, 22, 0);
+    const TransformBox& b = *tab.transform;
+    EXPECT_NEAR(b.width, b.height, 1e-3f);
+    const float cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+    // The bottom-right corner of the box's own frame, turned a quarter.
+    EXPECT_NEAR(cx - b.height / 2, 10.0f, 1e-3f);
+    EXPECT_NEAR(cy + b.width / 2, 20.0f, 1e-3f);
+}
+
 // Shift turns the box in steps of 15 degrees, as it turns a shape. A quarter
 // turn of a 6 x 5 block, whose centre lies between pixels, lands on whole
 // pixels: every pixel of the block reaches one canvas pixel, unblended. And
