@@ -755,6 +755,38 @@ TEST(Clipboard, CopyThenPasteFloatsTheCopyTenPixelsRightAndDown) {
     EXPECT_EQ(last_entry(app), "Move Selection");
 }
 
+// A text layer's pixels sit at the text's own size beside an offset: Copy
+// takes the letters under the selection as they are drawn there.
+TEST(Clipboard, CopyOnATextLayerTakesTheLettersUnderTheSelection) {
+    constexpr std::uint32_t cw = 160, ch = 100;
+    App app = app_with_canvas(cw, ch);
+    type_text_layer(app, 40, 30);
+    const auto& doc = app.active_tab().engine.document;
+    const auto& text = doc.layers.at(doc.active_layer);
+    ASSERT_TRUE(text.data.text());
+    ASSERT_NE(text.width, cw);
+    app.update(msg::SelectAll{});
+    ui::MemoryClipboard clipboard;
+    const auto answer = ready_message<msg::ImageCopied>(run_clipboard_step(app.update(msg::Copy{}), clipboard));
+    ASSERT_TRUE(answer && answer->result);
+    const auto image = clipboard.read_image();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, cw);
+    ASSERT_EQ(image->height, ch);
+    std::size_t ink = 0;
+    for (std::uint32_t y = 0; y < ch; ++y)
+        for (std::uint32_t x = 0; x < cw; ++x) {
+            const std::uint32_t drawn = text.get_pixel(std::int32_t(x), std::int32_t(y));
+            const auto copied = pixel(image->bytes, cw, x, y);
+            ASSERT_EQ(copied[3], drawn >> 24) << x << "," << y;
+            if (copied[3] == 255) {
+                ++ink;
+                ASSERT_EQ(copied[0], drawn & 0xff) << x << "," << y;
+            }
+        }
+    EXPECT_GT(ink, 10u);
+}
+
 TEST(Clipboard, APastedCopyFromNearTheEdgeStaysOnTheCanvas) {
     // The copy floats 10 pixels right of and below its place, but is held
     // inside the right and bottom edges: a copy taken at a corner, or from a
