@@ -4,13 +4,15 @@
 
 #include <algorithm>
 
-#include "mesk/engine_api/engine.hpp"
 #include "engine_internals.hpp"
+#include "mesk/document/buffer_ops.hpp"
+#include "mesk/engine_api/engine.hpp"
 #include "mesk/selection/feather.hpp"
 #include "mesk/selection/magic_wand.hpp"
 #include "mesk/selection/morphology.hpp"
 #include "mesk/selection/shapes.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/support/numeric.hpp"
 
 namespace mesk::engine_api {
 namespace {
@@ -79,9 +81,27 @@ void Engine::create_selection_magic_wand(std::uint32_t seed_x, std::uint32_t see
         log::warn(kLogTarget, "create_selection_magic_wand: no active layer");
         return;
     }
-    const Bytes& pixels = doc.layers[doc.active_layer].pixels;
+    const auto& layer = doc.layers[doc.active_layer];
     log::trace(kLogTarget, "create_selection_magic_wand: seed=({},{}) tol={} canvas={}x{}", seed_x, seed_y, tolerance,
                doc.width, doc.height);
+    // A text layer keeps its pixels at the text's own size beside an offset:
+    // the wand reads them laid where they are drawn on the canvas.
+    std::optional<Bytes> laid;
+    if (layer.width != doc.width || layer.height != doc.height) {
+        std::int64_t x = 0, y = 0;
+        if (const auto* text = layer.data.text()) {
+            x = saturating_cast<std::int32_t>(text->offset_x);
+            y = saturating_cast<std::int32_t>(text->offset_y);
+        }
+        auto placed =
+            document::place_buffer(layer.pixels, layer.width, layer.height, doc.width, doc.height, 4, x, y, 0);
+        if (!placed) {
+            log::warn(kLogTarget, "create_selection_magic_wand: {}", placed.error());
+            return;
+        }
+        laid = std::move(*placed);
+    }
+    const Bytes& pixels = laid ? *laid : layer.pixels;
     auto mask = selection::magic_wand_mask(pixels, doc.width, doc.height, seed_x, seed_y, tolerance, contiguous);
     if (!mask) return;
     doc.selection_mask = std::move(*mask);

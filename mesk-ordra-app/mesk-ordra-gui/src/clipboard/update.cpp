@@ -107,8 +107,18 @@ bool accept_paste_request(App& app) {
 
 // The pixels of a copy: the active layer's, or the composite without one.
 std::vector<std::uint8_t> copy_source(const DocumentTab& tab) {
-    if (auto pixels = tab.engine.active_layer_pixels()) return {pixels->begin(), pixels->end()};
-    return tab.composite();
+    const auto& doc = tab.engine.document;
+    if (doc.active_layer >= doc.layers.size()) return tab.composite();
+    const protocol::Layer& layer = doc.layers[doc.active_layer];
+    if (layer.width == doc.width && layer.height == doc.height) return {layer.pixels.begin(), layer.pixels.end()};
+    // A text layer keeps its pixels at the text's own size beside an offset:
+    // they are copied as they are drawn on the canvas.
+    std::int32_t x = 0, y = 0;
+    if (const auto* text = layer.data.text()) {
+        x = saturating_cast<std::int32_t>(text->offset_x);
+        y = saturating_cast<std::int32_t>(text->offset_y);
+    }
+    return selection::clipboard::place_on_canvas(layer.pixels, layer.width, layer.height, doc.width, doc.height, x, y);
 }
 
 ui::Task put_image_task(std::vector<std::uint8_t> pixels, std::uint32_t w, std::uint32_t h) {

@@ -1,15 +1,20 @@
 // The canvas press of the selection tools that do not drag a rectangle.
 #include "painting/press.hpp"
 
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "messages/selection.hpp"
 #include "selection/combine_mode.hpp"
 
 #include <mesk/selection/mask_pool.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,6 +53,18 @@ ui::Task press_polygon(App& app, std::uint32_t px, std::uint32_t py) {
     return app.finish_update();
 }
 
+// Why the active layer has no colours for the wand: a group or an
+// adjustment layer holds no pixels of its own.
+std::optional<std::string> nothing_to_select_from(const DocumentTab& tab) {
+    const auto& doc = tab.engine.document;
+    if (doc.active_layer >= doc.layers.size()) return std::nullopt;
+    const protocol::Layer& layer = doc.layers[doc.active_layer];
+    if (layer.layer_type == protocol::LayerType::Group)
+        return fmt::format("Nothing to select from: \"{}\" is a group; choose a layer in it", layer.name);
+    if (layer.adjustment) return fmt::format("Nothing to select from: \"{}\" is an adjustment layer", layer.name);
+    return std::nullopt;
+}
+
 }  // namespace
 
 ui::Task outline_without_area(App& app) {
@@ -69,6 +86,10 @@ ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
         const auto& doc = tab.engine.document;
         if (!(m.x >= 0.0f) || !(m.y >= 0.0f) || px >= doc.width || py >= doc.height) {
             return outline_without_area(app);
+        }
+        if (const auto why = nothing_to_select_from(tab)) {
+            show_status(app, *why, std::chrono::seconds(6), true);
+            return app.finish_update();
         }
         // The selection there was goes to the history as it is, not copied:
         // the wand makes its mask without it.

@@ -135,7 +135,17 @@ std::optional<DirtyRect> TransformBox::render_into(std::span<std::uint8_t> canva
     const auto rect = box.canvas_bounds(cw, ch);
     if (!rect || canvas.size() < std::uint64_t(cw) * ch * 4) return std::nullopt;
 
-    const float cx = box.x + box.width / 2.0f, cy = box.y + box.height / 2.0f;
+    // A box at its own size and upright is laid pixel for pixel on the
+    // nearest whole position (a rectangle inside the covered one): between
+    // two pixels the bilinear samples would spread every pixel over both, so
+    // a picture pasted half a pixel off or moved by a fraction at some zoom
+    // would come out blurred.
+    float left = box.x, top = box.y;
+    if (box.angle == 0.0f && box.width == float(box.source_width) && box.height == float(box.source_height)) {
+        left = std::floor(left + 0.5f);
+        top = std::floor(top + 0.5f);
+    }
+    const float cx = left + box.width / 2.0f, cy = top + box.height / 2.0f;
     const float cs = std::cos(box.angle), sn = std::sin(box.angle);
     const float half_w = box.width / 2.0f, half_h = box.height / 2.0f;
     const float div_w = std::max(box.width, 0.000001f), div_h = std::max(box.height, 0.000001f);

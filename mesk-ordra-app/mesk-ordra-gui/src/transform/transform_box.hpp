@@ -49,9 +49,10 @@ struct TransformBox {
     // the canvas; none when nothing is covered.
     std::optional<DirtyRect> canvas_bounds(std::uint32_t canvas_width, std::uint32_t canvas_height) const;
 
-    // Draws the box over a canvas buffer (nearest sampling at each pixel
-    // centre, straight-alpha source-over) and returns the covered rectangle;
-    // nothing is drawn when nothing is covered or the buffer is too short.
+    // Draws the box over a canvas buffer (bilinear samples at each pixel
+    // centre, straight-alpha source-over; a box at its own size and upright
+    // lands on whole pixels) and returns the covered rectangle; nothing is
+    // drawn when nothing is covered or the buffer is too short.
     static std::optional<DirtyRect> render_into(std::span<std::uint8_t> canvas, std::uint32_t canvas_width,
                                                 std::uint32_t canvas_height, const TransformBox& box);
 };

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 namespace mesk::ordra_gui {
 
@@ -35,6 +37,29 @@ void turn_box(TransformBox& box, const TransformBox& origin, float angle, bool s
     const float top = cy - (across ? origin.width : origin.height) * 0.5f;
     box.x += std::round(left) - left;
     box.y += std::round(top) - top;
+}
+
+// The corner or side across the box from a size handle, as fractions of
+// the box's width and height; none for the other handles.
+std::optional<std::pair<float, float>> across_from(BoxHandle handle) {
+    switch (handle) {
+        case BoxHandle::TopLeft: return std::pair{1.0f, 1.0f};
+        case BoxHandle::Top: return std::pair{0.5f, 1.0f};
+        case BoxHandle::TopRight: return std::pair{0.0f, 1.0f};
+        case BoxHandle::Left: return std::pair{1.0f, 0.5f};
+        case BoxHandle::Right: return std::pair{0.0f, 0.5f};
+        case BoxHandle::BottomLeft: return std::pair{1.0f, 0.0f};
+        case BoxHandle::Bottom: return std::pair{0.5f, 0.0f};
+        case BoxHandle::BottomRight: return std::pair{0.0f, 0.0f};
+        default: return std::nullopt;
+    }
+}
+
+// Where that point of the turned box lies on the canvas.
+std::pair<float, float> canvas_point(const TransformBox& box, std::pair<float, float> at) {
+    const float lx = (at.first - 0.5f) * box.width, ly = (at.second - 0.5f) * box.height;
+    const float cs = std::cos(box.angle), sn = std::sin(box.angle);
+    return {box.x + box.width * 0.5f + lx * cs - ly * sn, box.y + box.height * 0.5f + lx * sn + ly * cs};
 }
 
 // Takes the preview off the composite (the backdrop comes back where the box
@@ -152,11 +177,16 @@ ui::Task transform(App& app, msg::TransformDrag& m) {
         const float dx = m.x - lx, dy = m.y - ly;
         switch (tab.transform_handle) {
         case BoxHandle::None: break;
-        case BoxHandle::Move:
-            box.x += dx;
-            box.y += dy;
-            tab.transform_drag_point = std::pair{m.x, m.y};
+        case BoxHandle::Move: {
+            // Whole canvas pixels, the rest of the pointer's move kept for
+            // the next one: at a zoom other than 100 % the box and its outline
+            // stay on the pixels they hold.
+            const float step_x = std::round(dx), step_y = std::round(dy);
+            box.x += step_x;
+            box.y += step_y;
+            tab.transform_drag_point = std::pair{lx + step_x, ly + step_y};
             break;
+        }
         case BoxHandle::Rotate:
             // The angle follows the pointer around the centre the box had when
             // the drag began, so coming back to the start gives the start angle.
@@ -176,7 +206,17 @@ ui::Task transform(App& app, msg::TransformDrag& m) {
     // dragged; while the box moves or turns it leaves its shape alone.
     const bool resizing = tab.transform_handle != BoxHandle::None && tab.transform_handle != BoxHandle::Move &&
                           tab.transform_handle != BoxHandle::Rotate;
-    box.normalize(resizing && (app.modifiers & kModShift) != 0);
+    const bool keep_aspect = resizing && (app.modifiers & kModShift) != 0;
+    // The side that grows for the proportions grows away from the handle's
+    // opposite corner or side, which stays where it is.
+    const auto across = keep_aspect ? across_from(tab.transform_handle) : std::nullopt;
+    const auto fixed = across ? std::optional(canvas_point(box, *across)) : std::nullopt;
+    box.normalize(keep_aspect);
+    if (fixed) {
+        const auto now = canvas_point(box, *across);
+        const float dx = fixed->first - now.first, dy = fixed->second - now.second;
+        if (std::isfinite(dx) && std::isfinite(dy)) box.x += dx, box.y += dy;
+    }
     stage_transform_preview(tab, previous);
     return handlers::render_now(app);
 }

@@ -124,6 +124,77 @@ TEST(MagicWand, AClickBesideThePictureSelectsNothingThere) {
     }
 }
 
+// A text layer keeps its pixels at the text's own size beside an offset: the
+// wand reads them where the letters are drawn, so a click on a letter
+// selects that letter and nothing beside it.
+TEST(MagicWand, OnATextLayerSelectsTheLetterUnderTheClick) {
+    constexpr std::uint32_t cw = 160, ch = 100;
+    App app = app_with_canvas(cw, ch);
+    type_text_layer(app, 40, 30);
+    const auto& doc = app.active_tab().engine.document;
+    const auto& text = doc.layers.at(doc.active_layer);
+    ASSERT_TRUE(text.data.text());
+    ASSERT_NE(text.width, cw);
+    const auto ox = std::int64_t(text.data.text()->offset_x), oy = std::int64_t(text.data.text()->offset_y);
+    std::optional<std::pair<std::int64_t, std::int64_t>> ink;
+    for (std::uint32_t y = 0; y < text.height && !ink; ++y)
+        for (std::uint32_t x = 0; x < text.width && !ink; ++x)
+            if (text.pixels[(std::size_t(y) * text.width + x) * 4 + 3] == 255) ink = std::pair{ox + x, oy + y};
+    ASSERT_TRUE(ink);
+    ASSERT_TRUE(ink->first >= 0 && ink->first < cw && ink->second >= 0 && ink->second < ch);
+
+    // Exactly the letter's own colour, with no softened edge around it.
+    app.settings.tool_settings.magic_wand_tolerance = 0;
+    app.settings.tool_settings.selection_anti_alias = false;
+    app.update(msg::SelectTool{Tool{ToolKind::MagicWand}});
+    press(app, float(ink->first) + 0.5f, float(ink->second) + 0.5f);
+    const auto& mask = app.active_tab().engine.document.selection_mask;
+    ASSERT_TRUE(mask);
+    EXPECT_NE((*mask)[std::size_t(ink->second) * cw + std::size_t(ink->first)], 0);
+    std::size_t selected = 0;
+    for (std::uint32_t y = 0; y < ch; ++y)
+        for (std::uint32_t x = 0; x < cw; ++x)
+            if ((*mask)[std::size_t(y) * cw + x]) {
+                ++selected;
+                ASSERT_EQ(text.get_pixel(std::int32_t(x), std::int32_t(y)) >> 24, 255u) << x << "," << y;
+            }
+    EXPECT_GT(selected, 4u);
+}
+
+// A group or an adjustment layer has no pixels of its own to match: the wand
+// says so and keeps the selection there was, instead of putting an empty one
+// in its place that every brush would then paint nothing through.
+TEST(MagicWand, OnAGroupOrAnAdjustmentLayerSaysWhyAndKeepsTheSelection) {
+    const struct {
+        const char* what;
+        std::function<std::uint64_t(mesk::engine_api::Engine&)> make;
+        const char* text;
+    } cases[] = {
+        {"group", [](auto& engine) { return *engine.group_layer(engine.document.layers[0].id, "G"); },
+         "Nothing to select from: \"G\" is a group; choose a layer in it"},
+        {"adjustment",
+         [](auto& engine) {
+             return *engine.try_add_adjustment_layer("Hue", mesk::protocol::adjustment::HueSaturation{10, 0, 0});
+         },
+         "Nothing to select from: \"Hue\" is an adjustment layer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        App app = app_with_canvas(W, H);
+        drag_rect(app, 5, 5, 9, 9);
+        const auto before = *app.active_tab().engine.document.selection_mask;
+        auto& engine = app.active_tab().engine;
+        engine.set_active_layer(c.make(engine));
+        app.update(msg::SelectTool{Tool{ToolKind::MagicWand}});
+        press(app, 20, 20);
+        ASSERT_TRUE(app.active_tab().engine.document.selection_mask);
+        EXPECT_EQ(*app.active_tab().engine.document.selection_mask, before);
+        ASSERT_TRUE(app.status_message);
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_EQ(app.status_message->text, c.text);
+    }
+}
+
 TEST(SelectRect, HeldKeysOrTheDocumentModeCombineWithTheSelectionBefore) {
     // First 0..19 x 0..9, then 10..29 x 0..9: 20 columns overlap by 10.
     struct Case {

@@ -142,6 +142,31 @@ TEST(TransformDrag, MovesTheBoxAndStagesOnlyTheUnionOfOldAndNewPlace) {
     EXPECT_TRUE(tab.transform);
 }
 
+// At 300 % each screen pixel of the pointer is a third of a canvas pixel:
+// the box steps by whole pixels, keeping the pointer's fraction for the next
+// move, so the outline stays on the pixels and Apply copies them unblurred.
+TEST(TransformDrag, AMoveByFractionsStepsByWholePixels) {
+    App app = lifted();
+    DocumentTab& tab = app.active_tab();
+    const struct {
+        float x, y;    // pointer
+        float bx, by;  // box corner
+    } steps[] = {{12.34f, 12.0f, 10, 10}, {12.67f, 11.67f, 11, 10}, {13.0f, 11.34f, 11, 9}, {14.67f, 13.67f, 13, 12}};
+    for (const auto& s : steps) {
+        drag(app, s.x, s.y);
+        EXPECT_EQ(tab.transform->x, s.bx) << s.x;
+        EXPECT_EQ(tab.transform->y, s.by) << s.y;
+    }
+    app.update(msg::CanvasReleased{});
+    app.update(msg::TransformApply{});
+    // The lifted 10 x 10 square, 3 right and 2 down, each pixel exact.
+    for (std::uint32_t y = 10; y < 20; ++y)
+        for (std::uint32_t x = 10; x < 20; ++x)
+            ASSERT_EQ(pixel(layer_pixels(app), W, x + 3, y + 2),
+                      (std::array<std::uint8_t, 4>{std::uint8_t(x), std::uint8_t(y), 100, 255}))
+                << x << "," << y;
+}
+
 TEST(TransformPreview, APendingRegionGrowsByTheStagedOne) {
     App app = app_with_canvas(W, H);
     DocumentTab& tab = app.active_tab();
@@ -248,6 +273,53 @@ TEST(TransformDrag, RotatingBackGivesTheStartAngleAndKeepsThePlacement) {
     EXPECT_EQ(tab.transform->angle, start.angle);
     EXPECT_EQ(tab.transform->x, start.x);
     EXPECT_EQ(tab.transform->width, start.width);
+}
+
+// Shift keeps the source's proportions by growing the shorter side; the
+// corner or side opposite the dragged handle stays where it was, as without
+// Shift, also when the box is turned.
+TEST(TransformDrag, ShiftKeepsTheSideOppositeTheHandleInPlace) {
+    const struct {
+        const char* name;
+        float press_x, press_y, to_x, to_y;
+        float x, y, w, h;  // the box after the drag (10 x 10 at (10, 10) before)
+    } cases[] = {
+        {"top left", 10, 10, 0, 8, 0, 0, 20, 20},      {"top right", 20, 10, 30, 8, 10, 0, 20, 20},
+        {"left", 10, 15, 0, 15, 0, 5, 20, 20},         {"top", 15, 10, 15, 0, 5, 0, 20, 20},
+        {"bottom", 15, 20, 15, 30, 5, 10, 20, 20},     {"bottom right", 20, 20, 30, 22, 10, 10, 20, 20},
+        {"bottom left", 10, 20, 0, 22, 0, 10, 20, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = lifted();
+        app.update(msg::CanvasReleased{});
+        DocumentTab& tab = app.active_tab();
+        press(app, c.press_x, c.press_y);
+        ASSERT_NE(tab.transform_handle, BoxHandle::Move);
+        app.modifiers = kModShift;
+        drag(app, c.to_x, c.to_y);
+        app.update(msg::CanvasReleased{});
+        EXPECT_FLOAT_EQ(tab.transform->x, c.x);
+        EXPECT_FLOAT_EQ(tab.transform->y, c.y);
+        EXPECT_FLOAT_EQ(tab.transform->width, c.w);
+        EXPECT_FLOAT_EQ(tab.transform->height, c.h);
+    }
+    // A quarter-turned box: its top-left handle (now at the top right) drags
+    // outwards; the corner opposite it (now bottom left, at (10, 20)) stays.
+    App app = lifted();
+    app.update(msg::CanvasReleased{});
+    DocumentTab& tab = app.active_tab();
+    tab.transform->angle = kPi / 2;
+    press(app, 20, 10);
+    ASSERT_EQ(tab.transform_handle, BoxHandle::TopLeft);
+    app.modifiers = kModShift;
+    drag(app, 22, 0);
+    const TransformBox& b = *tab.transform;
+    EXPECT_NEAR(b.width, b.height, 1e-3f);
+    const float cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+    // The bottom-right corner of the box's own frame, turned a quarter.
+    EXPECT_NEAR(cx - b.height / 2, 10.0f, 1e-3f);
+    EXPECT_NEAR(cy + b.width / 2, 20.0f, 1e-3f);
 }
 
 // Shift turns the box in steps of 15 degrees, as it turns a shape. A quarter
@@ -681,6 +753,38 @@ TEST(Clipboard, CopyThenPasteFloatsTheCopyTenPixelsRightAndDown) {
     app.update(msg::TransformApply{});
     EXPECT_EQ(pixel(layer_pixels(app), W, 30, 20), (std::array<std::uint8_t, 4>{10, 10, 100, 255}));
     EXPECT_EQ(last_entry(app), "Move Selection");
+}
+
+// A text layer's pixels sit at the text's own size beside an offset: Copy
+// takes the letters under the selection as they are drawn there.
+TEST(Clipboard, CopyOnATextLayerTakesTheLettersUnderTheSelection) {
+    constexpr std::uint32_t cw = 160, ch = 100;
+    App app = app_with_canvas(cw, ch);
+    type_text_layer(app, 40, 30);
+    const auto& doc = app.active_tab().engine.document;
+    const auto& text = doc.layers.at(doc.active_layer);
+    ASSERT_TRUE(text.data.text());
+    ASSERT_NE(text.width, cw);
+    app.update(msg::SelectAll{});
+    ui::MemoryClipboard clipboard;
+    const auto answer = ready_message<msg::ImageCopied>(run_clipboard_step(app.update(msg::Copy{}), clipboard));
+    ASSERT_TRUE(answer && answer->result);
+    const auto image = clipboard.read_image();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, cw);
+    ASSERT_EQ(image->height, ch);
+    std::size_t ink = 0;
+    for (std::uint32_t y = 0; y < ch; ++y)
+        for (std::uint32_t x = 0; x < cw; ++x) {
+            const std::uint32_t drawn = text.get_pixel(std::int32_t(x), std::int32_t(y));
+            const auto copied = pixel(image->bytes, cw, x, y);
+            ASSERT_EQ(copied[3], drawn >> 24) << x << "," << y;
+            if (copied[3] == 255) {
+                ++ink;
+                ASSERT_EQ(copied[0], drawn & 0xff) << x << "," << y;
+            }
+        }
+    EXPECT_GT(ink, 10u);
 }
 
 TEST(Clipboard, APastedCopyFromNearTheEdgeStaysOnTheCanvas) {

@@ -204,6 +204,33 @@ TEST(TransformBoxRender, StretchesRotatesAndLeavesTheRestAlone) {
     EXPECT_EQ(pixel(partial, 2, 1, 0), (Rgba{1, 2, 3, 4}));
 }
 
+// A box at its own size and upright lays each pixel on one canvas pixel
+// wherever it stands: a picture pasted at a half-pixel position, or moved by
+// a fraction at a zoom that is not 100 %, stays as sharp as it was, its edges
+// opaque, instead of every pixel being spread over two.
+TEST(TransformBoxRender, AnUnscaledUprightBoxBetweenPixelsStaysSharp) {
+    TransformBox b = box_at(0, 0, 3, 2);
+    b.source_width = 3, b.source_height = 2;
+    b.pixels = {10, 0, 0, 255, 200, 0, 0, 255, 30, 0, 0, 255, 40, 0, 0, 255, 250, 0, 0, 255, 60, 0, 0, 255};
+    const struct {
+        float x, y;
+        std::uint32_t left, top;  // where the first source pixel lands
+    } cases[] = {{2.5f, 1.5f, 3, 2}, {2.4f, 1.6f, 2, 2}, {2.6f, 1.4f, 3, 1}, {-0.5f, 0.5f, 0, 1}, {4.0f, 1.0f, 4, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        b.x = c.x, b.y = c.y;
+        auto canvas = solid(9, 5, {0, 0, 0, 0});
+        ASSERT_TRUE(TransformBox::render_into(canvas, 9, 5, b));
+        for (std::uint32_t y = 0; y < 5; ++y)
+            for (std::uint32_t x = 0; x < 9; ++x) {
+                const std::int64_t sx = std::int64_t(x) - c.left, sy = std::int64_t(y) - c.top;
+                const bool inside = sx >= 0 && sx < 3 && sy >= 0 && sy < 2;
+                const Rgba expected = inside ? pixel(b.pixels, 3, std::uint32_t(sx), std::uint32_t(sy)) : Rgba{};
+                EXPECT_EQ(pixel(canvas, 9, x, y), expected) << x << "," << y;
+            }
+    }
+}
+
 // A box drawn smaller than its source averages the source under each pixel:
 // a one-pixel line in every fourth column, shrunk to a quarter, shows as a
 // quarter-strength grey everywhere instead of vanishing between the samples;
