@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 namespace mesk::kra::kra_export {
@@ -31,9 +32,20 @@ std::string fill_piece(bool fill, const protocol::Color& c) {
 // A shape draws no outline when its stroke is invisible or has no width;
 // SVG spells that stroke='none' (an element without `stroke` has none too).
 bool stroked(const protocol::Color& color, float width) { return color[3] != 0 && width > 0.0f; }
-std::string stroke_piece(const protocol::Color& color, float width) {
-    return stroked(color, width) ? fmt::format("stroke='{}' stroke-width='{}'", colour(color), n(width))
+// The editor's outlines are stamped round: round joins, and round ends
+// unless a line's cap says otherwise.
+std::string stroke_piece(const protocol::Color& color, float width, std::string_view cap = "round") {
+    return stroked(color, width) ? fmt::format("stroke='{}' stroke-width='{}' stroke-linecap='{}' stroke-linejoin='round'",
+                                               colour(color), n(width), cap)
                                  : std::string("stroke='none'");
+}
+// SVG's end of a line for the line's cap; an arrow head has none of its own.
+std::string_view line_cap(protocol::LineCap cap) {
+    switch (cap) {
+        case protocol::LineCap::Round: return "round";
+        case protocol::LineCap::Square: return "square";
+        default: return "butt";
+    }
 }
 // Opacity attributes, only where they differ from opaque: the shape's own
 // opacity and the alphas of its stroke and fill colours.
@@ -88,6 +100,24 @@ std::string loops_path(const std::vector<std::vector<protocol::PointF>>& loops, 
                        opacity_piece(f.opacity, f.color, f.stroke, f.fill, f.fill_color));
 }
 
+// A figure drawn from SVG content (the shape tools' figures): its loops as
+// they are drawn. One loop is a polygon, which the shape reader reads back;
+// several fill together under the non-zero rule, as a path of them.
+std::string svg_content(const protocol::shape::SvgShape& s) {
+    const auto loops = vector::svg_shape_loops(s);
+    if (loops.size() == 1) return poly_line(loops.front(), true, s.fill, s.fill_color, s.color, s.stroke, s.opacity);
+    std::string d;
+    for (const auto& loop : loops) {
+        if (loop.empty()) continue;
+        for (std::size_t i = 0; i < loop.size(); ++i)
+            d += fmt::format("{}{} {},{}", d.empty() ? "" : " ", i == 0 ? 'M' : 'L', n(loop[i].x), n(loop[i].y));
+        d += " Z";
+    }
+    if (d.empty()) return {};
+    return fmt::format("  <path d='{}' fill-rule='nonzero' {} {}{} />\n", d, fill_piece(s.fill, s.fill_color),
+                       stroke_piece(s.color, s.stroke), opacity_piece(s.opacity, s.color, s.stroke, s.fill, s.fill_color));
+}
+
 // Kinds without an SVG element of their own: the outline the rasteriser
 // draws as a polygon, turned by the shape's angle about its box centre.
 std::string outline_path(const protocol::VectorShape& shape) {
@@ -132,7 +162,7 @@ std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::ui
     for (const auto& shape : shapes) {
         if (const auto* l = std::get_if<sh::Line>(&shape)) {
             out += fmt::format("  <line x1='{}' y1='{}' x2='{}' y2='{}' {}{}{} />\n", n(l->x1), n(l->y1), n(l->x2),
-                               n(l->y2), stroke_piece(l->color, l->stroke),
+                               n(l->y2), stroke_piece(l->color, l->stroke, line_cap(l->cap_start)),
                                opacity_piece(l->opacity, l->color, l->stroke, false, l->color),
                                turn_piece(l->angle, (l->x1 + l->x2) * 0.5f, (l->y1 + l->y2) * 0.5f));
         } else if (const auto* r = std::get_if<sh::Rect>(&shape)) {
@@ -158,6 +188,8 @@ std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::ui
             const auto loops = f->closed ? vector::outline_loops(f->pts) : std::vector<std::vector<protocol::PointF>>{};
             if (loops.size() > 1) out += loops_path(loops, *f);
             else out += poly_line(f->pts, f->closed, f->fill, f->fill_color, f->color, f->stroke, f->opacity);
+        } else if (const auto* svg = std::get_if<sh::SvgShape>(&shape)) {
+            out += svg_content(*svg);
         } else {
             out += outline_path(shape);
         }

@@ -12,6 +12,7 @@
 #include "mesk/protocol/layer_style.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/rng.hpp"
+#include "mesk/vector/preset_shapes.hpp"
 #include "mesk/vector/rasterize.hpp"
 #include "save_checks.hpp"
 
@@ -1223,6 +1224,54 @@ TEST_F(KraFiles, TurnedShapesRoundedCornersAndEllipsesSurviveTheRoundTrip) {
     std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
     mesk::vector::rasterize_vector_shapes(shapes);
     EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 8u);
+}
+
+TEST_F(KraFiles, TheShapeToolsFiguresAreWrittenAsTheyAreDrawn) {
+    // The figures the shape tools make (SVG content fitted to a box): one
+    // turned and flipped, one with a hole, one plain. Another program draws
+    // them from the written SVG as the editor does, and the editor reads the
+    // one-piece figures back as shapes that draw the same.
+    namespace sh = mesk::protocol::shape;
+    constexpr std::uint32_t W = 72, H = 40;
+    const auto figure = [](const char* kind, float x1, float x2, float angle) {
+        sh::SvgShape f;
+        f.kind = kind;
+        f.svg = mesk::vector::preset_shape_svg(kind, {});
+        f.x1 = x1; f.y1 = 4; f.x2 = x2; f.y2 = 34;
+        f.stroke = 2; f.color = {0, 0, 0, 255}; f.fill = true; f.fill_color = {240, 200, 40, 255};
+        f.angle = angle;
+        return f;
+    };
+    Layer v = paint(1, "shapes", W, H, 0);
+    v.layer_type = LayerType::Vector;
+    v.data = mesk::protocol::layer_data::Vector{{figure("star", 26, 2, 0.5f), figure("gear", 26, 48, 0.0f),
+                                                 figure("heart", 50, 70, 0.0f)}};
+    mesk::vector::rasterize_vector_shapes(v);
+    const std::vector<Layer> layers{v};
+    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+    const auto mismatched = [&](std::span<const std::uint8_t> px) {
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < before.size(); i += 4) {
+            int worst = 0;
+            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(before[i + c]) - int(px[i + c])));
+            off += worst > 128 ? 1 : 0;
+        }
+        return off;
+    };
+    const std::string svg = kra::kra_export::shapes_to_svg(*v.data.shapes(), W, H);
+    const auto drawn = kra::kra_import::rasterize_svg(
+        std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()), W, H);
+    ASSERT_TRUE(drawn) << drawn.error();
+    EXPECT_LE(mismatched(*drawn), 16u) << svg;
+    const fs::path path = dir_ / "figures.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 1u);
+    EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(*back, W, H)), 16u);
+    Layer shapes = (*back)[0];
+    ASSERT_TRUE(shapes.data.shapes());
+    EXPECT_EQ(shapes.data.shapes()->size(), 2u) << "the star and the heart; the gear's hole is a path of two loops";
 }
 
 TEST_F(KraFiles, ShapeLayersKeepTheirPlaceAtTheDeclaredResolution) {
