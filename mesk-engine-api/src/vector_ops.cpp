@@ -228,9 +228,8 @@ std::vector<std::uint64_t> add_vector_layers(Engine& engine, std::vector<Layer> 
     }
     std::vector<std::unique_ptr<document::HistoryCommand>> parts;
     for (const Added& a : added)
-        parts.push_back(std::make_unique<document::AddLayerCommand>(doc.layers[a.at].clone(), a.active_before,
-                                                                    doc.layers[a.at].id, label,
-                                                                    doc.shared_active_layer, a.at));
+        parts.push_back(std::make_unique<document::AddLayerCommand>(
+            doc.layers[a.at].clone(), a.active_before, doc.layers[a.at].id, label, doc.shared_active_layer, a.at));
     // Undo takes the layers away newest first, redo brings them back in order.
     if (!parts.empty()) doc.history.push(std::make_unique<document::JointCommand>(std::move(parts), std::move(label)));
     return ids;

@@ -12,9 +12,9 @@
 #include <cmath>
 #include <new>
 #include <optional>
-#include <type_traits>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 namespace mesk::io {
@@ -276,7 +276,8 @@ std::expected<std::vector<protocol::Layer>, std::string> import(std::span<const 
     const auto height = saturating_cast<std::uint32_t>(std::ceil(doc->height));
     Collector collect(opacity);
     // The root's own opacity is the whole picture's.
-    if (needs_own_layer(opacity, doc->root)) collect.own_layer(doc->root, opacity.of(doc->root), {}, std::nullopt, 1.0f);
+    if (needs_own_layer(opacity, doc->root))
+        collect.own_layer(doc->root, opacity.of(doc->root), {}, std::nullopt, 1.0f);
     else collect.walk(doc->root, std::nullopt, 1.0f);
     std::vector<Run> runs = std::move(collect.runs);
     drop_empty(runs);

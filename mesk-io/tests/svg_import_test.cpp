@@ -216,7 +216,8 @@ TEST(SvgImport, ATranslucentGroupInsideATranslucentGroupComesAsAGroupOfLayers) {
         {"<g id=\"inner\" opacity=\"0.4\"><rect x=\"4\" width=\"6\" height=\"6\" fill=\"#0000ff\"/>"
          "<rect x=\"6\" width=\"6\" height=\"6\" fill=\"#0000ff\"/></g>",
          2},
-        {"<rect id=\"inner\" x=\"4\" width=\"6\" height=\"6\" fill=\"#0000ff\" stroke=\"#0000ff\" opacity=\"0.4\"/>", 1},
+        {"<rect id=\"inner\" x=\"4\" width=\"6\" height=\"6\" fill=\"#0000ff\" stroke=\"#0000ff\" opacity=\"0.4\"/>",
+         1},
     };
     using C = mesk::protocol::Color;
     using mesk::protocol::LayerType;

@@ -35,9 +35,10 @@ bool stroked(const protocol::Color& color, float width) { return color[3] != 0 &
 // The editor's outlines are stamped round: round joins, and round ends
 // unless a line's cap says otherwise.
 std::string stroke_piece(const protocol::Color& color, float width, std::string_view cap = "round") {
-    return stroked(color, width) ? fmt::format("stroke='{}' stroke-width='{}' stroke-linecap='{}' stroke-linejoin='round'",
-                                               colour(color), n(width), cap)
-                                 : std::string("stroke='none'");
+    return stroked(color, width)
+               ? fmt::format("stroke='{}' stroke-width='{}' stroke-linecap='{}' stroke-linejoin='round'", colour(color),
+                             n(width), cap)
+               : std::string("stroke='none'");
 }
 // SVG's end of a line for the line's cap; an arrow head has none of its own.
 std::string_view line_cap(protocol::LineCap cap) {
@@ -115,7 +116,8 @@ std::string svg_content(const protocol::shape::SvgShape& s) {
     }
     if (d.empty()) return {};
     return fmt::format("  <path d='{}' fill-rule='nonzero' {} {}{} />\n", d, fill_piece(s.fill, s.fill_color),
-                       stroke_piece(s.color, s.stroke), opacity_piece(s.opacity, s.color, s.stroke, s.fill, s.fill_color));
+                       stroke_piece(s.color, s.stroke),
+                       opacity_piece(s.opacity, s.color, s.stroke, s.fill, s.fill_color));
 }
 
 // Kinds without an SVG element of their own: the outline the rasteriser

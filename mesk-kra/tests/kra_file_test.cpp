@@ -1237,15 +1237,21 @@ TEST_F(KraFiles, TheShapeToolsFiguresAreWrittenAsTheyAreDrawn) {
         sh::SvgShape f;
         f.kind = kind;
         f.svg = mesk::vector::preset_shape_svg(kind, {});
-        f.x1 = x1; f.y1 = 4; f.x2 = x2; f.y2 = 34;
-        f.stroke = 2; f.color = {0, 0, 0, 255}; f.fill = true; f.fill_color = {240, 200, 40, 255};
+        f.x1 = x1;
+        f.y1 = 4;
+        f.x2 = x2;
+        f.y2 = 34;
+        f.stroke = 2;
+        f.color = {0, 0, 0, 255};
+        f.fill = true;
+        f.fill_color = {240, 200, 40, 255};
         f.angle = angle;
         return f;
     };
     Layer v = paint(1, "shapes", W, H, 0);
     v.layer_type = LayerType::Vector;
-    v.data = mesk::protocol::layer_data::Vector{{figure("star", 26, 2, 0.5f), figure("gear", 26, 48, 0.0f),
-                                                 figure("heart", 50, 70, 0.0f)}};
+    v.data = mesk::protocol::layer_data::Vector{
+        {figure("star", 26, 2, 0.5f), figure("gear", 26, 48, 0.0f), figure("heart", 50, 70, 0.0f)}};
     mesk::vector::rasterize_vector_shapes(v);
     const std::vector<Layer> layers{v};
     const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
@@ -1259,8 +1265,8 @@ TEST_F(KraFiles, TheShapeToolsFiguresAreWrittenAsTheyAreDrawn) {
         return off;
     };
     const std::string svg = kra::kra_export::shapes_to_svg(*v.data.shapes(), W, H);
-    const auto drawn = kra::kra_import::rasterize_svg(
-        std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()), W, H);
+    const auto drawn =
+        kra::kra_import::rasterize_svg(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()), W, H);
     ASSERT_TRUE(drawn) << drawn.error();
     EXPECT_LE(mismatched(*drawn), 16u) << svg;
     const fs::path path = dir_ / "figures.kra";

@@ -45,7 +45,9 @@ TEST(EndToEndImportSvg, AGroupInsideATranslucentGroupShowsAsOne) {
     // three eighths of blue over white.
     const Rgb light{191, 191, 255}, darker{159, 159, 255};
     const Picture shown = mesk.wait_picture(
-        [&](const Picture& p) { return p.count(layout::kCanvasArea, [&](Rgb c) { return near(c, light, 6); }) > 100 * 100; },
+        [&](const Picture& p) {
+            return p.count(layout::kCanvasArea, [&](Rgb c) { return near(c, light, 6); }) > 100 * 100;
+        },
         "the light blue pair on the canvas");
     EXPECT_EQ(shown.count(layout::kCanvasArea, [&](Rgb c) { return near(c, darker, 10); }), 0u)
         << "the overlap shows darker: " << mesk.keep_picture("overlap").string();

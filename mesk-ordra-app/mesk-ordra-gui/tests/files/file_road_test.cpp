@@ -584,8 +584,8 @@ TEST(FileRoad, AnImportedSvgGroupInsideATranslucentGroupShowsAsOne) {
             int x, y;
             std::array<int, 3> rgb;
         };
-        for (const Spot& s : {Spot{8, 8, {255, 127, 127}}, Spot{20, 6, {191, 191, 255}},
-                              Spot{25, 12, {191, 191, 255}}, Spot{30, 18, {191, 191, 255}}}) {
+        for (const Spot& s : {Spot{8, 8, {255, 127, 127}}, Spot{20, 6, {191, 191, 255}}, Spot{25, 12, {191, 191, 255}},
+                              Spot{30, 18, {191, 191, 255}}}) {
             const auto got = pixel(s.x, s.y);
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], s.rgb[k], 2) << s.x << "," << s.y << " channel " << k;
         }
