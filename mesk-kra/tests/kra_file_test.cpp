@@ -1226,6 +1226,43 @@ TEST_F(KraFiles, TurnedShapesRoundedCornersAndEllipsesSurviveTheRoundTrip) {
     EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 8u);
 }
 
+TEST_F(KraFiles, LinesKeepTheirEndsThroughTheRoundTrip) {
+    // Thick lines with round, square and flat ends: the file says which ends
+    // each has (other programs draw them so), and they come back as they were,
+    // so the editor draws them as before.
+    namespace sh = mesk::protocol::shape;
+    using mesk::protocol::LineCap;
+    constexpr std::uint32_t W = 64, H = 40;
+    Layer v = paint(1, "lines", W, H, 0);
+    v.layer_type = LayerType::Vector;
+    std::vector<mesk::protocol::VectorShape> lines;
+    const LineCap caps[] = {LineCap::Round, LineCap::Square, LineCap::Flat};
+    for (int i = 0; i < 3; ++i) {
+        sh::Line line;
+        line.x1 = 12; line.x2 = 52;
+        line.y1 = line.y2 = 8.0f + 12.0f * static_cast<float>(i);
+        line.stroke = 8; line.color = {30, 30, 200, 255};
+        line.cap_start = line.cap_end = caps[i];
+        lines.emplace_back(line);
+    }
+    v.data = mesk::protocol::layer_data::Vector{lines};
+    mesk::vector::rasterize_vector_shapes(v);
+    const std::vector<Layer> layers{v};
+    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+    const fs::path path = dir_ / "lines.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    const auto* list = back->at(0).data.shapes();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const auto& line = std::get<sh::Line>((*list)[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(line.cap_start, caps[i]) << i;
+        EXPECT_EQ(line.cap_end, caps[i]) << i;
+    }
+}
+
 TEST_F(KraFiles, TheShapeToolsFiguresAreWrittenAsTheyAreDrawn) {
     // The figures the shape tools make (SVG content fitted to a box): one
     // turned and flipped, one with a hole, one plain. Another program draws
