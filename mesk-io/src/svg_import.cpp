@@ -157,38 +157,52 @@ bool outlined_fill(const svg::Path& p) {
     return p.fill && p.fill->opacity > 0.0f && p.stroke && p.stroke->paint.opacity > 0.0f && p.stroke->width > 0.0f;
 }
 
-// Whether the paths in the group can cover one another: two or more, or
-// one that outlines its own fill. Counts up to two.
-std::size_t overlapping_parts(const svg::Group& group, std::size_t seen = 0) {
-    for (const auto& child : group.children) {
-        if (seen >= 2) break;
-        if (const auto* g = std::get_if<svg::Group>(&child)) seen = overlapping_parts(*g, seen);
-        else if (const auto* p = std::get_if<svg::Path>(&child)) seen += outlined_fill(*p) ? 2 : 1;
-    }
-    return seen;
-}
-
 // Whether a node of that own opacity, drawn shape by shape, would show what
 // the file means only as a layer of its own at that opacity.
 bool needs_own_layer(float opacity, bool overlaps) { return opacity > 0.0f && opacity < 1.0f && overlaps; }
 
-bool needs_own_layer(const Opacity& opacity, const svg::Group& g) {
-    return needs_own_layer(opacity.of(g), overlapping_parts(g) >= 2);
-}
+// Which nodes of the document need a layer of their own, and which groups
+// hold such a node, found in one walk (the walk of the layers asks again
+// at every level of a deep file).
+class Layering {
+public:
+    explicit Layering(const svg::Group& root, const std::vector<float>& own) : opacity(root, own) { walk(root); }
 
-bool needs_own_layer(const Opacity& opacity, const svg::Path& p) {
-    return needs_own_layer(opacity.of(p), outlined_fill(p));
-}
+    const Opacity opacity;
 
-// Whether anything inside the group needs a layer of its own.
-bool holds_own_layer(const Opacity& opacity, const svg::Group& group) {
-    return std::ranges::any_of(group.children, [&](const auto& child) {
-        if (const auto* g = std::get_if<svg::Group>(&child))
-            return needs_own_layer(opacity, *g) || holds_own_layer(opacity, *g);
-        if (const auto* p = std::get_if<svg::Path>(&child)) return needs_own_layer(opacity, *p);
-        return false;
-    });
-}
+    bool needs_own_layer(const svg::Group& g) const { return groups_.contains(&g) && groups_.at(&g).needs; }
+    bool needs_own_layer(const svg::Path& p) const { return io::needs_own_layer(opacity.of(p), outlined_fill(p)); }
+    // Whether anything inside the group needs a layer of its own.
+    bool holds_own_layer(const svg::Group& g) const { return groups_.contains(&g) && groups_.at(&g).holds; }
+
+private:
+    struct Facts {
+        std::size_t parts = 0;  // paths that can cover one another, counted up to two
+        bool needs = false;
+        bool holds = false;
+    };
+
+    const Facts& walk(const svg::Group& group) {
+        Facts facts;
+        for (const auto& child : group.children) {
+            if (const auto* g = std::get_if<svg::Group>(&child)) {
+                const Facts& inner = walk(*g);
+                facts.parts += inner.parts;
+                facts.holds = facts.holds || inner.needs || inner.holds;
+            } else if (const auto* p = std::get_if<svg::Path>(&child)) {
+                facts.parts += outlined_fill(*p) ? 2 : 1;
+                facts.holds = facts.holds || needs_own_layer(*p);
+            }
+            facts.parts = std::min<std::size_t>(facts.parts, 2);
+        }
+        // A group's paths can cover one another when there are two or more,
+        // or one that outlines its own fill.
+        facts.needs = io::needs_own_layer(opacity.of(group), facts.parts >= 2);
+        return groups_.insert_or_assign(&group, facts).first->second;
+    }
+
+    std::unordered_map<const svg::Group*, Facts> groups_;
+};
 
 // Every path of the group into one list, each paint without the opacity
 // `lifted` that the layers holding it apply.
@@ -208,7 +222,7 @@ void add_all(const svg::Group& group, std::vector<protocol::VectorShape>& shapes
 // Groups that need no layer keep their opacity in their paints.
 class Collector {
 public:
-    explicit Collector(const Opacity& opacity) : opacity_(opacity) {}
+    explicit Collector(const Layering& layering) : layering_(layering) {}
 
     std::vector<Run> runs;
 
@@ -218,7 +232,7 @@ public:
     void own_layer(const Node& node, float own, std::string name, std::optional<std::size_t> parent, float lifted) {
         if (name.empty()) name = kLayerName;
         if constexpr (std::is_same_v<Node, svg::Group>) {
-            if (holds_own_layer(opacity_, node)) {
+            if (layering_.holds_own_layer(node)) {
                 const std::size_t number = groups_++;
                 walk(node, number, lifted * own);
                 runs.push_back(Run{{}, own, std::move(name), parent, number});
@@ -234,10 +248,10 @@ public:
     void walk(const svg::Group& group, std::optional<std::size_t> parent, float lifted) {
         for (const auto& child : group.children) {
             if (const auto* g = std::get_if<svg::Group>(&child)) {
-                if (needs_own_layer(opacity_, *g)) own_layer(*g, opacity_.of(*g), g->id, parent, lifted);
+                if (layering_.needs_own_layer(*g)) own_layer(*g, layering_.opacity.of(*g), g->id, parent, lifted);
                 else walk(*g, parent, lifted);
             } else if (const auto* p = std::get_if<svg::Path>(&child)) {
-                if (needs_own_layer(opacity_, *p)) own_layer(*p, opacity_.of(*p), p->id, parent, lifted);
+                if (layering_.needs_own_layer(*p)) own_layer(*p, layering_.opacity.of(*p), p->id, parent, lifted);
                 else add_path(*p, open(parent), lifted);
             }
         }
@@ -251,7 +265,7 @@ private:
         return runs.back().shapes;
     }
 
-    const Opacity& opacity_;
+    const Layering& layering_;
     std::size_t groups_ = 0;
 };
 
@@ -271,13 +285,13 @@ std::expected<std::vector<protocol::Layer>, std::string> import(std::span<const 
     auto read = svg::parse_with_opacities(bytes);
     if (!read) return std::unexpected(read.error());
     const svg::Document* doc = &read->document;
-    const Opacity opacity(doc->root, read->opacity);
+    const Layering layering(doc->root, read->opacity);
     const auto width = saturating_cast<std::uint32_t>(std::ceil(doc->width));
     const auto height = saturating_cast<std::uint32_t>(std::ceil(doc->height));
-    Collector collect(opacity);
+    Collector collect(layering);
     // The root's own opacity is the whole picture's.
-    if (needs_own_layer(opacity, doc->root))
-        collect.own_layer(doc->root, opacity.of(doc->root), {}, std::nullopt, 1.0f);
+    if (layering.needs_own_layer(doc->root))
+        collect.own_layer(doc->root, layering.opacity.of(doc->root), {}, std::nullopt, 1.0f);
     else collect.walk(doc->root, std::nullopt, 1.0f);
     std::vector<Run> runs = std::move(collect.runs);
     drop_empty(runs);
