@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.hpp"
+#include "mesk/engine_api/vector_text_hooks.hpp"
 #include "mesk/native/records_json.hpp"
 #include "mesk/protocol/contour_curve.hpp"
 #include "mesk/support/json.hpp"
-#include "mesk/engine_api/vector_text_hooks.hpp"
 
 namespace mesk::engine_api {
 namespace {

@@ -1239,9 +1239,11 @@ TEST_F(KraFiles, LinesKeepTheirEndsThroughTheRoundTrip) {
     const LineCap caps[] = {LineCap::Round, LineCap::Square, LineCap::Flat};
     for (int i = 0; i < 3; ++i) {
         sh::Line line;
-        line.x1 = 12; line.x2 = 52;
+        line.x1 = 12;
+        line.x2 = 52;
         line.y1 = line.y2 = 8.0f + 12.0f * static_cast<float>(i);
-        line.stroke = 8; line.color = {30, 30, 200, 255};
+        line.stroke = 8;
+        line.color = {30, 30, 200, 255};
         line.cap_start = line.cap_end = caps[i];
         lines.emplace_back(line);
     }

@@ -254,8 +254,9 @@ TEST_F(KritaPeer, DrawsTheShapeToolsFiguresAndLineEndsAsWeDo) {
     Layer bg = filled(1, "Background", W, H, 0, 0, W, H, {255, 255, 255, 255});
     Layer v = filled(2, "shapes", W, H, 0, 0, 0, 0, {});
     v.layer_type = LayerType::Vector;
-    v.data = mesk::protocol::layer_data::Vector{{figure("star", 30, 4, 4, 44, 0.5f), figure("gear", 34, 4, 62, 44, 0.0f),
-                                                 figure("bolt", 66, 4, 92, 44, 0.0f), line}};
+    v.data =
+        mesk::protocol::layer_data::Vector{{figure("star", 30, 4, 4, 44, 0.5f), figure("gear", 34, 4, 62, 44, 0.0f),
+                                            figure("bolt", 66, 4, 92, 44, 0.0f), line}};
     mesk::vector::rasterize_vector_shapes(v);
     const std::vector<Layer> layers{bg, v};
     const auto composite = mesk::composite::composite_layers_parallel(layers, W, H);
