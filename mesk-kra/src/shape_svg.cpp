@@ -101,9 +101,61 @@ std::string loops_path(const std::vector<std::vector<protocol::PointF>>& loops, 
                        opacity_piece(f.opacity, f.color, f.stroke, f.fill, f.fill_color));
 }
 
+// Whether loops fill alike under the even-odd and the non-zero rule: no two
+// cross, and inside each the windings of the loops around it add up to one
+// turn at most (a hole runs the other way round). Figures too large to check
+// are taken as not alike.
+bool same_under_either_rule(const std::vector<vector::Outline>& loops) {
+    using P = protocol::PointF;
+    std::size_t edges = 0;
+    for (const auto& loop : loops) edges += loop.size();
+    if (edges > 4096) return false;
+    const auto cross = [](P a, P b, P c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+    // Edges of no length (a loop's closing point repeated) meet nothing: the
+    // edges beside them do.
+    const auto meet = [&](P a, P b, P c, P d) {
+        if (a == b || c == d) return false;
+        const float d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+        return ((d1 > 0) != (d2 > 0) || d1 == 0 || d2 == 0) && ((d3 > 0) != (d4 > 0) || d3 == 0 || d4 == 0);
+    };
+    const auto area = [](const vector::Outline& l) {
+        double a = 0;
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            const P p = l[i], q = l[(i + 1) % l.size()];
+            a += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+        }
+        return a;
+    };
+    const auto inside = [](P p, const vector::Outline& l) {
+        bool in = false;
+        for (std::size_t i = 0, j = l.size() - 1; i < l.size(); j = i++)
+            if ((l[i].y > p.y) != (l[j].y > p.y) &&
+                p.x < (l[j].x - l[i].x) * (p.y - l[i].y) / (l[j].y - l[i].y) + l[i].x)
+                in = !in;
+        return in;
+    };
+    for (std::size_t a = 0; a < loops.size(); ++a) {
+        if (loops[a].size() < 3) return false;
+        for (std::size_t b = a + 1; b < loops.size(); ++b)
+            for (std::size_t i = 0; i < loops[a].size(); ++i)
+                for (std::size_t j = 0; j < loops[b].size(); ++j)
+                    if (meet(loops[a][i], loops[a][(i + 1) % loops[a].size()], loops[b][j],
+                             loops[b][(j + 1) % loops[b].size()]))
+                        return false;
+    }
+    for (std::size_t a = 0; a < loops.size(); ++a) {
+        int winding = area(loops[a]) > 0 ? 1 : -1;
+        for (std::size_t b = 0; b < loops.size(); ++b)
+            if (b != a && inside(loops[a].front(), loops[b])) winding += area(loops[b]) > 0 ? 1 : -1;
+        if (winding > 1 || winding < -1) return false;
+    }
+    return true;
+}
+
 // A figure drawn from SVG content (the shape tools' figures): its loops as
-// they are drawn. One loop is a polygon, which the shape reader reads back;
-// several fill together under the non-zero rule, as a path of them.
+// they are drawn. One loop is a polygon, which the shape reader reads back,
+// and so are several that fill alike under the even-odd rule (a ring, the
+// gear's hole), as a path of them; others fill under the non-zero rule.
 std::string svg_content(const protocol::shape::SvgShape& s) {
     const auto loops = vector::svg_shape_loops(s);
     if (loops.size() == 1) return poly_line(loops.front(), true, s.fill, s.fill_color, s.color, s.stroke, s.opacity);
@@ -115,7 +167,8 @@ std::string svg_content(const protocol::shape::SvgShape& s) {
         d += " Z";
     }
     if (d.empty()) return {};
-    return fmt::format("  <path d='{}' fill-rule='nonzero' {} {}{} />\n", d, fill_piece(s.fill, s.fill_color),
+    return fmt::format("  <path d='{}' fill-rule='{}' {} {}{} />\n", d,
+                       same_under_either_rule(loops) ? "evenodd" : "nonzero", fill_piece(s.fill, s.fill_color),
                        stroke_piece(s.color, s.stroke),
                        opacity_piece(s.opacity, s.color, s.stroke, s.fill, s.fill_color));
 }

@@ -1268,8 +1268,8 @@ TEST_F(KraFiles, LinesKeepTheirEndsThroughTheRoundTrip) {
 TEST_F(KraFiles, TheShapeToolsFiguresAreWrittenAsTheyAreDrawn) {
     // The figures the shape tools make (SVG content fitted to a box): one
     // turned and flipped, one with a hole, one plain. Another program draws
-    // them from the written SVG as the editor does, and the editor reads the
-    // one-piece figures back as shapes that draw the same.
+    // them from the written SVG as the editor does, and the editor reads them
+    // back as shapes that draw the same.
     namespace sh = mesk::protocol::shape;
     constexpr std::uint32_t W = 72, H = 40;
     const auto figure = [](const char* kind, float x1, float x2, float angle) {
@@ -1316,7 +1316,11 @@ TEST_F(KraFiles, TheShapeToolsFiguresAreWrittenAsTheyAreDrawn) {
     EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(*back, W, H)), 16u);
     Layer shapes = (*back)[0];
     ASSERT_TRUE(shapes.data.shapes());
-    EXPECT_EQ(shapes.data.shapes()->size(), 2u) << "the star and the heart; the gear's hole is a path of two loops";
+    ASSERT_EQ(shapes.data.shapes()->size(), 3u) << "the star, the gear with its hole and the heart";
+    std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
+    mesk::vector::rasterize_vector_shapes(shapes);
+    EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 16u)
+        << "drawn again from the shapes read back";
 }
 
 TEST_F(KraFiles, ShapeLayersKeepTheirPlaceAtTheDeclaredResolution) {
