@@ -138,6 +138,12 @@ void Engine::sync_dirty_tiles() {
             // small figure on a large canvas leaves the rest untouched.
             pixel_pages::clear(l.pixels.data(), l.pixels.size());
             raster(l);
+            // Its effects are drawn from its pixels: drawn again from the new ones.
+            if (has_effect_entries(l)) {
+                l.effect_cache.clear();
+                l.effects_dirty = true;
+                effect_source_map.insert_or_assign(l.id, l.pixels);
+            }
         }
     }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 #include "engine_internals.hpp"
 #include "mesk/document/commands.hpp"
@@ -181,23 +182,54 @@ std::vector<std::uint64_t> add_vector_layers(Engine& engine, std::vector<Layer> 
                                              const std::vector<std::uint8_t>& source, std::string label) {
     auto& doc = engine.document;
     std::vector<std::uint64_t> ids;
-    std::vector<std::unique_ptr<document::HistoryCommand>> parts;
+    struct Added {
+        std::size_t at;
+        std::optional<std::uint64_t> active_before;
+        std::optional<std::uint64_t> parent;  // the import's id of its group
+    };
+    std::vector<Added> added;
+    // The import's ids of the groups, to the ids they have in the document.
+    std::unordered_map<std::uint64_t, std::uint64_t> group_ids;
     for (Layer& layer : layers) {
-        const auto* shapes = layer.data.shapes();
-        if (!shapes) continue;
         const auto active_before = doc.active_layer_id();
-        const std::uint64_t id =
-            engine.add_vector_layer(layer.name, std::move(layer.pixels), layer.width, layer.height, *shapes, source);
+        std::uint64_t id = 0;
+        if (const auto* shapes = layer.data.shapes()) {
+            id = engine.add_vector_layer(layer.name, std::move(layer.pixels), layer.width, layer.height, *shapes,
+                                         source);
+        } else if (layer.layer_type == protocol::LayerType::Group) {
+            Layer group;
+            group.name = layer.name;
+            group.layer_type = protocol::LayerType::Group;
+            group.width = layer.width;
+            group.height = layer.height;
+            group.pixels = layer.pixels.size() == std::size_t{layer.width} * layer.height * 4
+                               ? std::move(layer.pixels)
+                               : large_buffer::make(std::size_t{layer.width} * layer.height * 4, 0);
+            id = EngineInternals::add_filled_layer(engine, std::move(group));
+            if (id != 0) group_ids.emplace(layer.id, id);
+        } else {
+            continue;
+        }
         if (id == 0) break;
         // Each layer's own entry gives way to one entry for them all, which
-        // keeps the layer as it stays, with its opacity.
+        // keeps the layer as it stays, with its opacity and its group.
         const std::size_t at = doc.active_layer;
         doc.layers[at].opacity = layer.opacity;
         doc.history.drop_newest();
-        parts.push_back(std::make_unique<document::AddLayerCommand>(doc.layers[at].clone(), active_before, id, label,
-                                                                    doc.shared_active_layer, at));
+        added.push_back({at, active_before, layer.parent_id});
         ids.push_back(id);
     }
+    // A group comes after the layers it holds, so they join it once it is
+    // there (each add has already marked the whole canvas for drawing again).
+    for (const Added& a : added) {
+        if (!a.parent) continue;
+        if (const auto group = group_ids.find(*a.parent); group != group_ids.end())
+            doc.layers[a.at].parent_id = group->second;
+    }
+    std::vector<std::unique_ptr<document::HistoryCommand>> parts;
+    for (const Added& a : added)
+        parts.push_back(std::make_unique<document::AddLayerCommand>(
+            doc.layers[a.at].clone(), a.active_before, doc.layers[a.at].id, label, doc.shared_active_layer, a.at));
     // Undo takes the layers away newest first, redo brings them back in order.
     if (!parts.empty()) doc.history.push(std::make_unique<document::JointCommand>(std::move(parts), std::move(label)));
     return ids;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.hpp"
+#include "mesk/engine_api/vector_text_hooks.hpp"
 #include "mesk/native/records_json.hpp"
 #include "mesk/protocol/contour_curve.hpp"
 #include "mesk/support/json.hpp"
@@ -262,6 +263,50 @@ TEST(LayerStyles, StylesComeBackEditableFromPsdAndKra) {
         for (std::size_t i = 0; i < set.size(); ++i) EXPECT_EQ(listed[i], set[i]) << "kind " << i;
         EXPECT_EQ(e.composite_full(), drawn);
     }
+}
+
+}  // namespace
+}  // namespace mesk::engine_api
+
+namespace mesk::engine_api {
+namespace {
+
+// A styled shape layer whose square is moved down: its shadow moves with it
+// and none stays where the square was, through undo and redo too.
+TEST(LayerStyles, AShapeLayersStylesFollowItsShapes) {
+    install_vector_text_hooks();
+    Engine e = make_engine(16, 16, true);
+    pr::shape::Rect square;
+    square.x1 = 1, square.y1 = 1, square.x2 = 5, square.y2 = 5;
+    square.fill = true, square.fill_color = {255, 255, 255, 255};
+    const auto id = e.add_vector_layer("shapes", Bytes(16 * 16 * 4, 0), 16, 16, {}, std::nullopt);
+    e.set_vector_shapes(id, {square});
+    e.set_layer_style(id, shadow_style(true));
+    const auto at = [&](std::uint32_t x, std::uint32_t y) {
+        e.sync_dirty_tiles();
+        const auto c = e.composite_full();
+        const std::size_t i = (std::size_t{y} * 16 + x) * 4;
+        return std::array<int, 4>{c[i], c[i + 1], c[i + 2], c[i + 3]};
+    };
+    using Px = std::array<int, 4>;
+    const Px white{255, 255, 255, 255}, shadow{0, 0, 255, 255}, none{0, 0, 0, 0};
+    const auto shows_square_at = [&](std::uint32_t top) {
+        EXPECT_EQ(at(3, top + 2), white) << "the square from row " << top;
+        EXPECT_EQ(at(3, top + 5), shadow) << "its shadow two rows lower";
+        const std::uint32_t other = top == 1 ? 8 : 1;
+        EXPECT_EQ(at(3, other + 2), none) << "where the square is not";
+        EXPECT_EQ(at(3, other + 5), none) << "nor its shadow";
+    };
+    shows_square_at(1);
+    const auto before = *e.active_layer_vector_shapes();
+    square.y1 = 8, square.y2 = 12;
+    e.set_vector_shapes(id, {square});
+    e.document.record_shape_edit(e.document.active_layer, before, "Move Shape");
+    shows_square_at(8);
+    ASSERT_TRUE(e.undo());
+    shows_square_at(1);
+    ASSERT_TRUE(e.redo());
+    shows_square_at(8);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 namespace mesk::io {
@@ -116,11 +118,16 @@ namespace {
 
 constexpr std::string_view kLayerName = "SVG Import";
 
-// The shapes of one layer, drawn at the layer's opacity.
+// One layer of the import: the shapes of a vector layer drawn at the layer's
+// opacity, or a group of layers. Each lies in the group numbered `parent`
+// (none at the top); a group's own entry comes after those it holds.
 struct Run {
     std::vector<protocol::VectorShape> shapes;
     float opacity = 1.0f;
     std::string name{kLayerName};
+    std::optional<std::size_t> parent;
+    std::optional<std::size_t> group;  // the group's number, on a group's own entry
+    bool sealed = false;               // a layer of one node of its own: what follows goes elsewhere
 };
 
 // The own opacity of each group and path of the document.
@@ -150,47 +157,127 @@ bool outlined_fill(const svg::Path& p) {
     return p.fill && p.fill->opacity > 0.0f && p.stroke && p.stroke->paint.opacity > 0.0f && p.stroke->width > 0.0f;
 }
 
-// Whether the paths in the group can cover one another: two or more, or
-// one that outlines its own fill. Counts up to two.
-std::size_t overlapping_parts(const svg::Group& group, std::size_t seen = 0) {
-    for (const auto& child : group.children) {
-        if (seen >= 2) break;
-        if (const auto* g = std::get_if<svg::Group>(&child)) seen = overlapping_parts(*g, seen);
-        else if (const auto* p = std::get_if<svg::Path>(&child)) seen += outlined_fill(*p) ? 2 : 1;
-    }
-    return seen;
-}
-
 // Whether a node of that own opacity, drawn shape by shape, would show what
 // the file means only as a layer of its own at that opacity.
 bool needs_own_layer(float opacity, bool overlaps) { return opacity > 0.0f && opacity < 1.0f && overlaps; }
 
+// Which nodes of the document need a layer of their own, and which groups
+// hold such a node, found in one walk (the walk of the layers asks again
+// at every level of a deep file).
+class Layering {
+public:
+    explicit Layering(const svg::Group& root, const std::vector<float>& own) : opacity(root, own) { walk(root); }
+
+    const Opacity opacity;
+
+    bool needs_own_layer(const svg::Group& g) const { return groups_.contains(&g) && groups_.at(&g).needs; }
+    bool needs_own_layer(const svg::Path& p) const { return io::needs_own_layer(opacity.of(p), outlined_fill(p)); }
+    // Whether anything inside the group needs a layer of its own.
+    bool holds_own_layer(const svg::Group& g) const { return groups_.contains(&g) && groups_.at(&g).holds; }
+
+private:
+    struct Facts {
+        std::size_t parts = 0;  // paths that can cover one another, counted up to two
+        bool needs = false;
+        bool holds = false;
+    };
+
+    const Facts& walk(const svg::Group& group) {
+        Facts facts;
+        for (const auto& child : group.children) {
+            if (const auto* g = std::get_if<svg::Group>(&child)) {
+                const Facts& inner = walk(*g);
+                facts.parts += inner.parts;
+                facts.holds = facts.holds || inner.needs || inner.holds;
+            } else if (const auto* p = std::get_if<svg::Path>(&child)) {
+                facts.parts += outlined_fill(*p) ? 2 : 1;
+                facts.holds = facts.holds || needs_own_layer(*p);
+            }
+            facts.parts = std::min<std::size_t>(facts.parts, 2);
+        }
+        // A group's paths can cover one another when there are two or more,
+        // or one that outlines its own fill.
+        facts.needs = io::needs_own_layer(opacity.of(group), facts.parts >= 2);
+        return groups_.insert_or_assign(&group, facts).first->second;
+    }
+
+    std::unordered_map<const svg::Group*, Facts> groups_;
+};
+
+// Every path of the group into one list, each paint without the opacity
+// `lifted` that the layers holding it apply.
+void add_all(const svg::Group& group, std::vector<protocol::VectorShape>& shapes, float lifted) {
+    for (const auto& child : group.children) {
+        if (const auto* g = std::get_if<svg::Group>(&child)) add_all(*g, shapes, lifted);
+        else if (const auto* p = std::get_if<svg::Path>(&child)) add_path(*p, shapes, lifted);
+    }
+}
+
 // A group's opacity applies to the group as a whole: drawn as one, its
 // overlapping shapes do not show their overlap darker. One layer of shapes
-// cannot hold that, so the outermost such group (or a translucent path that
-// outlines its fill) becomes a layer of its own with that opacity, between
-// the layers of what comes before and after it. Groups nested in it keep
-// their opacity in their paints.
-void collect_runs(const svg::Group& group, const Opacity& opacity, std::vector<Run>& runs, float lifted) {
-    const bool in_own_layer = lifted < 1.0f;
-    const auto own_layer = [&](float of, std::string name, const auto& draw) {
-        runs.push_back(Run{{}, of, name.empty() ? std::string(kLayerName) : std::move(name)});
-        draw();
-        runs.push_back(Run{});
-    };
-    for (const auto& child : group.children) {
-        if (const auto* g = std::get_if<svg::Group>(&child)) {
-            const float own = opacity.of(*g);
-            if (!in_own_layer && needs_own_layer(own, overlapping_parts(*g) >= 2))
-                own_layer(own, g->id, [&] { collect_runs(*g, opacity, runs, own); });
-            else collect_runs(*g, opacity, runs, lifted);
-        } else if (const auto* p = std::get_if<svg::Path>(&child)) {
-            const float own = opacity.of(*p);
-            if (!in_own_layer && needs_own_layer(own, outlined_fill(*p)))
-                own_layer(own, p->id, [&] { add_path(*p, runs.back().shapes, own); });
-            else add_path(*p, runs.back().shapes, lifted);
+// cannot hold that, so such a group (or a translucent path that outlines its
+// fill) becomes a layer of its own with that opacity, between the layers of
+// what comes before and after it. When something inside it needs a layer of
+// its own as well, it becomes a group of layers, which draws them as one.
+// Groups that need no layer keep their opacity in their paints.
+class Collector {
+public:
+    explicit Collector(const Layering& layering) : layering_(layering) {}
+
+    std::vector<Run> runs;
+
+    // The node as a layer of its own (or a group of them) at its opacity,
+    // inside the group `parent`; `lifted` is what the layers around it apply.
+    template <typename Node>
+    void own_layer(const Node& node, float own, std::string name, std::optional<std::size_t> parent, float lifted) {
+        if (name.empty()) name = kLayerName;
+        if constexpr (std::is_same_v<Node, svg::Group>) {
+            if (layering_.holds_own_layer(node)) {
+                const std::size_t number = groups_++;
+                walk(node, number, lifted * own);
+                runs.push_back(Run{{}, own, std::move(name), parent, number});
+                return;
+            }
+        }
+        runs.push_back(Run{{}, own, std::move(name), parent, std::nullopt, true});
+        if constexpr (std::is_same_v<Node, svg::Group>) add_all(node, runs.back().shapes, lifted * own);
+        else add_path(node, runs.back().shapes, lifted * own);
+    }
+
+    // The group's children into the group `parent`.
+    void walk(const svg::Group& group, std::optional<std::size_t> parent, float lifted) {
+        for (const auto& child : group.children) {
+            if (const auto* g = std::get_if<svg::Group>(&child)) {
+                if (layering_.needs_own_layer(*g)) own_layer(*g, layering_.opacity.of(*g), g->id, parent, lifted);
+                else walk(*g, parent, lifted);
+            } else if (const auto* p = std::get_if<svg::Path>(&child)) {
+                if (layering_.needs_own_layer(*p)) own_layer(*p, layering_.opacity.of(*p), p->id, parent, lifted);
+                else add_path(*p, open(parent), lifted);
+            }
         }
     }
+
+private:
+    // The vector layer the next shapes of the group `parent` go to.
+    std::vector<protocol::VectorShape>& open(std::optional<std::size_t> parent) {
+        if (runs.empty() || runs.back().sealed || runs.back().group || runs.back().parent != parent)
+            runs.push_back(Run{{}, 1.0f, std::string(kLayerName), parent});
+        return runs.back().shapes;
+    }
+
+    const Layering& layering_;
+    std::size_t groups_ = 0;
+};
+
+// Drops layers without shapes and groups left without layers (a group's
+// entry comes after its own, so one pass sees each group's layers first).
+void drop_empty(std::vector<Run>& runs) {
+    std::vector<Run> kept;
+    for (Run& run : runs) {
+        const bool holds = run.group && std::ranges::any_of(kept, [&](const Run& r) { return r.parent == run.group; });
+        if (holds || (!run.group && !run.shapes.empty())) kept.push_back(std::move(run));
+    }
+    runs = std::move(kept);
 }
 
 std::expected<std::vector<protocol::Layer>, std::string> import(std::span<const std::uint8_t> bytes,
@@ -198,32 +285,38 @@ std::expected<std::vector<protocol::Layer>, std::string> import(std::span<const 
     auto read = svg::parse_with_opacities(bytes);
     if (!read) return std::unexpected(read.error());
     const svg::Document* doc = &read->document;
-    const Opacity opacity(doc->root, read->opacity);
+    const Layering layering(doc->root, read->opacity);
     const auto width = saturating_cast<std::uint32_t>(std::ceil(doc->width));
     const auto height = saturating_cast<std::uint32_t>(std::ceil(doc->height));
-    std::vector<Run> runs(1);
+    Collector collect(layering);
     // The root's own opacity is the whole picture's.
-    const float root = opacity.of(doc->root);
-    if (needs_own_layer(root, overlapping_parts(doc->root) >= 2)) {
-        runs.front().opacity = root;
-        collect_runs(doc->root, opacity, runs, root);
-    } else {
-        collect_runs(doc->root, opacity, runs, 1.0f);
-    }
-    std::erase_if(runs, [](const Run& r) { return r.shapes.empty(); });
+    if (layering.needs_own_layer(doc->root))
+        collect.own_layer(doc->root, layering.opacity.of(doc->root), {}, std::nullopt, 1.0f);
+    else collect.walk(doc->root, std::nullopt, 1.0f);
+    std::vector<Run> runs = std::move(collect.runs);
+    drop_empty(runs);
     if (runs.empty()) return std::unexpected(std::string("SVG contains no convertible path elements"));
     // The layers' buffers are made where they are drawn: refuse sizes no buffer can hold.
     const auto bytes_needed = checked_buffer_size(width, height, 4);
     if (!bytes_needed) return std::unexpected(std::string("SVG has an invalid size"));
     memory::Budget budget(picture_budget);
+    std::unordered_map<std::size_t, std::uint64_t> group_ids;
+    for (const Run& run : runs)
+        if (run.group) group_ids.emplace(*run.group, rng::thread_rng().next_u64());
     std::vector<protocol::Layer> out;
     for (Run& run : runs) {
         if (auto c = budget.charge_pixels(width, height); !c) return std::unexpected(c.error());
         protocol::Layer layer;
-        layer.id = rng::thread_rng().next_u64();
         layer.name = std::move(run.name);
-        layer.layer_type = protocol::LayerType::Vector;
-        layer.data = protocol::LayerData(protocol::layer_data::Vector{std::move(run.shapes)});
+        if (run.group) {
+            layer.id = group_ids.at(*run.group);
+            layer.layer_type = protocol::LayerType::Group;
+        } else {
+            layer.id = rng::thread_rng().next_u64();
+            layer.layer_type = protocol::LayerType::Vector;
+            layer.data = protocol::LayerData(protocol::layer_data::Vector{std::move(run.shapes)});
+        }
+        if (run.parent) layer.parent_id = group_ids.at(*run.parent);
         layer.width = width;
         layer.height = height;
         layer.opacity = run.opacity;
@@ -233,7 +326,8 @@ std::expected<std::vector<protocol::Layer>, std::string> import(std::span<const 
         // The shapes are drawn once the layers join a document: weighed now,
         // together, before anything is allocated for them.
         vector::DrawMeter weigh(true);
-        for (auto& layer : out) vector::rasterize_vector_shapes(layer);
+        for (auto& layer : out)
+            if (layer.data.shapes()) vector::rasterize_vector_shapes(layer);
         if (auto excess = weigh.excess(); !excess.empty())
             return std::unexpected(fmt::format("SVG cannot be drawn: {}", excess));
     }

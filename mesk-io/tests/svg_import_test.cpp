@@ -199,6 +199,59 @@ TEST(SvgImport, AGroupsOpacityAppliesToTheGroupAsAWhole) {
 // Paint the shape model cannot hold comes in as the nearest plain paint: a
 // gradient as the mean of its stops (also stops it borrows from the gradient
 // it refers to), a reference to nothing as its fallback colour or as no
+
+// Something inside a translucent group that needs a layer of its own as
+// well (two shapes overlapping in a translucent inner group, a translucent
+// shape outlining its fill) makes the outer group a group of layers: the
+// shapes before the inner node, the inner node at its own opacity and its
+// paints whole, the shapes after it; the group, holding them, at its
+// opacity. Nothing of either opacity is left in the paints, so the overlaps
+// show as the file means them.
+TEST(SvgImport, ATranslucentGroupInsideATranslucentGroupComesAsAGroupOfLayers) {
+    struct Case {
+        const char* inner;
+        std::size_t inner_shapes;
+    };
+    const Case cases[] = {
+        {"<g id=\"inner\" opacity=\"0.4\"><rect x=\"4\" width=\"6\" height=\"6\" fill=\"#0000ff\"/>"
+         "<rect x=\"6\" width=\"6\" height=\"6\" fill=\"#0000ff\"/></g>",
+         2},
+        {"<rect id=\"inner\" x=\"4\" width=\"6\" height=\"6\" fill=\"#0000ff\" stroke=\"#0000ff\" opacity=\"0.4\"/>",
+         1},
+    };
+    using C = mesk::protocol::Color;
+    using mesk::protocol::LayerType;
+    for (const Case& c : cases) {
+        auto r = import_svg(bytes_of(svg(std::string("<g id=\"outer\" opacity=\"0.5\">"
+                                                     "<rect width=\"4\" height=\"4\" fill=\"#ff0000\"/>") +
+                                             c.inner + "<rect x=\"20\" width=\"4\" height=\"4\" fill=\"#00ff00\"/></g>",
+                                         "width=\"30\" height=\"10\"")));
+        ASSERT_TRUE(r) << r.error();
+        ASSERT_EQ(r->size(), 4u) << c.inner;
+        const auto& layers = *r;
+        const auto fill = [&](std::size_t layer, std::size_t shape) {
+            return std::get<FreePath>(std::get<mesk::protocol::layer_data::Vector>(layers[layer].data).shapes.at(shape))
+                .fill_color;
+        };
+        const auto& group = layers[3];
+        EXPECT_EQ(group.layer_type, LayerType::Group) << c.inner;
+        EXPECT_EQ(group.name, "outer");
+        EXPECT_EQ(group.opacity, 0.5f);
+        EXPECT_FALSE(group.parent_id);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(layers[i].layer_type, LayerType::Vector) << c.inner << " layer " << i;
+            EXPECT_EQ(layers[i].parent_id, group.id) << c.inner << " layer " << i;
+        }
+        EXPECT_EQ(layers[0].opacity, 1.0f);
+        EXPECT_EQ(fill(0, 0), (C{255, 0, 0, 255}));
+        EXPECT_EQ(layers[1].name, "inner");
+        EXPECT_EQ(layers[1].opacity, 0.4f);
+        EXPECT_EQ(std::get<mesk::protocol::layer_data::Vector>(layers[1].data).shapes.size(), c.inner_shapes);
+        EXPECT_EQ(fill(1, 0), (C{0, 0, 255, 255})) << c.inner;
+        EXPECT_EQ(layers[2].opacity, 1.0f);
+        EXPECT_EQ(fill(2, 0), (C{0, 255, 0, 255}));
+    }
+}
 // paint at all. Opacity comes with the colour.
 TEST(SvgImport, GradientsBecomeTheMeanOfTheirStopsAndOpacityIsKept) {
     const std::string defs =

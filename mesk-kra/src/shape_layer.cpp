@@ -430,6 +430,12 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             l.stroke = stroke;
             l.opacity = opacity;
             l.color = stroke_color;
+            // The ends the file gives the line; without any, the editor's own round ones.
+            if (const auto* cap = get("stroke-linecap")) {
+                const std::string end = text::ascii_lower(text::trim(*cap));
+                if (end == "butt") l.cap_start = l.cap_end = protocol::LineCap::Flat;
+                else if (end == "square") l.cap_start = l.cap_end = protocol::LineCap::Square;
+            }
             out.emplace_back(std::move(l));
         } else if (name == "rect") {
             const float x = val("x"), y = val("y"), w = val("width"), h = val("height");

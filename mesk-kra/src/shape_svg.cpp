@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 namespace mesk::kra::kra_export {
@@ -31,9 +32,21 @@ std::string fill_piece(bool fill, const protocol::Color& c) {
 // A shape draws no outline when its stroke is invisible or has no width;
 // SVG spells that stroke='none' (an element without `stroke` has none too).
 bool stroked(const protocol::Color& color, float width) { return color[3] != 0 && width > 0.0f; }
-std::string stroke_piece(const protocol::Color& color, float width) {
-    return stroked(color, width) ? fmt::format("stroke='{}' stroke-width='{}'", colour(color), n(width))
-                                 : std::string("stroke='none'");
+// The editor's outlines are stamped round: round joins, and round ends
+// unless a line's cap says otherwise.
+std::string stroke_piece(const protocol::Color& color, float width, std::string_view cap = "round") {
+    return stroked(color, width)
+               ? fmt::format("stroke='{}' stroke-width='{}' stroke-linecap='{}' stroke-linejoin='round'", colour(color),
+                             n(width), cap)
+               : std::string("stroke='none'");
+}
+// SVG's end of a line for the line's cap; an arrow head has none of its own.
+std::string_view line_cap(protocol::LineCap cap) {
+    switch (cap) {
+        case protocol::LineCap::Round: return "round";
+        case protocol::LineCap::Square: return "square";
+        default: return "butt";
+    }
 }
 // Opacity attributes, only where they differ from opaque: the shape's own
 // opacity and the alphas of its stroke and fill colours.
@@ -88,6 +101,78 @@ std::string loops_path(const std::vector<std::vector<protocol::PointF>>& loops, 
                        opacity_piece(f.opacity, f.color, f.stroke, f.fill, f.fill_color));
 }
 
+// Whether loops fill alike under the even-odd and the non-zero rule: no two
+// cross, and inside each the windings of the loops around it add up to one
+// turn at most (a hole runs the other way round). Figures too large to check
+// are taken as not alike.
+bool same_under_either_rule(const std::vector<vector::Outline>& loops) {
+    using P = protocol::PointF;
+    std::size_t edges = 0;
+    for (const auto& loop : loops) edges += loop.size();
+    if (edges > 4096) return false;
+    const auto cross = [](P a, P b, P c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+    // Edges of no length (a loop's closing point repeated) meet nothing: the
+    // edges beside them do.
+    const auto meet = [&](P a, P b, P c, P d) {
+        if (a == b || c == d) return false;
+        const float d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+        return ((d1 > 0) != (d2 > 0) || d1 == 0 || d2 == 0) && ((d3 > 0) != (d4 > 0) || d3 == 0 || d4 == 0);
+    };
+    const auto area = [](const vector::Outline& l) {
+        double a = 0;
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            const P p = l[i], q = l[(i + 1) % l.size()];
+            a += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+        }
+        return a;
+    };
+    const auto inside = [](P p, const vector::Outline& l) {
+        bool in = false;
+        for (std::size_t i = 0, j = l.size() - 1; i < l.size(); j = i++)
+            if ((l[i].y > p.y) != (l[j].y > p.y) &&
+                p.x < (l[j].x - l[i].x) * (p.y - l[i].y) / (l[j].y - l[i].y) + l[i].x)
+                in = !in;
+        return in;
+    };
+    for (std::size_t a = 0; a < loops.size(); ++a) {
+        if (loops[a].size() < 3) return false;
+        for (std::size_t b = a + 1; b < loops.size(); ++b)
+            for (std::size_t i = 0; i < loops[a].size(); ++i)
+                for (std::size_t j = 0; j < loops[b].size(); ++j)
+                    if (meet(loops[a][i], loops[a][(i + 1) % loops[a].size()], loops[b][j],
+                             loops[b][(j + 1) % loops[b].size()]))
+                        return false;
+    }
+    for (std::size_t a = 0; a < loops.size(); ++a) {
+        int winding = area(loops[a]) > 0 ? 1 : -1;
+        for (std::size_t b = 0; b < loops.size(); ++b)
+            if (b != a && inside(loops[a].front(), loops[b])) winding += area(loops[b]) > 0 ? 1 : -1;
+        if (winding > 1 || winding < -1) return false;
+    }
+    return true;
+}
+
+// A figure drawn from SVG content (the shape tools' figures): its loops as
+// they are drawn. One loop is a polygon, which the shape reader reads back,
+// and so are several that fill alike under the even-odd rule (a ring, the
+// gear's hole), as a path of them; others fill under the non-zero rule.
+std::string svg_content(const protocol::shape::SvgShape& s) {
+    const auto loops = vector::svg_shape_loops(s);
+    if (loops.size() == 1) return poly_line(loops.front(), true, s.fill, s.fill_color, s.color, s.stroke, s.opacity);
+    std::string d;
+    for (const auto& loop : loops) {
+        if (loop.empty()) continue;
+        for (std::size_t i = 0; i < loop.size(); ++i)
+            d += fmt::format("{}{} {},{}", d.empty() ? "" : " ", i == 0 ? 'M' : 'L', n(loop[i].x), n(loop[i].y));
+        d += " Z";
+    }
+    if (d.empty()) return {};
+    return fmt::format("  <path d='{}' fill-rule='{}' {} {}{} />\n", d,
+                       same_under_either_rule(loops) ? "evenodd" : "nonzero", fill_piece(s.fill, s.fill_color),
+                       stroke_piece(s.color, s.stroke),
+                       opacity_piece(s.opacity, s.color, s.stroke, s.fill, s.fill_color));
+}
+
 // Kinds without an SVG element of their own: the outline the rasteriser
 // draws as a polygon, turned by the shape's angle about its box centre.
 std::string outline_path(const protocol::VectorShape& shape) {
@@ -132,7 +217,7 @@ std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::ui
     for (const auto& shape : shapes) {
         if (const auto* l = std::get_if<sh::Line>(&shape)) {
             out += fmt::format("  <line x1='{}' y1='{}' x2='{}' y2='{}' {}{}{} />\n", n(l->x1), n(l->y1), n(l->x2),
-                               n(l->y2), stroke_piece(l->color, l->stroke),
+                               n(l->y2), stroke_piece(l->color, l->stroke, line_cap(l->cap_start)),
                                opacity_piece(l->opacity, l->color, l->stroke, false, l->color),
                                turn_piece(l->angle, (l->x1 + l->x2) * 0.5f, (l->y1 + l->y2) * 0.5f));
         } else if (const auto* r = std::get_if<sh::Rect>(&shape)) {
@@ -158,6 +243,8 @@ std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::ui
             const auto loops = f->closed ? vector::outline_loops(f->pts) : std::vector<std::vector<protocol::PointF>>{};
             if (loops.size() > 1) out += loops_path(loops, *f);
             else out += poly_line(f->pts, f->closed, f->fill, f->fill_color, f->color, f->stroke, f->opacity);
+        } else if (const auto* svg = std::get_if<sh::SvgShape>(&shape)) {
+            out += svg_content(*svg);
         } else {
             out += outline_path(shape);
         }

@@ -12,6 +12,7 @@
 #include "mesk/protocol/layer_style.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/rng.hpp"
+#include "mesk/vector/preset_shapes.hpp"
 #include "mesk/vector/rasterize.hpp"
 #include "save_checks.hpp"
 
@@ -1255,6 +1256,103 @@ TEST_F(KraFiles, TurnedShapesRoundedCornersAndEllipsesSurviveTheRoundTrip) {
     std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
     mesk::vector::rasterize_vector_shapes(shapes);
     EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 8u);
+}
+
+TEST_F(KraFiles, LinesKeepTheirEndsThroughTheRoundTrip) {
+    // Thick lines with round, square and flat ends: the file says which ends
+    // each has (other programs draw them so), and they come back as they were,
+    // so the editor draws them as before.
+    namespace sh = mesk::protocol::shape;
+    using mesk::protocol::LineCap;
+    constexpr std::uint32_t W = 64, H = 40;
+    Layer v = paint(1, "lines", W, H, 0);
+    v.layer_type = LayerType::Vector;
+    std::vector<mesk::protocol::VectorShape> lines;
+    const LineCap caps[] = {LineCap::Round, LineCap::Square, LineCap::Flat};
+    for (int i = 0; i < 3; ++i) {
+        sh::Line line;
+        line.x1 = 12;
+        line.x2 = 52;
+        line.y1 = line.y2 = 8.0f + 12.0f * static_cast<float>(i);
+        line.stroke = 8;
+        line.color = {30, 30, 200, 255};
+        line.cap_start = line.cap_end = caps[i];
+        lines.emplace_back(line);
+    }
+    v.data = mesk::protocol::layer_data::Vector{lines};
+    mesk::vector::rasterize_vector_shapes(v);
+    const std::vector<Layer> layers{v};
+    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+    const fs::path path = dir_ / "lines.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    const auto* list = back->at(0).data.shapes();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const auto& line = std::get<sh::Line>((*list)[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(line.cap_start, caps[i]) << i;
+        EXPECT_EQ(line.cap_end, caps[i]) << i;
+    }
+}
+
+TEST_F(KraFiles, TheShapeToolsFiguresAreWrittenAsTheyAreDrawn) {
+    // The figures the shape tools make (SVG content fitted to a box): one
+    // turned and flipped, one with a hole, one plain. Another program draws
+    // them from the written SVG as the editor does, and the editor reads them
+    // back as shapes that draw the same.
+    namespace sh = mesk::protocol::shape;
+    constexpr std::uint32_t W = 72, H = 40;
+    const auto figure = [](const char* kind, float x1, float x2, float angle) {
+        sh::SvgShape f;
+        f.kind = kind;
+        f.svg = mesk::vector::preset_shape_svg(kind, {});
+        f.x1 = x1;
+        f.y1 = 4;
+        f.x2 = x2;
+        f.y2 = 34;
+        f.stroke = 2;
+        f.color = {0, 0, 0, 255};
+        f.fill = true;
+        f.fill_color = {240, 200, 40, 255};
+        f.angle = angle;
+        return f;
+    };
+    Layer v = paint(1, "shapes", W, H, 0);
+    v.layer_type = LayerType::Vector;
+    v.data = mesk::protocol::layer_data::Vector{
+        {figure("star", 26, 2, 0.5f), figure("gear", 26, 48, 0.0f), figure("heart", 50, 70, 0.0f)}};
+    mesk::vector::rasterize_vector_shapes(v);
+    const std::vector<Layer> layers{v};
+    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+    const auto mismatched = [&](std::span<const std::uint8_t> px) {
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < before.size(); i += 4) {
+            int worst = 0;
+            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(before[i + c]) - int(px[i + c])));
+            off += worst > 128 ? 1 : 0;
+        }
+        return off;
+    };
+    const std::string svg = kra::kra_export::shapes_to_svg(*v.data.shapes(), W, H);
+    const auto drawn =
+        kra::kra_import::rasterize_svg(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()), W, H);
+    ASSERT_TRUE(drawn) << drawn.error();
+    EXPECT_LE(mismatched(*drawn), 16u) << svg;
+    const fs::path path = dir_ / "figures.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 1u);
+    EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(*back, W, H)), 16u);
+    Layer shapes = (*back)[0];
+    ASSERT_TRUE(shapes.data.shapes());
+    ASSERT_EQ(shapes.data.shapes()->size(), 3u) << "the star, the gear with its hole and the heart";
+    std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
+    mesk::vector::rasterize_vector_shapes(shapes);
+    EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 16u)
+        << "drawn again from the shapes read back";
 }
 
 TEST_F(KraFiles, ShapeLayersKeepTheirPlaceAtTheDeclaredResolution) {

@@ -6,6 +6,7 @@
 #include "mesk/kra/kra_import.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/vector/preset_shapes.hpp"
 #include "mesk/vector/rasterize.hpp"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,50 @@ TEST_F(KritaPeer, PlacesShapeLayersAtTheDeclaredResolution) {
 }  // namespace
 
 namespace {
+
+TEST_F(KritaPeer, DrawsTheShapeToolsFiguresAndLineEndsAsWeDo) {
+    // The figures the shape tools make (one turned and flipped, one with a
+    // hole, one with sharp corners) and a thick line with square ends, on a
+    // shape layer over white.
+    namespace sh = mesk::protocol::shape;
+    constexpr std::uint32_t W = 96, H = 64;
+    const auto figure = [](const char* kind, float x1, float y1, float x2, float y2, float angle) {
+        sh::SvgShape f;
+        f.kind = kind;
+        f.svg = mesk::vector::preset_shape_svg(kind, {});
+        f.x1 = x1, f.y1 = y1, f.x2 = x2, f.y2 = y2;
+        f.stroke = 2, f.color = {0, 0, 0, 255}, f.fill = true, f.fill_color = {240, 200, 40, 255};
+        f.angle = angle;
+        return f;
+    };
+    sh::Line line;
+    line.x1 = 10, line.y1 = 56, line.x2 = 86, line.y2 = 56;
+    line.stroke = 6, line.color = {30, 30, 200, 255};
+    line.cap_start = line.cap_end = mesk::protocol::LineCap::Square;
+    Layer bg = filled(1, "Background", W, H, 0, 0, W, H, {255, 255, 255, 255});
+    Layer v = filled(2, "shapes", W, H, 0, 0, 0, 0, {});
+    v.layer_type = LayerType::Vector;
+    v.data =
+        mesk::protocol::layer_data::Vector{{figure("star", 30, 4, 4, 44, 0.5f), figure("gear", 34, 4, 62, 44, 0.0f),
+                                            figure("bolt", 66, 4, 92, 44, 0.0f), line}};
+    mesk::vector::rasterize_vector_shapes(v);
+    const std::vector<Layer> layers{bg, v};
+    const auto composite = mesk::composite::composite_layers_parallel(layers, W, H);
+    const std::vector<std::uint8_t> ours(composite.begin(), composite.end());
+    const fs::path path = dir_ / "figures.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path));
+    auto drawn = mesk::testing::krita_render(path, mesk::testing::KritaRoad::Scripted);
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < ours.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(ours[i + c]) - int(drawn->rgba[i + c])));
+        off += worst > 64 ? 1 : 0;
+    }
+    std::printf("Krita, the shape tools' figures: %zu pixels off\n", off);
+    EXPECT_LE(off, 24u);
+}
 
 TEST_F(KritaPeer, DrawsClippedLayersOverABaseAboveOthersAsWeDo) {
     // A red band clipped to a green square that is not the lowest layer of

@@ -346,19 +346,12 @@ void draw_gear(protocol::Layer& layer, const shape::Gear& s) {
 }
 
 void draw_svg(protocol::Layer& layer, const shape::SvgShape& s) {
-    auto polys = render_svg(s.svg, s.x1, s.y1, s.x2, s.y2);
-    if (!polys) return;  // unreadable SVG text draws nothing
-    const Box bx = shape_box(s);
-    for (auto& poly : *polys) follow_corner_order(poly, s, bx);
-    if (std::fabs(s.angle) > 1.1920929e-7f) {
-        const Turn t = turn_about(bx.cx, bx.cy, s.angle);
-        for (auto& poly : *polys) turn_all(poly, t);
-    }
+    const auto polys = svg_shape_loops(s);
     // The sub-paths fill as one shape under the SVG rule, so an inner one
     // running the other way round (the hole of a ring or a gear) stays open.
-    if (s.fill) fill_polygons(layer, *polys, shape_color(s.fill_color, s.opacity), FillRule::NonZero);
+    if (s.fill) fill_polygons(layer, polys, shape_color(s.fill_color, s.opacity), FillRule::NonZero);
     const std::uint32_t sc = shape_color(s.color, s.opacity);
-    for (const auto& poly : *polys) stroke_closed(layer, poly, sc, s.stroke);
+    for (const auto& poly : polys) stroke_closed(layer, poly, sc, s.stroke);
 }
 
 void draw_free_path(protocol::Layer& layer, const shape::FreePath& s) {
@@ -381,6 +374,18 @@ void draw_free_path(protocol::Layer& layer, const shape::FreePath& s) {
 }
 
 }  // namespace
+
+std::vector<Outline> svg_shape_loops(const shape::SvgShape& s) {
+    auto polys = render_svg(s.svg, s.x1, s.y1, s.x2, s.y2);
+    if (!polys) return {};  // unreadable SVG text draws nothing
+    const Box bx = shape_box(s);
+    for (auto& poly : *polys) follow_corner_order(poly, s, bx);
+    if (std::fabs(s.angle) > 1.1920929e-7f) {
+        const Turn t = turn_about(bx.cx, bx.cy, s.angle);
+        for (auto& poly : *polys) turn_all(poly, t);
+    }
+    return std::move(*polys);
+}
 
 Outline ellipse_outline(float cx, float cy, float rx, float ry) {
     const float count = std::ceil(std::max(6.0f * std::max(rx + ry, 1.0f), 32.0f));

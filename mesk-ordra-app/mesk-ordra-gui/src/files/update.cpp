@@ -164,12 +164,13 @@ std::expected<ReadSvg, std::string> read_svg(const std::filesystem::path& path) 
     }
     for (auto& layer : *layers) {
         const auto* shapes = layer.data.shapes();
-        if (layer.layer_type != protocol::LayerType::Vector || !shapes || shapes->empty()) continue;
+        const bool group = layer.layer_type == protocol::LayerType::Group;
+        if (!group && (layer.layer_type != protocol::LayerType::Vector || !shapes || shapes->empty())) continue;
         if (progress::stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
         // The reader makes no pixels (it has booked them against the picture
         // budget): the layer comes in drawn on a transparent buffer of its size.
         layer.pixels = large_buffer::make(static_cast<std::size_t>(std::uint64_t{layer.width} * layer.height * 4), 0);
-        vector::rasterize_vector_shapes(layer);
+        if (!group) vector::rasterize_vector_shapes(layer);
         read.layers.push_back(std::move(layer));
     }
     return read;
@@ -193,7 +194,8 @@ ui::Task add_imported_svg(App& app, std::uint64_t serial, const std::filesystem:
         copied = static_cast<bool>(mesk::files::atomic_write(target, read->bytes));
     }
     std::size_t total = 0;
-    for (const auto& layer : read->layers) total += layer.data.shapes()->size();
+    for (const auto& layer : read->layers)
+        if (const auto* shapes = layer.data.shapes()) total += shapes->size();
     // A translucent group comes as a layer of its own: the file's layers are
     // one step, which one undo takes back.
     // A file that comes as one layer is named as any added layer is.

@@ -554,6 +554,55 @@ TEST(FileRoad, AnImportedSvgGroupsOpacityAppliesToTheGroupAsAWhole) {
     group_shows_as_one();
 }
 
+// A half-opaque group of two blue squares overlapping, inside a half-opaque
+// group, over white: the inner pair shows as one, its overlap no darker, at
+// a quarter over white, and the red square beside it at half; the pixels
+// GIMP's import of the same file shows. Undo takes the import back in one
+// step and redo brings the group back whole.
+TEST(FileRoad, AnImportedSvgGroupInsideATranslucentGroupShowsAsOne) {
+    auto dir = scratch_dir("road-svg-nested");
+    std::ofstream(dir / "nested.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30">)"
+           R"(<rect width="40" height="30" fill="#ffffff"/><g id="outer" opacity="0.5">)"
+           R"(<rect x="2" y="2" width="12" height="12" fill="#ff0000"/><g id="inner" opacity="0.5">)"
+           R"(<rect x="16" y="4" width="12" height="12" fill="#0000ff"/>)"
+           R"(<rect x="22" y="10" width="12" height="12" fill="#0000ff"/></g></g></svg>)";
+    App app = fresh();
+    const std::size_t entries_before = app.active_tab().engine.document.history.size();
+    const std::size_t layers_before = app.active_tab().engine.document.layers.size();
+    app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportSvg};
+    test::finish_work(app, app.update(msg::FileDialogResult{dir / "nested.svg"}));
+    const auto pixel = [&](int x, int y) {
+        DocumentTab& tab = app.active_tab();
+        tab.render_composite_region();
+        const auto composite = tab.composite();
+        const std::size_t at = (std::size_t(y) * tab.engine.document.width + std::size_t(x)) * 4;
+        return std::array<int, 3>{composite[at], composite[at + 1], composite[at + 2]};
+    };
+    const auto shows_as_gimp_does = [&] {
+        struct Spot {
+            int x, y;
+            std::array<int, 3> rgb;
+        };
+        for (const Spot& s : {Spot{8, 8, {255, 127, 127}}, Spot{20, 6, {191, 191, 255}}, Spot{25, 12, {191, 191, 255}},
+                              Spot{30, 18, {191, 191, 255}}}) {
+            const auto got = pixel(s.x, s.y);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], s.rgb[k], 2) << s.x << "," << s.y << " channel " << k;
+        }
+    };
+    shows_as_gimp_does();
+    const auto& doc = app.active_tab().engine.document;
+    EXPECT_TRUE(doc.validate_hierarchy());
+    EXPECT_EQ(app.active_tab().engine.document.history.size(), entries_before + 1);
+    const std::size_t imported = app.active_tab().engine.document.layers.size() - layers_before;
+    app.update(msg::Undo{});
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers_before);
+    app.update(msg::Redo{});
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers_before + imported);
+    EXPECT_TRUE(app.active_tab().engine.document.validate_hierarchy());
+    shows_as_gimp_does();
+}
+
 TEST(FileRoad, ImportedSvgKeepsAShapeOfTheSameNameInCustomShapes) {
     auto dir = scratch_dir("road-svg");
     const std::string svg =

@@ -24,6 +24,12 @@ void rasterize_vector_shapes(protocol::Layer& layer);
 // Draws one shape into the layer.
 void render_vector_shapes(protocol::Layer& layer, const protocol::VectorShape& shape);
 
+// The closed loops an SVG-content shape is drawn with: its SVG fitted to the
+// box, mirrored as its corners are ordered and turned by its angle. They are
+// filled together under the non-zero rule and each outlined. Empty when the
+// SVG text cannot be read.
+std::vector<Outline> svg_shape_loops(const protocol::shape::SvgShape& shape);
+
 // An axis-aligned ellipse, starting at its rightmost point and running
 // clockwise on screen.
 Outline ellipse_outline(float cx, float cy, float rx, float ry);
