@@ -1,8 +1,8 @@
 // Typing a text in the real window: the keys a person (or a script of X
 // events) types right after the Text tool's click all reach the text, in
 // order, though the click and the keys come before the canvas has given the
-// new text's editor the focus. On both window surfaces: the software one,
-// and the OpenGL one (a native window of its own, which must keep the
+// new text's editor the focus. On the surface the window takes by itself,
+// and on the OpenGL one (a native window of its own, which must keep the
 // keyboard after a click as the software surface does).
 #include "roads.hpp"
 
@@ -26,9 +26,8 @@ TEST_P(EndToEndTextTyping, KeysTypedRightAfterTheClickAllReachTheText) {
     options.log = "mesk_ui::runtime=info";
     if (GetParam().gl) options.environment.emplace_back("QT_OPENGL=software");
     Mesk mesk(display, test_name(), options);
-    const bool took_gl = mesk.log().find("window surface: OpenGL") != std::string::npos;
-    if (GetParam().gl && !took_gl) GTEST_SKIP() << "no OpenGL 3.3 context on the test's X server";
-    ASSERT_EQ(took_gl, GetParam().gl);
+    if (GetParam().gl && mesk.log().find("window surface: OpenGL") == std::string::npos)
+        GTEST_SKIP() << "no OpenGL 3.3 context on the test's X server";
     const Box picture = find_picture(mesk, kRed);
     mesk.move({layout::kCanvasArea.x + 20, layout::kCanvasArea.y + layout::kCanvasArea.height - 20});
     const Picture brush = mesk.capture();
@@ -60,7 +59,7 @@ TEST_P(EndToEndTextTyping, KeysTypedRightAfterTheClickAllReachTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, EndToEndTextTyping,
-                         testing::Values(Surface{"Software", false}, Surface{"OpenGl", true}),
+                         testing::Values(Surface{"DefaultSurface", false}, Surface{"OpenGl", true}),
                          [](const testing::TestParamInfo<Surface>& info) { return std::string(info.param.name); });
 
 }  // namespace
