@@ -462,20 +462,27 @@ protected:
 // glXCopySubBufferMESA: sends a rectangle of the back buffer to the window.
 using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
 
-// The OpenGL surface: a native window whose frames are drawn into a frame
-// buffer that keeps the last one, so that a frame of a few rectangles draws
-// only those; and, where GLX can send part of the window
-// (GLX_MESA_copy_sub_buffer), only those rectangles go to the screen.
+// The OpenGL surface: a native window whose frames draw over the last one,
+// so that a frame of a few rectangles draws only those. Where GLX can send
+// part of the window (GLX_MESA_copy_sub_buffer) frames are drawn straight
+// into the back buffer, which is never swapped and so keeps the last frame,
+// and only the rectangles drawn go to the screen; elsewhere a frame buffer
+// of its own keeps the frame, which is copied whole to the back buffer and
+// swapped.
 class GlHost final : public Host<QWindow> {
 public:
     explicit GlHost(HostHooks& hooks) : Host<QWindow>(hooks) {
         setSurfaceType(QSurface::OpenGLSurface);
-        setFormat(gl_format());
+        QSurfaceFormat format = gl_format();
+        // The painter clips through the stencil buffer.
+        format.setDepthBufferSize(24);
+        format.setStencilBufferSize(8);
+        setFormat(format);
     }
     ~GlHost() override {
         if (context_.isValid() && handle() && context_.makeCurrent(this)) {
             device_.reset();
-            frame_.reset();
+            kept_.reset();
             context_.doneCurrent();
         }
     }
@@ -486,9 +493,22 @@ public:
     }
 
     QImage grab_frame() override {
-        if ((!frame_ || frame_asked_) && !draw(isExposed())) return {};
+        if ((!drawn_ || frame_asked_) && !draw(isExposed())) return {};
         if (!context_.makeCurrent(this)) return {};
-        QImage image = frame_->toImage();
+        QImage image;
+        if (kept_) {
+            image = kept_->toImage();
+        } else {
+            // The back buffer, rows from the bottom.
+            auto* f = context_.extraFunctions();
+            const QSize px = drawn_size_;
+            image = QImage(px, QImage::Format_RGBA8888);
+            f->glBindFramebuffer(GL_READ_FRAMEBUFFER, context_.defaultFramebufferObject());
+            f->glReadBuffer(GL_BACK);
+            f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            f->glReadPixels(0, 0, px.width(), px.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+            image.mirror(false, true);
+        }
         image.setDevicePixelRatio(pixel_ratio());
         return image;
     }
@@ -498,7 +518,7 @@ protected:
         if (!isExposed()) return;
         // The screen lost what the window showed: send all of it.
         send_all_ = true;
-        if (!frame_ || frame_asked_ || frame_->size() != pixels()) draw(true);
+        if (!drawn_ || frame_asked_ || drawn_size_ != pixels()) draw(true);
         else if (context_.makeCurrent(this)) present({});
     }
     bool event(QEvent* e) override {
@@ -514,11 +534,13 @@ private:
     // The painter's target; the engine binds it again after native painting.
     class Device final : public QOpenGLPaintDevice {
     public:
-        explicit Device(QOpenGLFramebufferObject& fbo) : QOpenGLPaintDevice(fbo.size()), fbo_(fbo) {}
-        void ensureActiveTarget() override { fbo_.bind(); }
+        Device(QOpenGLContext& context, unsigned framebuffer, QSize size)
+            : QOpenGLPaintDevice(size), context_(context), framebuffer_(framebuffer) {}
+        void ensureActiveTarget() override { context_.functions()->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_); }
 
     private:
-        QOpenGLFramebufferObject& fbo_;
+        QOpenGLContext& context_;
+        unsigned framebuffer_;
     };
 
     bool make_current() {
@@ -551,75 +573,80 @@ private:
                      std::max(1, static_cast<int>(std::lround(height() * r))));
     }
 
-    // Draws the frame asked for into the kept frame buffer and, when
-    // `show`, sends what it drew to the screen.
+    // Draws the frame asked for over the last one and, when `show`, sends
+    // what it drew to the screen.
     bool draw(bool show) {
         if (!make_current()) return false;
         frame_asked_ = false;
-        bool fresh = false;
-        if (!frame_ || frame_->size() != pixels()) {
-            device_.reset();
-            frame_ = std::make_unique<QOpenGLFramebufferObject>(pixels(), QOpenGLFramebufferObject::CombinedDepthStencil);
-            device_ = std::make_unique<Device>(*frame_);
-            fresh = true;
+        const QSize px = pixels();
+        // A new size leaves nothing of the last frame.
+        bool fresh = !drawn_ || drawn_size_ != px;
+        unsigned framebuffer = context_.defaultFramebufferObject();
+        if (!copy_sub_buffer_) {
+            if (!kept_ || kept_->size() != px) {
+                device_.reset();
+                kept_ = std::make_unique<QOpenGLFramebufferObject>(px, QOpenGLFramebufferObject::CombinedDepthStencil);
+                fresh = true;
+            }
+            framebuffer = kept_->handle();
         }
-        device_->setSize(frame_->size());
+        if (!device_ || fresh) device_ = std::make_unique<Device>(context_, framebuffer, px);
+        device_->setSize(px);
         device_->setDevicePixelRatio(pixel_ratio());
-        frame_->bind();
+        context_.functions()->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         Painted p;
         {
             QPainter painter(device_.get());
-            PaintTarget target{size(), pixel_ratio(), nullptr, &context_, frame_->handle(), fresh};
+            PaintTarget target{size(), pixel_ratio(), nullptr, &context_, framebuffer, fresh};
             p = hooks_.host_paint(painter, target);
         }
+        drawn_ = true;
+        drawn_size_ = px;
         painted(p);
         if (show) present(p.drawn);
         return true;
     }
 
-    // Sends `region` of the kept frame (all of it when empty) to the screen.
+    // Sends `region` of the frame (all of it when empty) to the screen.
     void present(const QRegion& region) {
         auto* f = context_.extraFunctions();
-        const QSize px = frame_->size();
+        const QSize px = drawn_size_;
         const float r = pixel_ratio();
-        f->glDisable(GL_SCISSOR_TEST);
-        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_->handle());
-        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_.defaultFramebufferObject());
-        const bool partial = copy_sub_buffer_ && !send_all_;
-        if (partial && !region.isEmpty()) {
-            // GL counts rows from the bottom.
-            std::vector<QRect> rects;
-            for (const QRect& l : region) {
-                const int x0 = static_cast<int>(std::floor(l.x() * r)), y0 = static_cast<int>(std::floor(l.y() * r));
-                const int x1 = static_cast<int>(std::ceil((l.x() + l.width()) * r));
-                const int y1 = static_cast<int>(std::ceil((l.y() + l.height()) * r));
-                const QRect d = QRect(x0, px.height() - y1, x1 - x0, y1 - y0).intersected(QRect(QPoint(0, 0), px));
-                if (d.isEmpty()) continue;
-                f->glBlitFramebuffer(d.x(), d.y(), d.x() + d.width(), d.y() + d.height(), d.x(), d.y(),
-                                     d.x() + d.width(), d.y() + d.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                rects.push_back(d);
-            }
-            f->glFlush();
-            for (const QRect& d : rects) copy_sub_buffer_(display_, winId(), d.x(), d.y(), d.width(), d.height());
-        } else {
+        if (!copy_sub_buffer_) {
+            f->glDisable(GL_SCISSOR_TEST);
+            f->glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_->handle());
+            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_.defaultFramebufferObject());
             f->glBlitFramebuffer(0, 0, px.width(), px.height(), 0, 0, px.width(), px.height(), GL_COLOR_BUFFER_BIT,
                                  GL_NEAREST);
-            if (copy_sub_buffer_) {
-                f->glFlush();
-                copy_sub_buffer_(display_, winId(), 0, 0, px.width(), px.height());
-            } else {
-                context_.swapBuffers(this);
-            }
+            context_.swapBuffers(this);
+            f->glBindFramebuffer(GL_FRAMEBUFFER, kept_->handle());
             send_all_ = false;
+            return;
         }
-        f->glBindFramebuffer(GL_FRAMEBUFFER, frame_->handle());
+        f->glFlush();
+        if (send_all_ || region.isEmpty()) {
+            copy_sub_buffer_(display_, winId(), 0, 0, px.width(), px.height());
+            send_all_ = false;
+            return;
+        }
+        for (const QRect& l : region) {
+            // GL counts rows from the bottom.
+            const int x0 = static_cast<int>(std::floor(l.x() * r)), y0 = static_cast<int>(std::floor(l.y() * r));
+            const int x1 = static_cast<int>(std::ceil((l.x() + l.width()) * r));
+            const int y1 = static_cast<int>(std::ceil((l.y() + l.height()) * r));
+            const QRect d = QRect(x0, px.height() - y1, x1 - x0, y1 - y0).intersected(QRect(QPoint(0, 0), px));
+            if (!d.isEmpty()) copy_sub_buffer_(display_, winId(), d.x(), d.y(), d.width(), d.height());
+        }
     }
 
     QOpenGLContext context_;
-    std::unique_ptr<QOpenGLFramebufferObject> frame_;
+    // The frame, where the back buffer cannot keep it.
+    std::unique_ptr<QOpenGLFramebufferObject> kept_;
     std::unique_ptr<Device> device_;
     CopySubBuffer copy_sub_buffer_ = nullptr;
     void* display_ = nullptr;
+    bool drawn_ = false;
+    QSize drawn_size_;
     bool frame_asked_ = true;
     bool send_all_ = true;
 };
@@ -1093,14 +1120,24 @@ struct Runtime::Impl final : HostHooks {
         partial_repaint = QRegion();
         painted_size = target.size;
         const bool partial = !clip_region.isEmpty();
-        if (partial) painter.setClipRegion(clip_region);
+        // The OpenGL paint engine clips to a region of several rectangles
+        // through the stencil buffer, over the region's whole bounding box
+        // (the whole canvas, for the outline of a large selection): a few
+        // rectangles are drawn one by one instead, each behind a scissor.
+        constexpr int kMaxPasses = 8;
+        std::vector<QRegion> passes;
+        if (!partial) passes.emplace_back();
+        else if (with_gl && clip_region.rectCount() <= kMaxPasses)
+            for (const QRect& r : clip_region) passes.emplace_back(r);
+        else passes.push_back(clip_region);
+        // What the pass being drawn draws (empty: the whole window).
+        QRegion pass;
         QtRenderer renderer(&painter, dpr);
         renderer.set_default_font(settings.default_font);
         renderer.set_default_size(settings.default_text_size);
         if (with_gl) {
-            renderer.set_primitive_drawer([this, target, dpr, partial, clip_region](QPainter& p,
-                                                                                    const std::shared_ptr<Primitive>& prim,
-                                                                                    const Rect& bounds) {
+            renderer.set_primitive_drawer([this, target, dpr, &pass](QPainter& p, const std::shared_ptr<Primitive>& prim,
+                                                                     const Rect& bounds) {
                 QRectF dev = p.transform().mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height));
                 int fw = static_cast<int>(std::lround(target.size.width() * dpr));
                 int fh = static_cast<int>(std::lround(target.size.height() * dpr));
@@ -1123,13 +1160,13 @@ struct Runtime::Impl final : HostHooks {
                 f->glViewport(clip.x, gy, clip.width, clip.height);
                 f->glEnable(GL_SCISSOR_TEST);
                 f->glDisable(GL_DEPTH_TEST);
-                if (!partial) {
+                if (pass.isEmpty()) {
                     f->glScissor(clip.x, gy, clip.width, clip.height);
                     prim->render(gpu, gpu_storage, clip);
                 } else {
                     // Only the asked-for rectangles of the primitive, each
                     // behind its own scissor.
-                    for (const QRect& r : clip_region) {
+                    for (const QRect& r : pass) {
                         const QRect phys = QRect(static_cast<int>(std::floor(r.x() * dpr)),
                                                  static_cast<int>(std::floor(r.y() * dpr)),
                                                  static_cast<int>(std::ceil(r.width() * dpr)) + 1,
@@ -1151,16 +1188,25 @@ struct Runtime::Impl final : HostHooks {
             });
         }
         const auto [background, style] = frame_look();
-        painter.fillRect(QRectF(whole), to_qcolor(background));
-        // Widgets outside the rectangles drawn again are not visited at all:
-        // even clipped away, each would cost the paint engine its set-up.
-        std::optional<Rect> only;
-        if (partial) {
-            const QRect b = clip_region.boundingRect();
-            only = Rect{static_cast<float>(b.x()), static_cast<float>(b.y()), static_cast<float>(b.width()),
-                        static_cast<float>(b.height())};
+        std::optional<Interaction> interaction;
+        for (const QRegion& p : passes) {
+            pass = p;
+            if (!pass.isEmpty()) painter.setClipRegion(pass);
+            painter.fillRect(QRectF(whole), to_qcolor(background));
+            // Widgets outside the rectangles drawn again are not visited at
+            // all: even clipped away, each would cost the paint engine its
+            // set-up.
+            std::optional<Rect> only;
+            if (!pass.isEmpty()) {
+                const QRect b = pass.boundingRect();
+                only = Rect{static_cast<float>(b.x()), static_cast<float>(b.y()), static_cast<float>(b.width()),
+                            static_cast<float>(b.height())};
+            }
+            // (The pointer's interaction does not depend on the part drawn.)
+            const Interaction i = ui.draw(renderer, style, cursor, only);
+            if (!interaction) interaction = i;
         }
-        return Painted{ui.draw(renderer, style, cursor, only), clip_region};
+        return Painted{interaction.value_or(Interaction::None), clip_region};
     }
 
     void create_host() {
