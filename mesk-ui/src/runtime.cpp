@@ -20,8 +20,8 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
-#include <QOpenGLFunctions>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <QPointer>
@@ -293,7 +293,7 @@ protected:
         bool top_level = true;
         if constexpr (kWidget) top_level = this->isWindow();
         if (states() & (Qt::WindowMaximized | Qt::WindowFullScreen) || !top_level ||
-            !this->flags_().testFlag(Qt::FramelessWindowHint))
+            !this->window_flags().testFlag(Qt::FramelessWindowHint))
             return e;
         constexpr double band = 5;
         if (p.x() < band) e |= Qt::LeftEdge;
@@ -302,7 +302,7 @@ protected:
         if (p.y() >= this->height() - band) e |= Qt::BottomEdge;
         return e;
     }
-    Qt::WindowFlags flags_() const {
+    Qt::WindowFlags window_flags() const {
         if constexpr (kWidget) return this->windowFlags();
         else return this->flags();
     }
@@ -463,12 +463,12 @@ protected:
 using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
 
 // The OpenGL surface: a native window whose frames draw over the last one,
-// so that a frame of a few rectangles draws only those. Where GLX can send
-// part of the window (GLX_MESA_copy_sub_buffer) frames are drawn straight
-// into the back buffer, which is never swapped and so keeps the last frame,
-// and only the rectangles drawn go to the screen; elsewhere a frame buffer
-// of its own keeps the frame, which is copied whole to the back buffer and
-// swapped.
+// so that a frame of a few rectangles draws only those. On a renderer that
+// draws on the processor, where GLX can send part of the window
+// (GLX_MESA_copy_sub_buffer), frames are drawn straight into the back
+// buffer, which is never swapped and so keeps the last frame, and only the
+// rectangles drawn go to the screen; elsewhere a frame buffer of its own
+// keeps the frame, which is copied whole to the back buffer and swapped.
 class GlHost final : public Host<QWindow> {
 public:
     explicit GlHost(HostHooks& hooks) : Host<QWindow>(hooks) {
@@ -545,26 +545,31 @@ private:
 
     bool make_current() {
         if (!handle()) create();
-        if (!context_.isValid()) {
-            context_.setFormat(requestedFormat());
-            if (!context_.create()) {
-                mesk::log::error(kTarget, "the window's OpenGL context could not be made");
-                return false;
-            }
-            copy_sub_buffer_ = nullptr;
-            if (context_.nativeInterface<QNativeInterface::QGLXContext>()) {
-                auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-                using QueryExtensions = const char* (*)(void*, int);
-                auto query = reinterpret_cast<QueryExtensions>(context_.getProcAddress("glXQueryExtensionsString"));
-                const char* extensions = x11 && x11->display() && query ? query(x11->display(), 0) : nullptr;
-                if (extensions && std::string_view(extensions).find("GLX_MESA_copy_sub_buffer") != std::string_view::npos) {
-                    display_ = x11->display();
-                    copy_sub_buffer_ = reinterpret_cast<CopySubBuffer>(context_.getProcAddress("glXCopySubBufferMESA"));
-                }
-            }
-            mesk::log::info(kTarget, "the OpenGL window sends {}", copy_sub_buffer_ ? "the rectangles drawn" : "whole frames");
+        if (context_.isValid()) return context_.makeCurrent(this);
+        context_.setFormat(requestedFormat());
+        if (!context_.create() || !context_.makeCurrent(this)) {
+            mesk::log::error(kTarget, "the window's OpenGL context could not be made");
+            return false;
         }
-        return context_.makeCurrent(this);
+        // A renderer that draws on the processor has no swap to wait for and
+        // sends every frame it presents to the X server pixel by pixel: there
+        // only the rectangles drawn are sent. A graphics card swaps whole
+        // frames in step with the screen.
+        const auto* name = reinterpret_cast<const char*>(context_.functions()->glGetString(GL_RENDERER));
+        copy_sub_buffer_ = nullptr;
+        if (software_renderer(name ? name : "") && context_.nativeInterface<QNativeInterface::QGLXContext>()) {
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            using QueryExtensions = const char* (*)(void*, int);
+            auto query = reinterpret_cast<QueryExtensions>(context_.getProcAddress("glXQueryExtensionsString"));
+            const char* extensions = x11 && x11->display() && query ? query(x11->display(), 0) : nullptr;
+            if (extensions && std::string_view(extensions).find("GLX_MESA_copy_sub_buffer") != std::string_view::npos) {
+                display_ = x11->display();
+                copy_sub_buffer_ = reinterpret_cast<CopySubBuffer>(context_.getProcAddress("glXCopySubBufferMESA"));
+            }
+        }
+        mesk::log::info(kTarget, "the OpenGL window sends {}",
+                        copy_sub_buffer_ ? "the rectangles drawn" : "whole frames");
+        return true;
     }
 
     QSize pixels() const {
@@ -1136,8 +1141,8 @@ struct Runtime::Impl final : HostHooks {
         renderer.set_default_font(settings.default_font);
         renderer.set_default_size(settings.default_text_size);
         if (with_gl) {
-            renderer.set_primitive_drawer([this, target, dpr, &pass](QPainter& p, const std::shared_ptr<Primitive>& prim,
-                                                                     const Rect& bounds) {
+            renderer.set_primitive_drawer([this, target, dpr, &pass](
+                                              QPainter& p, const std::shared_ptr<Primitive>& prim, const Rect& bounds) {
                 QRectF dev = p.transform().mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height));
                 int fw = static_cast<int>(std::lround(target.size.width() * dpr));
                 int fh = static_cast<int>(std::lround(target.size.height() * dpr));
@@ -1153,7 +1158,10 @@ struct Runtime::Impl final : HostHooks {
                 // pixel grid (at 100 % one picture pixel per screen pixel).
                 Rect window_bounds{static_cast<float>(clip.x) / dpr, static_cast<float>(clip.y) / dpr,
                                    static_cast<float>(clip.width) / dpr, static_cast<float>(clip.height) / dpr};
-                prim->prepare(gpu, gpu_storage, window_bounds, Viewport{Size{static_cast<float>(target.size.width()), static_cast<float>(target.size.height())}, dpr});
+                prim->prepare(
+                    gpu, gpu_storage, window_bounds,
+                    Viewport{Size{static_cast<float>(target.size.width()), static_cast<float>(target.size.height())},
+                             dpr});
                 f->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
                 // GL counts rows from the bottom.
                 int gy = fh - clip.y - clip.height;

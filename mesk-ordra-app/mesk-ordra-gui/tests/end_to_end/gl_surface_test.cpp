@@ -86,9 +86,10 @@ std::string describe(const Box& b) {
 }
 
 // The marching ants of a selection redraw a few times a second; on the
-// OpenGL surface each of their frames must send the X server only the
-// outline's thin band, never the whole window (sending and composing the
-// whole window four times a second kept a core a tenth busy at rest).
+// OpenGL surface of a renderer that draws on the processor each of their
+// frames must send the X server only the outline's thin band, never the
+// whole window (composing and sending the whole window four times a second
+// kept a core a tenth busy at rest).
 TEST(EndToEndGlSurface, TheOutlineOfARestingSelectionSendsOnlyItsBand) {
     Display display;
     Mesk::Options options = picture_run(kBlue);
@@ -98,6 +99,9 @@ TEST(EndToEndGlSurface, TheOutlineOfARestingSelectionSendsOnlyItsBand) {
     if (mesk.log().find("window surface: OpenGL") == std::string::npos)
         GTEST_SKIP() << "no OpenGL 3.3 context on the test's X server";
     const Box picture = find_picture(mesk, kBlue);
+    // A graphics card's OpenGL swaps whole frames in step with the screen.
+    if (mesk.log().find("the OpenGL window sends whole frames") != std::string::npos)
+        GTEST_SKIP() << "the OpenGL renderer here presents whole frames";
 
     const auto light = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
     mesk.key("m");
