@@ -52,13 +52,23 @@ Usage usage(pid_t pid) {
     for (int i = 3; fields >> field; ++i)
         if (i == 14 || i == 15) ticks += std::stod(field);
     u.cpu_seconds = ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    // Each thread's time on a processor in nanoseconds, where the kernel
+    // keeps it: the clock ticks above count in hundredths of a second,
+    // a quarter of a percent over the idle spell.
+    double on_cpu = 0;
+    bool precise = true;
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);)
             if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
                 u.switches += std::stoull(line.substr(line.find(':') + 1));
+        std::ifstream schedstat(task.path() / "schedstat");
+        double nanoseconds = 0;
+        if (schedstat >> nanoseconds) on_cpu += nanoseconds / 1e9;
+        else precise = false;
     }
+    if (precise && on_cpu > 0) u.cpu_seconds = on_cpu;
     return u;
 }
 

@@ -20,8 +20,9 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
+#include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
@@ -173,44 +174,126 @@ struct Inbox {
     Runtime::Impl* impl = nullptr;
 };
 
+// Where a frame is drawn: the window's logical size and pixel ratio, and
+// for the OpenGL surface the context and the frame buffer the frame is kept
+// in.
+struct PaintTarget {
+    QSize size;
+    float dpr = 1;
+    // The part of the window the system asks for (software surface).
+    const QRegion* system_region = nullptr;
+    QOpenGLContext* gl = nullptr;
+    unsigned framebuffer = 0;
+    // The frame buffer lost the last frame (new, or a new size).
+    bool fresh = false;
+};
+
+struct Painted {
+    Interaction interaction = Interaction::None;
+    // What the frame drew again; empty when it drew the whole window.
+    QRegion drawn;
+};
+
 class HostHooks {
 public:
     virtual ~HostHooks() = default;
     virtual void host_event(Event e) = 0;
-    // Paints a frame; returns the cursor the widgets ask for. `region` is the
-    // part of the window the system asks for, when it says (software surface).
-    virtual Interaction host_paint(QPainter& painter, QWidget& widget, bool gl, const QRegion* region) = 0;
+    // Paints a frame; returns the cursor the widgets ask for and what was drawn.
+    virtual Painted host_paint(QPainter& painter, const PaintTarget& target) = 0;
     // Whether a close request from the window manager closes the window.
     virtual bool accept_close() = 0;
 };
 
-// The window surface: one QPainter surface, OpenGL-backed when a context can
-// be had. The same event code serves both bases.
-template <class Base>
-class Host final : public Base {
+// The window as the runtime sees it, whichever surface draws it.
+class WindowHost {
 public:
-    Host(HostHooks& hooks, bool gl) : hooks_(hooks), gl_(gl) {
-        this->setMouseTracking(true);
-        this->setAttribute(Qt::WA_InputMethodEnabled, true);
-        this->setAttribute(Qt::WA_AcceptTouchEvents, true);
-        this->setFocusPolicy(Qt::StrongFocus);
-        if constexpr (!std::is_same_v<Base, QOpenGLWidget>) this->setAttribute(Qt::WA_OpaquePaintEvent, true);
-        // The frame buffer keeps the last frame, so that a repaint of a few
-        // rectangles draws only those.
-        if constexpr (std::is_same_v<Base, QOpenGLWidget>) this->setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    virtual ~WindowHost() = default;
+    // Asks for a frame that draws `region` again (the whole window when null).
+    virtual void ask_frame(const QRegion* region) = 0;
+    virtual QSize logical_size() const = 0;
+    virtual float pixel_ratio() const = 0;
+    virtual QImage grab_frame() = 0;
+    virtual QWindow* native_window() = 0;
+    virtual WId native_id() = 0;
+    virtual void dress(const QString& title, bool frameless, QSize size, const QIcon& icon) = 0;
+    virtual void show_window() = 0;
+    virtual void show_minimized() = 0;
+    virtual void show_normal() = 0;
+    virtual void show_maximized() = 0;
+    virtual void show_full_screen() = 0;
+    virtual bool maximized() const = 0;
+    // A close asked for by the program itself always goes through.
+    virtual void close_now() = 0;
+};
+
+// The events of the window, the same for both surfaces: a QWidget painted
+// by the raster engine, or a native OpenGL QWindow. (The OpenGL surface is a
+// window of its own, not a widget: a widget composes and sends the whole
+// window on every frame.)
+template <class Base>
+class Host : public Base, public WindowHost {
+    static constexpr bool kWidget = std::is_same_v<Base, QWidget>;
+
+public:
+    explicit Host(HostHooks& hooks) : hooks_(hooks) {
+        if constexpr (kWidget) {
+            this->setMouseTracking(true);
+            this->setAttribute(Qt::WA_InputMethodEnabled, true);
+            this->setAttribute(Qt::WA_AcceptTouchEvents, true);
+            this->setFocusPolicy(Qt::StrongFocus);
+            this->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        }
+    }
+
+    QSize logical_size() const override { return this->size(); }
+    float pixel_ratio() const override {
+        if constexpr (kWidget) return static_cast<float>(this->devicePixelRatioF());
+        else return static_cast<float>(this->devicePixelRatio());
+    }
+    QWindow* native_window() override {
+        if constexpr (kWidget) return this->windowHandle();
+        else return this;
+    }
+    WId native_id() override { return this->winId(); }
+    void dress(const QString& title, bool frameless, QSize size, const QIcon& icon) override {
+        if constexpr (kWidget) {
+            this->setWindowTitle(title);
+            if (frameless) this->setWindowFlag(Qt::FramelessWindowHint, true);
+            if (!icon.isNull()) this->setWindowIcon(icon);
+        } else {
+            this->setTitle(title);
+            if (frameless) this->setFlag(Qt::FramelessWindowHint, true);
+            if (!icon.isNull()) this->setIcon(icon);
+        }
+        this->resize(size);
+    }
+    void show_window() override { this->show(); }
+    void show_minimized() override { this->showMinimized(); }
+    void show_normal() override { this->showNormal(); }
+    void show_maximized() override { this->showMaximized(); }
+    void show_full_screen() override { this->showFullScreen(); }
+    bool maximized() const override { return states() & Qt::WindowMaximized; }
+    void close_now() override {
+        closing_ = true;
+        this->close();
     }
 
 protected:
-    void paint_now(const QRegion* region = nullptr) {
-        QPainter painter(this);
-        interaction_ = hooks_.host_paint(painter, *this, gl_, region);
+    Qt::WindowStates states() const {
+        if constexpr (kWidget) return this->windowState();
+        else return this->windowStates();
+    }
+    void painted(const Painted& p) {
+        interaction_ = p.interaction;
         update_cursor();
     }
     // A frameless window keeps the usual resizing by its edges.
     Qt::Edges edges_at(QPointF p) const {
         Qt::Edges e;
-        if (this->isMaximized() || this->isFullScreen() || !this->isWindow() ||
-            !this->windowFlags().testFlag(Qt::FramelessWindowHint))
+        bool top_level = true;
+        if constexpr (kWidget) top_level = this->isWindow();
+        if (states() & (Qt::WindowMaximized | Qt::WindowFullScreen) || !top_level ||
+            !this->window_flags().testFlag(Qt::FramelessWindowHint))
             return e;
         constexpr double band = 5;
         if (p.x() < band) e |= Qt::LeftEdge;
@@ -218,6 +301,10 @@ protected:
         if (p.y() < band) e |= Qt::TopEdge;
         if (p.y() >= this->height() - band) e |= Qt::BottomEdge;
         return e;
+    }
+    Qt::WindowFlags window_flags() const {
+        if constexpr (kWidget) return this->windowFlags();
+        else return this->flags();
     }
     void update_cursor() {
         Qt::Edges e = edges_at(this->mapFromGlobal(QCursor::pos()));
@@ -227,13 +314,6 @@ protected:
         else if (e & (Qt::LeftEdge | Qt::RightEdge)) shape = Qt::SizeHorCursor;
         else if (e & (Qt::TopEdge | Qt::BottomEdge)) shape = Qt::SizeVerCursor;
         if (this->cursor().shape() != shape) this->setCursor(shape);
-    }
-    void paintEvent(QPaintEvent* e) override {
-        if constexpr (std::is_same_v<Base, QOpenGLWidget>) Base::paintEvent(e);
-        else paint_now(&e->region());
-    }
-    void paintGL() {
-        if constexpr (std::is_same_v<Base, QOpenGLWidget>) paint_now();
     }
     void resizeEvent(QResizeEvent* e) override {
         Base::resizeEvent(e);
@@ -246,8 +326,8 @@ protected:
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton) {
-            if (Qt::Edges edges = edges_at(e->position()); edges && this->windowHandle()) {
-                this->windowHandle()->startSystemResize(edges);
+            if (Qt::Edges edges = edges_at(e->position()); edges && native_window()) {
+                native_window()->startSystemResize(edges);
                 return;
             }
         }
@@ -281,8 +361,6 @@ protected:
         const Modifiers mods = to_modifiers(held);
         if (mods.bits != modifiers_.bits) send_modifiers(mods);
     }
-    void enterEvent(QEnterEvent*) override { hooks_.host_event(mouse::CursorEntered{}); }
-    void leaveEvent(QEvent*) override { hooks_.host_event(mouse::CursorLeft{}); }
     void keyPressEvent(QKeyEvent* e) override {
         Modifiers mods = to_modifiers(e->modifiers());
         if (e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control || e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta)
@@ -297,7 +375,7 @@ protected:
             send_modifiers(mods);
         hooks_.host_event(keyboard::KeyReleased{to_key(*e), mods});
     }
-    void inputMethodEvent(QInputMethodEvent* e) override {
+    void input_method(QInputMethodEvent* e) {
         if (!e->commitString().isEmpty()) hooks_.host_event(input_method::Commit{e->commitString().toStdString()});
         hooks_.host_event(input_method::Preedit{e->preeditString().toStdString(), 0});
     }
@@ -318,14 +396,6 @@ protected:
         e->ignore();
     }
 
-public:
-    // A close asked for by the program itself always goes through.
-    void close_now() {
-        closing_ = true;
-        this->close();
-    }
-
-protected:
     bool event(QEvent* e) override {
         switch (e->type()) {
             case QEvent::TouchBegin:
@@ -344,17 +414,246 @@ protected:
                 e->accept();
                 return true;
             }
-            default: return Base::event(e);
+            case QEvent::Enter: hooks_.host_event(mouse::CursorEntered{}); break;
+            case QEvent::Leave: hooks_.host_event(mouse::CursorLeft{}); break;
+            case QEvent::InputMethod: input_method(static_cast<QInputMethodEvent*>(e)); return true;
+            case QEvent::InputMethodQuery:
+                // A native window is its own focus object: it tells the
+                // input method that it takes text.
+                if constexpr (!kWidget) {
+                    auto* query = static_cast<QInputMethodQueryEvent*>(e);
+                    if (query->queries() & Qt::ImEnabled) query->setValue(Qt::ImEnabled, true);
+                    query->accept();
+                    return true;
+                }
+                break;
+            default: break;
         }
+        return Base::event(e);
     }
 
-private:
     HostHooks& hooks_;
-    bool gl_;
+
+private:
     bool closing_ = false;
     Interaction interaction_ = Interaction::None;
     // The modifiers last sent to the application.
     Modifiers modifiers_{};
+};
+
+// The software surface: the system tells each frame the region it draws.
+class RasterHost final : public Host<QWidget> {
+public:
+    explicit RasterHost(HostHooks& hooks) : Host<QWidget>(hooks) {}
+    void ask_frame(const QRegion* region) override {
+        if (region) update(*region);
+        else update();
+    }
+    QImage grab_frame() override { return grab().toImage(); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter painter(this);
+        PaintTarget target{size(), pixel_ratio(), &e->region()};
+        painted(hooks_.host_paint(painter, target));
+    }
+};
+
+// glXCopySubBufferMESA: sends a rectangle of the back buffer to the window.
+using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+
+// The OpenGL surface: a native window whose frames draw over the last one,
+// so that a frame of a few rectangles draws only those. On a renderer that
+// draws on the processor, where GLX can send part of the window
+// (GLX_MESA_copy_sub_buffer), frames are drawn straight into the back
+// buffer, which is never swapped and so keeps the last frame, and only the
+// rectangles drawn go to the screen; elsewhere a frame buffer of its own
+// keeps the frame, which is copied whole to the back buffer and swapped.
+class GlHost final : public Host<QWindow> {
+public:
+    explicit GlHost(HostHooks& hooks) : Host<QWindow>(hooks) {
+        setSurfaceType(QSurface::OpenGLSurface);
+        QSurfaceFormat format = gl_format();
+        // The painter clips through the stencil buffer.
+        format.setDepthBufferSize(24);
+        format.setStencilBufferSize(8);
+        setFormat(format);
+    }
+    ~GlHost() override {
+        if (context_.isValid() && handle() && context_.makeCurrent(this)) {
+            device_.reset();
+            kept_.reset();
+            context_.doneCurrent();
+        }
+    }
+
+    void ask_frame(const QRegion*) override {
+        frame_asked_ = true;
+        requestUpdate();
+    }
+
+    QImage grab_frame() override {
+        if ((!drawn_ || frame_asked_) && !draw(isExposed())) return {};
+        if (!context_.makeCurrent(this)) return {};
+        QImage image;
+        if (kept_) {
+            image = kept_->toImage();
+        } else {
+            // The back buffer, rows from the bottom.
+            auto* f = context_.extraFunctions();
+            const QSize px = drawn_size_;
+            image = QImage(px, QImage::Format_RGBA8888);
+            f->glBindFramebuffer(GL_READ_FRAMEBUFFER, context_.defaultFramebufferObject());
+            f->glReadBuffer(GL_BACK);
+            f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            f->glReadPixels(0, 0, px.width(), px.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+            image.mirror(false, true);
+        }
+        image.setDevicePixelRatio(pixel_ratio());
+        return image;
+    }
+
+protected:
+    void exposeEvent(QExposeEvent*) override {
+        if (!isExposed()) return;
+        // The screen lost what the window showed: send all of it.
+        send_all_ = true;
+        if (!drawn_ || frame_asked_ || drawn_size_ != pixels()) draw(true);
+        else if (context_.makeCurrent(this)) present({});
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest) {
+            // A hidden window draws once it shows again.
+            if (frame_asked_ && isExposed()) draw(true);
+            return true;
+        }
+        return Host<QWindow>::event(e);
+    }
+
+private:
+    // The painter's target; the engine binds it again after native painting.
+    class Device final : public QOpenGLPaintDevice {
+    public:
+        Device(QOpenGLContext& context, unsigned framebuffer, QSize size)
+            : QOpenGLPaintDevice(size), context_(context), framebuffer_(framebuffer) {}
+        void ensureActiveTarget() override { context_.functions()->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_); }
+
+    private:
+        QOpenGLContext& context_;
+        unsigned framebuffer_;
+    };
+
+    bool make_current() {
+        if (!handle()) create();
+        if (context_.isValid()) return context_.makeCurrent(this);
+        context_.setFormat(requestedFormat());
+        if (!context_.create() || !context_.makeCurrent(this)) {
+            mesk::log::error(kTarget, "the window's OpenGL context could not be made");
+            return false;
+        }
+        // A renderer that draws on the processor has no swap to wait for and
+        // sends every frame it presents to the X server pixel by pixel: there
+        // only the rectangles drawn are sent. A graphics card swaps whole
+        // frames in step with the screen.
+        const auto* name = reinterpret_cast<const char*>(context_.functions()->glGetString(GL_RENDERER));
+        copy_sub_buffer_ = nullptr;
+        if (software_renderer(name ? name : "") && context_.nativeInterface<QNativeInterface::QGLXContext>()) {
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            using QueryExtensions = const char* (*)(void*, int);
+            auto query = reinterpret_cast<QueryExtensions>(context_.getProcAddress("glXQueryExtensionsString"));
+            const char* extensions = x11 && x11->display() && query ? query(x11->display(), 0) : nullptr;
+            if (extensions && std::string_view(extensions).find("GLX_MESA_copy_sub_buffer") != std::string_view::npos) {
+                display_ = x11->display();
+                copy_sub_buffer_ = reinterpret_cast<CopySubBuffer>(context_.getProcAddress("glXCopySubBufferMESA"));
+            }
+        }
+        mesk::log::info(kTarget, "the OpenGL window sends {}",
+                        copy_sub_buffer_ ? "the rectangles drawn" : "whole frames");
+        return true;
+    }
+
+    QSize pixels() const {
+        const float r = pixel_ratio();
+        return QSize(std::max(1, static_cast<int>(std::lround(width() * r))),
+                     std::max(1, static_cast<int>(std::lround(height() * r))));
+    }
+
+    // Draws the frame asked for over the last one and, when `show`, sends
+    // what it drew to the screen.
+    bool draw(bool show) {
+        if (!make_current()) return false;
+        frame_asked_ = false;
+        const QSize px = pixels();
+        // A new size leaves nothing of the last frame.
+        bool fresh = !drawn_ || drawn_size_ != px;
+        unsigned framebuffer = context_.defaultFramebufferObject();
+        if (!copy_sub_buffer_) {
+            if (!kept_ || kept_->size() != px) {
+                device_.reset();
+                kept_ = std::make_unique<QOpenGLFramebufferObject>(px, QOpenGLFramebufferObject::CombinedDepthStencil);
+                fresh = true;
+            }
+            framebuffer = kept_->handle();
+        }
+        if (!device_ || fresh) device_ = std::make_unique<Device>(context_, framebuffer, px);
+        device_->setSize(px);
+        device_->setDevicePixelRatio(pixel_ratio());
+        context_.functions()->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        Painted p;
+        {
+            QPainter painter(device_.get());
+            PaintTarget target{size(), pixel_ratio(), nullptr, &context_, framebuffer, fresh};
+            p = hooks_.host_paint(painter, target);
+        }
+        drawn_ = true;
+        drawn_size_ = px;
+        painted(p);
+        if (show) present(p.drawn);
+        return true;
+    }
+
+    // Sends `region` of the frame (all of it when empty) to the screen.
+    void present(const QRegion& region) {
+        auto* f = context_.extraFunctions();
+        const QSize px = drawn_size_;
+        const float r = pixel_ratio();
+        if (!copy_sub_buffer_) {
+            f->glDisable(GL_SCISSOR_TEST);
+            f->glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_->handle());
+            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_.defaultFramebufferObject());
+            f->glBlitFramebuffer(0, 0, px.width(), px.height(), 0, 0, px.width(), px.height(), GL_COLOR_BUFFER_BIT,
+                                 GL_NEAREST);
+            context_.swapBuffers(this);
+            f->glBindFramebuffer(GL_FRAMEBUFFER, kept_->handle());
+            send_all_ = false;
+            return;
+        }
+        f->glFlush();
+        if (send_all_ || region.isEmpty()) {
+            copy_sub_buffer_(display_, winId(), 0, 0, px.width(), px.height());
+            send_all_ = false;
+            return;
+        }
+        for (const QRect& l : region) {
+            // GL counts rows from the bottom.
+            const int x0 = static_cast<int>(std::floor(l.x() * r)), y0 = static_cast<int>(std::floor(l.y() * r));
+            const int x1 = static_cast<int>(std::ceil((l.x() + l.width()) * r));
+            const int y1 = static_cast<int>(std::ceil((l.y() + l.height()) * r));
+            const QRect d = QRect(x0, px.height() - y1, x1 - x0, y1 - y0).intersected(QRect(QPoint(0, 0), px));
+            if (!d.isEmpty()) copy_sub_buffer_(display_, winId(), d.x(), d.y(), d.width(), d.height());
+        }
+    }
+
+    QOpenGLContext context_;
+    // The frame, where the back buffer cannot keep it.
+    std::unique_ptr<QOpenGLFramebufferObject> kept_;
+    std::unique_ptr<Device> device_;
+    CopySubBuffer copy_sub_buffer_ = nullptr;
+    void* display_ = nullptr;
+    bool drawn_ = false;
+    QSize drawn_size_;
+    bool frame_asked_ = true;
+    bool send_all_ = true;
 };
 
 struct Runtime::Impl final : HostHooks {
@@ -381,7 +680,7 @@ struct Runtime::Impl final : HostHooks {
     std::vector<std::unique_ptr<Operation>> operations;
     std::vector<window_action::Action> window_actions;
     std::unique_ptr<QObject> context;
-    QPointer<QWidget> host;
+    std::unique_ptr<WindowHost> host;
     bool gl = false;
     std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
     MemoryClipboard memory_clipboard;
@@ -418,7 +717,7 @@ struct Runtime::Impl final : HostHooks {
         running.clear();
         for (auto& dialog : file_dialogs)
             if (dialog) delete dialog.data();
-        if (host) delete host.data();
+        host.reset();
     }
 
     // Shows the platform's dialog without a parent window and without
@@ -715,7 +1014,7 @@ struct Runtime::Impl final : HostHooks {
                 repaint_region(*areas);
             } else {
                 full_repaint = true;
-                host->update();
+                host->ask_frame(nullptr);
             }
         }
         auto actions = std::move(window_actions);
@@ -726,7 +1025,7 @@ struct Runtime::Impl final : HostHooks {
         if (!events.empty() || !messages.empty()) schedule();
     }
 
-    float scale() const { return host ? static_cast<float>(host->devicePixelRatioF()) : 1.0f; }
+    float scale() const { return host ? host->pixel_ratio() : 1.0f; }
 
     // Asks for a frame that draws only `rects` (whole pixels around them).
     void repaint_region(const std::vector<Rect>& rects) {
@@ -738,10 +1037,10 @@ struct Runtime::Impl final : HostHooks {
             const int x1 = static_cast<int>(std::ceil(r.x + r.width)), y1 = static_cast<int>(std::ceil(r.y + r.height));
             region += QRect(x0, y0, x1 - x0, y1 - y0);
         }
-        region &= host->rect();
+        region &= QRect(QPoint(0, 0), host->logical_size());
         if (region.isEmpty()) return;
         partial_repaint += region;
-        host->update(region);
+        host->ask_frame(&region);
     }
 
     // The window's background and default text colour for this frame: the
@@ -769,8 +1068,7 @@ struct Runtime::Impl final : HostHooks {
 
     WindowScreenshot screenshot() {
         if (host) {
-            QImage img = gl ? static_cast<QOpenGLWidget*>(host.data())->grabFramebuffer() : host->grab().toImage();
-            return to_screenshot(img, scale());
+            return to_screenshot(host->grab_frame(), scale());
         }
         RgbaImage frame = render_frame();
         WindowScreenshot s;
@@ -788,82 +1086,95 @@ struct Runtime::Impl final : HostHooks {
                     messages.push_back(a.to_message(screenshot()));
                     schedule();
                 } else if constexpr (std::is_same_v<T, window_action::GetId>) {
-                    messages.push_back(a.to_message(host ? static_cast<WindowId>(host->winId()) : 0));
+                    messages.push_back(a.to_message(host ? static_cast<WindowId>(host->native_id()) : 0));
                     schedule();
                 } else if (host) {
                     if constexpr (std::is_same_v<T, window_action::Drag>) {
-                        if (auto* w = host->windowHandle()) w->startSystemMove();
+                        if (auto* w = host->native_window()) w->startSystemMove();
                     } else if constexpr (std::is_same_v<T, window_action::Minimize>) {
-                        if (a.minimized) host->showMinimized();
-                        else host->showNormal();
+                        if (a.minimized) host->show_minimized();
+                        else host->show_normal();
                     } else if constexpr (std::is_same_v<T, window_action::ToggleMaximize>) {
-                        if (host->isMaximized()) host->showNormal();
-                        else host->showMaximized();
+                        if (host->maximized()) host->show_normal();
+                        else host->show_maximized();
                     } else if constexpr (std::is_same_v<T, window_action::SetFullscreen>) {
-                        if (a.fullscreen) host->showFullScreen();
-                        else host->showNormal();
+                        if (a.fullscreen) host->show_full_screen();
+                        else host->show_normal();
                     } else if constexpr (std::is_same_v<T, window_action::Close>) {
-                        if (gl) static_cast<Host<QOpenGLWidget>*>(host.data())->close_now();
-                        else static_cast<Host<QWidget>*>(host.data())->close_now();
+                        host->close_now();
                     }
                 }
             },
             action);
     }
 
-    Interaction host_paint(QPainter& painter, QWidget& widget, bool with_gl, const QRegion* region) override {
-        float dpr = static_cast<float>(widget.devicePixelRatioF());
+    Painted host_paint(QPainter& painter, const PaintTarget& target) override {
+        const float dpr = target.dpr;
+        const bool with_gl = target.gl != nullptr;
+        const QRect whole(QPoint(0, 0), target.size);
         // A frame of a few rectangles: everything is drawn clipped to them
         // (the frame buffer keeps the rest). A new size or any other change
         // draws the whole window.
         QRegion clip_region;
         if (with_gl) {
-            if (!full_repaint && widget.size() == painted_size) clip_region = partial_repaint;
-        } else if (region && *region != QRegion(widget.rect())) {
-            clip_region = *region;
+            if (!full_repaint && !target.fresh && target.size == painted_size) clip_region = partial_repaint & whole;
+        } else if (target.system_region && *target.system_region != QRegion(whole)) {
+            clip_region = *target.system_region;
         }
         full_repaint = false;
         partial_repaint = QRegion();
-        painted_size = widget.size();
+        painted_size = target.size;
         const bool partial = !clip_region.isEmpty();
-        if (partial) painter.setClipRegion(clip_region);
+        // The OpenGL paint engine clips to a region of several rectangles
+        // through the stencil buffer, over the region's whole bounding box
+        // (the whole canvas, for the outline of a large selection): a few
+        // rectangles are drawn one by one instead, each behind a scissor.
+        constexpr int kMaxPasses = 8;
+        std::vector<QRegion> passes;
+        if (!partial) passes.emplace_back();
+        else if (with_gl && clip_region.rectCount() <= kMaxPasses)
+            for (const QRect& r : clip_region) passes.emplace_back(r);
+        else passes.push_back(clip_region);
+        // What the pass being drawn draws (empty: the whole window).
+        QRegion pass;
         QtRenderer renderer(&painter, dpr);
         renderer.set_default_font(settings.default_font);
         renderer.set_default_size(settings.default_text_size);
         if (with_gl) {
-            auto* glw = static_cast<QOpenGLWidget*>(&widget);
-            renderer.set_primitive_drawer([this, glw, dpr, partial, clip_region](QPainter& p,
-                                                                                 const std::shared_ptr<Primitive>& prim,
-                                                                                 const Rect& bounds) {
+            renderer.set_primitive_drawer([this, target, dpr, &pass](
+                                              QPainter& p, const std::shared_ptr<Primitive>& prim, const Rect& bounds) {
                 QRectF dev = p.transform().mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height));
-                int fw = static_cast<int>(std::lround(glw->width() * dpr));
-                int fh = static_cast<int>(std::lround(glw->height() * dpr));
+                int fw = static_cast<int>(std::lround(target.size.width() * dpr));
+                int fh = static_cast<int>(std::lround(target.size.height() * dpr));
                 PhysicalRect clip{static_cast<int>(std::lround(dev.x() * dpr)), static_cast<int>(std::lround(dev.y() * dpr)),
                                   static_cast<int>(std::lround(dev.width() * dpr)),
                                   static_cast<int>(std::lround(dev.height() * dpr))};
                 if (clip.width <= 0 || clip.height <= 0) return;
                 p.beginNativePainting();
-                auto* f = glw->context()->extraFunctions();
-                QtGpuContext gpu(*f, glw->defaultFramebufferObject(), fw, fh);
+                auto* f = target.gl->extraFunctions();
+                QtGpuContext gpu(*f, target.framebuffer, fw, fh);
                 // The primitive is told the whole physical pixels it is drawn
                 // in, the viewport's own, so that its picture keeps to the
                 // pixel grid (at 100 % one picture pixel per screen pixel).
                 Rect window_bounds{static_cast<float>(clip.x) / dpr, static_cast<float>(clip.y) / dpr,
                                    static_cast<float>(clip.width) / dpr, static_cast<float>(clip.height) / dpr};
-                prim->prepare(gpu, gpu_storage, window_bounds, Viewport{Size{static_cast<float>(glw->width()), static_cast<float>(glw->height())}, dpr});
-                f->glBindFramebuffer(GL_FRAMEBUFFER, glw->defaultFramebufferObject());
+                prim->prepare(
+                    gpu, gpu_storage, window_bounds,
+                    Viewport{Size{static_cast<float>(target.size.width()), static_cast<float>(target.size.height())},
+                             dpr});
+                f->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
                 // GL counts rows from the bottom.
                 int gy = fh - clip.y - clip.height;
                 f->glViewport(clip.x, gy, clip.width, clip.height);
                 f->glEnable(GL_SCISSOR_TEST);
                 f->glDisable(GL_DEPTH_TEST);
-                if (!partial) {
+                if (pass.isEmpty()) {
                     f->glScissor(clip.x, gy, clip.width, clip.height);
                     prim->render(gpu, gpu_storage, clip);
                 } else {
                     // Only the asked-for rectangles of the primitive, each
                     // behind its own scissor.
-                    for (const QRect& r : clip_region) {
+                    for (const QRect& r : pass) {
                         const QRect phys = QRect(static_cast<int>(std::floor(r.x() * dpr)),
                                                  static_cast<int>(std::floor(r.y() * dpr)),
                                                  static_cast<int>(std::ceil(r.width() * dpr)) + 1,
@@ -885,39 +1196,41 @@ struct Runtime::Impl final : HostHooks {
             });
         }
         const auto [background, style] = frame_look();
-        painter.fillRect(QRectF(0, 0, widget.width(), widget.height()), to_qcolor(background));
-        // Widgets outside the rectangles drawn again are not visited at all:
-        // even clipped away, each would cost the paint engine its set-up.
-        std::optional<Rect> only;
-        if (partial) {
-            const QRect b = clip_region.boundingRect();
-            only = Rect{static_cast<float>(b.x()), static_cast<float>(b.y()), static_cast<float>(b.width()),
-                        static_cast<float>(b.height())};
+        std::optional<Interaction> interaction;
+        for (const QRegion& p : passes) {
+            pass = p;
+            if (!pass.isEmpty()) painter.setClipRegion(pass);
+            painter.fillRect(QRectF(whole), to_qcolor(background));
+            // Widgets outside the rectangles drawn again are not visited at
+            // all: even clipped away, each would cost the paint engine its
+            // set-up.
+            std::optional<Rect> only;
+            if (!pass.isEmpty()) {
+                const QRect b = pass.boundingRect();
+                only = Rect{static_cast<float>(b.x()), static_cast<float>(b.y()), static_cast<float>(b.width()),
+                            static_cast<float>(b.height())};
+            }
+            // (The pointer's interaction does not depend on the part drawn.)
+            const Interaction i = ui.draw(renderer, style, cursor, only);
+            if (!interaction) interaction = i;
         }
-        return ui.draw(renderer, style, cursor, only);
+        return Painted{interaction.value_or(Interaction::None), clip_region};
     }
 
     void create_host() {
         gl = opengl_available();
-        QWidget* w;
-        if (gl) {
-            auto* glw = new Host<QOpenGLWidget>(*this, true);
-            glw->setFormat(gl_format());
-            w = glw;
-        } else {
-            w = new Host<QWidget>(*this, false);
-        }
+        if (gl) host = std::make_unique<GlHost>(*this);
+        else host = std::make_unique<RasterHost>(*this);
         mesk::log::info(kTarget, "window surface: {}", gl ? "OpenGL 3.3" : "software");
-        w->setWindowTitle(QString::fromStdString(settings.title));
-        if (!settings.decorations) w->setWindowFlag(Qt::FramelessWindowHint, true);
-        w->resize(static_cast<int>(settings.size.width), static_cast<int>(settings.size.height));
+        QIcon icon;
         if (settings.icon && settings.icon->pixels()) {
             const auto* px = settings.icon->pixels();
             QImage img(px->bytes.data(), static_cast<int>(px->width), static_cast<int>(px->height),
                        static_cast<qsizetype>(px->width) * 4, QImage::Format_RGBA8888);
-            w->setWindowIcon(QIcon(QPixmap::fromImage(img.copy())));
+            icon = QIcon(QPixmap::fromImage(img.copy()));
         }
-        host = w;
+        host->dress(QString::fromStdString(settings.title), !settings.decorations,
+                    QSize(static_cast<int>(settings.size.width), static_cast<int>(settings.size.height)), icon);
     }
 };
 
@@ -930,12 +1243,12 @@ Runtime::~Runtime() = default;
 
 int Runtime::exec() {
     if (!impl_->host) return 0;
-    impl_->host->show();
+    impl_->host->show_window();
     return QApplication::exec();
 }
 
 void Runtime::show() {
-    if (impl_->host) impl_->host->show();
+    if (impl_->host) impl_->host->show_window();
 }
 
 void Runtime::push_event(Event event) { impl_->host_event(std::move(event)); }
@@ -963,7 +1276,7 @@ bool Runtime::wait_until(const std::function<bool()>& done, std::chrono::millise
 RgbaImage Runtime::render() { return impl_->render_frame(); }
 UserInterface& Runtime::user_interface() { return impl_->ui; }
 Cursor Runtime::cursor() const { return impl_->cursor; }
-bool Runtime::has_window() const { return impl_->host; }
+bool Runtime::has_window() const { return impl_->host != nullptr; }
 bool Runtime::uses_opengl() const { return impl_->gl; }
 Clipboard& Runtime::clipboard() { return impl_->clipboard(); }
 void Runtime::set_file_dialog_script(std::function<FileDialogAnswer(const FileDialogRequest&)> script) {

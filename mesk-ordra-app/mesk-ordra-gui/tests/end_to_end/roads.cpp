@@ -66,10 +66,15 @@ std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
 
 Box find_picture(Mesk& mesk, Rgb colour) {
     std::optional<Box> box;
+    const auto of_colour = [&](Rgb c) { return near(c, colour); };
     mesk.wait_picture(
         [&](const Picture& p) {
-            box = p.bounds(layout::kCanvasArea, [&](Rgb c) { return near(c, colour); });
-            return box && box->width > 20 && box->height > 20;
+            box = p.bounds(layout::kCanvasArea, of_colour);
+            // The picture fills its box: pixels of that colour strewn over
+            // the window (the first frames, before the picture has opened,
+            // lay the panels out elsewhere) are no picture.
+            return box && box->width > 20 && box->height > 20 &&
+                   p.count(*box, of_colour) * 2 >= static_cast<std::size_t>(box->width) * box->height;
         },
         "the picture on the canvas");
     return box.value_or(Box{});

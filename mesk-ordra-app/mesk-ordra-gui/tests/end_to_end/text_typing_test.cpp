@@ -1,7 +1,9 @@
 // Typing a text in the real window: the keys a person (or a script of X
 // events) types right after the Text tool's click all reach the text, in
 // order, though the click and the keys come before the canvas has given the
-// new text's editor the focus.
+// new text's editor the focus. On the surface the window takes by itself,
+// and on the OpenGL one (a native window of its own, which must keep the
+// keyboard after a click as the software surface does).
 #include "roads.hpp"
 
 #include <mesk/native/native_document.hpp>
@@ -11,9 +13,21 @@
 namespace mesk::end_to_end {
 namespace {
 
-TEST(EndToEndTextTyping, KeysTypedRightAfterTheClickAllReachTheText) {
+struct Surface {
+    const char* name;
+    bool gl;
+};
+
+class EndToEndTextTyping : public testing::TestWithParam<Surface> {};
+
+TEST_P(EndToEndTextTyping, KeysTypedRightAfterTheClickAllReachTheText) {
     Display display;
-    Mesk mesk(display, test_name(), picture_run(kRed));
+    Mesk::Options options = picture_run(kRed);
+    options.log = "mesk_ui::runtime=info";
+    if (GetParam().gl) options.environment.emplace_back("QT_OPENGL=software");
+    Mesk mesk(display, test_name(), options);
+    if (GetParam().gl && mesk.log().find("window surface: OpenGL") == std::string::npos)
+        GTEST_SKIP() << "no OpenGL 3.3 context on the test's X server";
     const Box picture = find_picture(mesk, kRed);
     mesk.move({layout::kCanvasArea.x + 20, layout::kCanvasArea.y + layout::kCanvasArea.height - 20});
     const Picture brush = mesk.capture();
@@ -43,6 +57,10 @@ TEST(EndToEndTextTyping, KeysTypedRightAfterTheClickAllReachTheText) {
         if (const auto* text = layer.data.text()) texts.push_back(text->text);
     EXPECT_EQ(texts, std::vector<std::string>{"Hello, world"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, EndToEndTextTyping,
+                         testing::Values(Surface{"DefaultSurface", false}, Surface{"OpenGl", true}),
+                         [](const testing::TestParamInfo<Surface>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mesk::end_to_end
