@@ -19,6 +19,42 @@
 
 namespace mesk::ordra_gui {
 
+namespace {
+
+// What the script painted on pixel layers is kept inside the tab's
+// selection, as the same strokes and fills by hand are: each pixel goes
+// from what it was before the run (clear, on a layer the run added) towards
+// what the run made by the selection's weight there. Shapes, text and layer
+// properties ignore the selection by hand too.
+void keep_inside_selection(const DocumentTab& tab, engine_api::Engine& result) {
+    const auto& doc = tab.engine.document;
+    if (!doc.selection_mask) return;
+    const auto& mask = *doc.selection_mask;
+    for (auto& layer : result.document.layers) {
+        if (!layer.data.is_raster() || layer.layer_type != protocol::LayerType::Raster ||
+            layer.pixels.size() != mask.size() * 4)
+            continue;
+        const auto was = std::ranges::find(doc.layers, layer.id, &protocol::Layer::id);
+        const std::uint8_t* before =
+            was != doc.layers.end() && was->pixels.size() == layer.pixels.size() ? was->pixels.data() : nullptr;
+        bool changed = false;
+        for (std::size_t i = 0; i < mask.size(); ++i) {
+            const std::uint32_t weight = mask[i];
+            if (weight == 255) continue;
+            for (std::size_t c = i * 4; c < i * 4 + 4; ++c) {
+                const std::int32_t from = before ? before[c] : 0;
+                const std::int32_t to = layer.pixels[c];
+                if (to == from) continue;
+                layer.pixels[c] = std::uint8_t(from + ((to - from) * std::int32_t(weight) + (to > from ? 127 : -127)) / 255);
+                changed = true;
+            }
+        }
+        if (changed) layer.dirty = true;
+    }
+}
+
+}  // namespace
+
 ui::Task panels::script::start_on_active_document(App& app, std::vector<mesk::script::ScriptCommand> commands,
                                                   ScriptDone done) {
     DocumentTab& tab = app.active_tab();
@@ -45,6 +81,7 @@ ui::Task panels::script::start_on_active_document(App& app, std::vector<mesk::sc
                             return tasks::done([work_on, ran, serial, done](App& a) -> ui::Task {
                                 DocumentTab* target = a.document_by_serial(serial);
                                 if (!target) return a.finish_update();
+                                keep_inside_selection(*target, *work_on);
                                 take_scratch_result(*target, *work_on, "Run Script");
                                 done(a, ran);
                                 return a.finish_update();

@@ -161,3 +161,33 @@ TEST(ScriptPanel, SetScriptTextReplacesTheScriptButNotTheEditor) {
     test::finish_work(app, app.update(msg::RunScript{}));
     EXPECT_EQ(layer_names(app).back(), "D");
 }
+
+// A run paints as the same strokes and fills by hand do: inside the
+// selection only, and the selection stays as it was.
+TEST(ScriptPanel, ARunPaintsOnlyInsideTheSelection) {
+    App app = boot();
+    const auto& doc = app.active_tab().engine.document;
+    app.update(msg::SelectRectStart{100, 100});
+    app.update(msg::SelectRectDrag{300, 220});
+    app.update(msg::SelectRectEnd{});
+    ASSERT_TRUE(doc.selection_mask);
+    const std::vector<std::uint8_t> selected(doc.selection_mask->begin(), doc.selection_mask->end());
+    type_script(app, "layer Filled\ncolor #FF0000\nrect 0,0 800,600\nlayer Stroked\nsize 60\ndraw 0,160 800,160\n");
+    test::finish_work(app, app.update(msg::RunScript{}));
+    ASSERT_FALSE(app.script_error) << *app.script_error;
+    for (const char* name : {"Filled", "Stroked"}) {
+        const auto layer = std::ranges::find(doc.layers, std::string(name), &mesk::protocol::Layer::name);
+        ASSERT_NE(layer, doc.layers.end()) << name;
+        ASSERT_EQ(layer->pixels.size(), selected.size() * 4) << name;
+        std::size_t inside = 0, outside = 0;
+        for (std::size_t i = 0; i < selected.size(); ++i)
+            if (layer->pixels[i * 4 + 3] != 0) ++(selected[i] ? inside : outside);
+        EXPECT_GT(inside, 0u) << name;
+        EXPECT_EQ(outside, 0u) << name << " painted outside the selection";
+        if (std::string_view(name) == "Filled") {
+            EXPECT_EQ(inside, std::size_t(std::ranges::count_if(selected, [](std::uint8_t v) { return v != 0; })));
+        }
+    }
+    ASSERT_TRUE(doc.selection_mask);
+    EXPECT_TRUE(std::ranges::equal(*doc.selection_mask, selected));
+}
