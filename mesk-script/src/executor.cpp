@@ -208,7 +208,8 @@ std::vector<brush_engine::PressurePoint> along_path(std::vector<brush_engine::Pr
             const float n = std::min(std::ceil(len / step), kMostPerSegment);
             for (float k = 1.0f; k < n; k += 1.0f) {
                 const float t = k / n;
-                out.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.pressure + (b.pressure - a.pressure) * t});
+                out.push_back(
+                    {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.pressure + (b.pressure - a.pressure) * t});
             }
         }
         out.push_back(b);

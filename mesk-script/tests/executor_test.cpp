@@ -184,9 +184,9 @@ TEST(ScriptExecutor, ScatteredDotsStayApartWithEveryBrush) {
 // same line drawn by hand does, however few points the script gives.
 TEST(ScriptExecutor, ALinePaintsAllAlongItsLengthWithEveryBrush) {
     for (const char* brush :
-         {"round",    "square", "hardround", "softround",  "spray",  "pencil",  "calligraphy", "oil",      "charcoal",
-          "leaf",     "rock",   "meadow",    "watercolor", "marker", "sketch",  "hatch",       "glow",     "airbrush",
-          "crayon",   "wetpaint", "pen",     "clouds",     "dirt",   "tree",    "bristle",     "mixer"}) {
+         {"round",  "square",   "hardround", "softround",  "spray",  "pencil", "calligraphy", "oil",  "charcoal",
+          "leaf",   "rock",     "meadow",    "watercolor", "marker", "sketch", "hatch",       "glow", "airbrush",
+          "crayon", "wetpaint", "pen",       "clouds",     "dirt",   "tree",   "bristle",     "mixer"}) {
         for (const char* path : {"line 40,300 760,300", "draw 40,300 400,300 760,300"}) {
             Engine e = engine();
             mesk::rng::set_test_seed(7);

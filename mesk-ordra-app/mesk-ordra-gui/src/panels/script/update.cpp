@@ -45,7 +45,8 @@ void keep_inside_selection(const DocumentTab& tab, engine_api::Engine& result) {
                 const std::int32_t from = before ? before[c] : 0;
                 const std::int32_t to = layer.pixels[c];
                 if (to == from) continue;
-                layer.pixels[c] = std::uint8_t(from + ((to - from) * std::int32_t(weight) + (to > from ? 127 : -127)) / 255);
+                layer.pixels[c] =
+                    std::uint8_t(from + ((to - from) * std::int32_t(weight) + (to > from ? 127 : -127)) / 255);
                 changed = true;
             }
         }
