@@ -15,6 +15,7 @@
 #include <mesk/script/parser.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace mesk::ordra_gui {
@@ -37,18 +38,25 @@ void keep_inside_selection(const DocumentTab& tab, engine_api::Engine& result) {
         const auto was = std::ranges::find(doc.layers, layer.id, &protocol::Layer::id);
         const std::uint8_t* before =
             was != doc.layers.end() && was->pixels.size() == layer.pixels.size() ? was->pixels.data() : nullptr;
+        static constexpr std::uint8_t kClear[4] = {0, 0, 0, 0};
         bool changed = false;
         for (std::size_t i = 0; i < mask.size(); ++i) {
-            const std::uint32_t weight = mask[i];
+            const std::uint8_t weight = mask[i];
             if (weight == 255) continue;
-            for (std::size_t c = i * 4; c < i * 4 + 4; ++c) {
-                const std::int32_t from = before ? before[c] : 0;
-                const std::int32_t to = layer.pixels[c];
-                if (to == from) continue;
-                layer.pixels[c] =
-                    std::uint8_t(from + ((to - from) * std::int32_t(weight) + (to > from ? 127 : -127)) / 255);
-                changed = true;
+            const std::uint8_t* from = before ? before + i * 4 : kClear;
+            std::uint8_t* to = layer.pixels.data() + i * 4;
+            if (std::equal(from, from + 4, to)) continue;
+            // Mixed with their alpha, so that a colour fading out over the
+            // edge keeps its hue instead of darkening.
+            const float t = float(weight) / 255.0f;
+            const float a_from = float(from[3]) / 255.0f, a_to = float(to[3]) / 255.0f;
+            const float alpha = a_from + (a_to - a_from) * t;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const float mixed = float(from[c]) * a_from + (float(to[c]) * a_to - float(from[c]) * a_from) * t;
+                to[c] = alpha > 0.0f ? std::uint8_t(std::clamp(std::lround(mixed / alpha), 0L, 255L)) : 0;
             }
+            to[3] = std::uint8_t(std::clamp(std::lround(alpha * 255.0f), 0L, 255L));
+            changed = true;
         }
         if (changed) layer.dirty = true;
     }
