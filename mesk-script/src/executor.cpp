@@ -189,6 +189,38 @@ std::uint64_t shape_work(const protocol::VectorShape& shape, std::uint32_t w, st
     return weigh.visits();
 }
 
+// A path as the pointer lays it by hand: points at most `step` pixels
+// apart. The brushes that paint from the pointer's track (oil, wet paint,
+// the mixer, bristles, hatching) lay little more than a mark at each point
+// they are given, so a long segment of a script would come out as its two
+// ends; the stamped tips lay their dabs along the path either way.
+std::vector<brush_engine::PressurePoint> along_path(std::vector<brush_engine::PressurePoint> pts, float step) {
+    if (pts.size() < 2 || !std::isfinite(step) || step <= 0.0f) return pts;
+    constexpr float kMostPerSegment = 65536.0f;
+    std::vector<brush_engine::PressurePoint> out;
+    out.reserve(pts.size());
+    out.push_back(pts[0]);
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const auto& a = pts[i - 1];
+        const auto& b = pts[i];
+        const float len = std::hypot(b.x - a.x, b.y - a.y);
+        if (std::isfinite(len) && len > step) {
+            const float n = std::min(std::ceil(len / step), kMostPerSegment);
+            for (float k = 1.0f; k < n; k += 1.0f) {
+                const float t = k / n;
+                out.push_back(
+                    {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.pressure + (b.pressure - a.pressure) * t});
+            }
+        }
+        out.push_back(b);
+    }
+    return out;
+}
+
+// How far apart the points of a path are laid: about as far as the
+// pointer moves between two events by hand, or a dab step of a large brush.
+constexpr float kPathStep = 4.0f;
+
 // "10 seconds", "1 second", "250 milliseconds".
 std::string duration_text(std::chrono::milliseconds time) {
     const auto ms = time.count();
@@ -321,13 +353,16 @@ std::expected<void, std::string> Run::command(const ScriptCommand& command) {
                 } else {
                     strokes.back() = std::move(pts);
                 }
+                const bool dots = c.spacing >= kDotSpacing;
+                const float step = std::max(kPathStep, std::clamp(brush.spacing, 0.01f, 5.0f) * brush.size);
                 for (const auto& stroke : strokes) {
                     if (auto ok = spend(stroke_work(stroke, brush, style, canvas), "a stroke"); !ok) return ok;
                     if (!stroke.empty())
                         if (auto ok = paintable_layer(); !ok) return ok;
                     engine.set_brush_color(colour | 0xFF000000u);
                     engine.brush = brush;
-                    engine.stroke_points(stroke);
+                    if (dots) engine.stroke_points(stroke);
+                    else engine.stroke_points(along_path(stroke, step));
                 }
                 engine.set_brush_color(colour);
             } else if constexpr (std::is_same_v<T, SetBrush>) {

@@ -207,6 +207,15 @@ std::optional<std::string> error_hint(std::string_view error) {
         {"unknown blend mode", "",
          kBlendModeHint},
     }};
+    // A loop header the driver did not take (another letter case, a tab, a
+    // loop inside a loop) reaches the command table as the word repeat.
+    static constexpr std::string_view kUnknown = "unknown command '";
+    if (const auto at = error.find(kUnknown); at != std::string_view::npos) {
+        const auto word = error.substr(at + kUnknown.size());
+        if (word.size() > 6 && word[6] == '\'' && mesk::text::to_lower(word.substr(0, 6)) == "repeat")
+            return std::string(
+                "repeat N {  \u2014 lower case, one space before N; a loop's lines cannot hold another repeat");
+    }
     for (const Rule& rule : kRules) {
         if (error.find(rule.word) == std::string_view::npos) continue;
         if (!rule.also.empty() && error.find(rule.also) == std::string_view::npos) continue;

@@ -180,6 +180,31 @@ TEST(ScriptExecutor, ScatteredDotsStayApartWithEveryBrush) {
     }
 }
 
+// A straight line paints all along its length with every brush, as the
+// same line drawn by hand does, however few points the script gives.
+TEST(ScriptExecutor, ALinePaintsAllAlongItsLengthWithEveryBrush) {
+    for (const char* brush :
+         {"round",  "square",   "hardround", "softround",  "spray",  "pencil", "calligraphy", "oil",  "charcoal",
+          "leaf",   "rock",     "meadow",    "watercolor", "marker", "sketch", "hatch",       "glow", "airbrush",
+          "crayon", "wetpaint", "pen",       "clouds",     "dirt",   "tree",   "bristle",     "mixer"}) {
+        for (const char* path : {"line 40,300 760,300", "draw 40,300 400,300 760,300"}) {
+            Engine e = engine();
+            mesk::rng::set_test_seed(7);
+            run(e, fmt::format("brush {}\nsize 16\n{}", brush, path));
+            mesk::rng::clear_test_seed();
+            const auto& l = e.document.layers[0];
+            // The columns the line crosses that took paint within its band.
+            std::size_t painted = 0;
+            for (std::size_t x = 40; x < 760; ++x) {
+                bool any = false;
+                for (std::size_t y = 280; y < 320 && !any; ++y) any = l.pixels[(y * l.width + x) * 4 + 3] != 0;
+                painted += any;
+            }
+            EXPECT_GE(painted, 700u) << brush << ": " << path;
+        }
+    }
+}
+
 // A layer at half opacity shows what is painted on it at half: the paint
 // itself stays as strong as the brush lays it.
 TEST(ScriptExecutor, LayerOpacityLeavesThePaintAlone) {

@@ -179,6 +179,19 @@ TEST(ErrorHint, FirstMatchingRuleWins) {
         EXPECT_FALSE(error_hint(text).has_value()) << text;
 }
 
+// A loop header the parser does not take as one (another letter case, a
+// tab, a loop inside a loop) fails as the unknown command repeat: its help
+// says how a loop is written, not that repeat is a valid command.
+TEST(ErrorHint, ALoopHeaderNotTakenGetsTheLoopsHelp) {
+    for (const char* script : {"REPEAT 3 {", "Repeat 3 {", "repeat\t3 {", "repeat 2 {\nrepeat 2 {\ncircle 1,1\n}\n}"}) {
+        const auto hint = error_hint(parse_err(script));
+        ASSERT_TRUE(hint.has_value()) << script;
+        EXPECT_EQ(*hint, "repeat N {  \u2014 lower case, one space before N; a loop's lines cannot hold another repeat")
+            << script;
+    }
+    EXPECT_NE(error_hint("Line 1: unknown command 'repeated'"), error_hint("Line 1: unknown command 'repeat'"));
+}
+
 TEST(ErrorHint, UnknownNamesListOnlyNamesAScriptAccepts) {
     const auto names = [](const std::string& hint) {
         std::vector<std::string> out;

@@ -78,7 +78,12 @@ bool DocumentTab::begin_slider_change(std::string_view key) {
     const auto& history = engine.document.history;
     const bool join = slider_step && slider_step->key == key && slider_step->pushes == history.pushes() &&
                       history.can_undo() && !history.can_redo() && !history.at_saved();
-    if (join) engine.undo();
+    if (join) {
+        // The entry is made again with this move: the selection steps made
+        // after it stay with it.
+        selection_steps.replacing_newest(history);
+        engine.undo();
+    }
     return join;
 }
 

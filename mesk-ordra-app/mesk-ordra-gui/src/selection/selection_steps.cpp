@@ -162,8 +162,12 @@ void SelectionSteps::follow(const document::History& history) {
         }
     }
     // The newest entry replaced by one that holds its change and the ones
-    // made since (a slider drag, a property set twice): its position stays.
-    if (pushed && was == cursor && cursor >= 0 && std::size_t(cursor) + 1 == entries &&
+    // made since (a slider drag): its position stays. Only an entry announced
+    // so counts: the same shape comes of a jump back and a new entry made
+    // before the records looked, and that entry is not the one it replaces.
+    const bool announced = replacing_ && replacing_->cursor == cursor && replacing_->pushes + 1 == history.pushes();
+    if (replacing_ && (replacing_->cursor != cursor || replacing_->pushes != history.pushes())) replacing_.reset();
+    if (pushed && announced && was == cursor && cursor >= 0 && std::size_t(cursor) + 1 == entries &&
         positions_.size() == entries + 1 && positions_.back().entry != entry(entries - 1)) {
         positions_.back().entry = entry(entries - 1);
         positions_.back().around.reset();
@@ -189,6 +193,11 @@ void SelectionSteps::follow(const document::History& history) {
     }
     cursor_ = cursor;
     pushes_ = history.pushes();
+}
+
+void SelectionSteps::replacing_newest(const document::History& history) {
+    follow(history);
+    replacing_ = Replacing{cursor_, pushes_};
 }
 
 void SelectionSteps::record(const document::History& history, KeptSelection before) {

@@ -64,6 +64,12 @@ public:
     // entry was made. Called before every use and after every update, so a
     // new entry made where a dropped one lived never takes its records.
     void follow(const document::History& history);
+    // The newest entry, where the history stands, is about to be taken back
+    // and made again holding the change made since (a slider drag that goes
+    // on): the entry made in its place keeps its records. Any other entry
+    // made where one was taken back is new, even when the records did not
+    // look in between, and gets none of the records of the one it replaces.
+    void replacing_newest(const document::History& history);
 
     // A selection step made where the history stands; `before` is the
     // selection it replaced. Steps undone here, and those above, go.
@@ -124,6 +130,13 @@ private:
     std::vector<Position> positions_ = std::vector<Position>(1);
     std::int32_t cursor_ = -1;
     std::uint64_t pushes_ = 0;
+    // Where the history stood when its newest entry was announced as made
+    // again (replacing_newest).
+    struct Replacing {
+        std::int32_t cursor;
+        std::uint64_t pushes;
+    };
+    std::optional<Replacing> replacing_;
 };
 
 }  // namespace mesk::ordra_gui::selection

@@ -157,7 +157,7 @@ TEST(SelectionSteps, AReplacedEntryKeepsItsStepsANewOneGetsNoneOfADroppedOne) {
     SelectionSteps steps;
     push(history);
     steps.record(history, one_byte(1));
-    steps.follow(history);
+    steps.replacing_newest(history);
     history.replace_newest(std::make_unique<Plain>());
     EXPECT_EQ(steps.undo(history, one_byte(9)), one_byte(1));
     EXPECT_EQ(steps.redo(history, one_byte(1)), one_byte(9));
@@ -169,6 +169,37 @@ TEST(SelectionSteps, AReplacedEntryKeepsItsStepsANewOneGetsNoneOfADroppedOne) {
     steps.follow(history);
     EXPECT_FALSE(steps.undo(history, one_byte(9)));
     EXPECT_FALSE(steps.redo(history, one_byte(9)));
+}
+
+// The history taken back and a new entry made before the records look again
+// (a jump and an edit in one update): the new entry is not the one taken
+// back, so it gets none of that one's steps, and the steps made below it
+// stay. Only an entry announced as the one made again keeps them.
+TEST(SelectionSteps, AnEntryMadeWhereOneWasTakenBackIsNewUnlessItIsThatOneAgain) {
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "the same entry made again" : "a new entry");
+        mesk::document::History history;
+        mesk::document::LayerList layers;
+        SelectionSteps steps;
+        push(history);
+        steps.record(history, one_byte(1));  // after the first entry
+        push(history);
+        steps.record(history, one_byte(2));  // after the second
+        steps.follow(history);
+        if (again) steps.replacing_newest(history);
+        history.undo_step(layers);
+        push(history);
+        // No follow in between: the next use looks at the history as it is.
+        if (again) {
+            EXPECT_EQ(steps.undo(history, one_byte(9)), one_byte(2));
+            EXPECT_EQ(steps.redo(history, one_byte(2)), one_byte(9));
+        } else {
+            EXPECT_FALSE(steps.undo(history, one_byte(9)));
+            EXPECT_FALSE(steps.has_done(history.cursor()));
+        }
+        history.undo_step(layers);
+        EXPECT_EQ(steps.undo(history, one_byte(9)), one_byte(1));
+    }
 }
 
 }  // namespace

@@ -15,9 +15,54 @@
 #include <mesk/script/parser.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace mesk::ordra_gui {
+
+namespace {
+
+// What the script painted on pixel layers is kept inside the tab's
+// selection, as the same strokes and fills by hand are: each pixel goes
+// from what it was before the run (clear, on a layer the run added) towards
+// what the run made by the selection's weight there. Shapes, text and layer
+// properties ignore the selection by hand too.
+void keep_inside_selection(const DocumentTab& tab, engine_api::Engine& result) {
+    const auto& doc = tab.engine.document;
+    if (!doc.selection_mask) return;
+    const auto& mask = *doc.selection_mask;
+    for (auto& layer : result.document.layers) {
+        if (!layer.data.is_raster() || layer.layer_type != protocol::LayerType::Raster ||
+            layer.pixels.size() != mask.size() * 4)
+            continue;
+        const auto was = std::ranges::find(doc.layers, layer.id, &protocol::Layer::id);
+        const std::uint8_t* before =
+            was != doc.layers.end() && was->pixels.size() == layer.pixels.size() ? was->pixels.data() : nullptr;
+        static constexpr std::uint8_t kClear[4] = {0, 0, 0, 0};
+        bool changed = false;
+        for (std::size_t i = 0; i < mask.size(); ++i) {
+            const std::uint8_t weight = mask[i];
+            if (weight == 255) continue;
+            const std::uint8_t* from = before ? before + i * 4 : kClear;
+            std::uint8_t* to = layer.pixels.data() + i * 4;
+            if (std::equal(from, from + 4, to)) continue;
+            // Mixed with their alpha, so that a colour fading out over the
+            // edge keeps its hue instead of darkening.
+            const float t = float(weight) / 255.0f;
+            const float a_from = float(from[3]) / 255.0f, a_to = float(to[3]) / 255.0f;
+            const float alpha = a_from + (a_to - a_from) * t;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const float mixed = float(from[c]) * a_from + (float(to[c]) * a_to - float(from[c]) * a_from) * t;
+                to[c] = alpha > 0.0f ? std::uint8_t(std::clamp(std::lround(mixed / alpha), 0L, 255L)) : 0;
+            }
+            to[3] = std::uint8_t(std::clamp(std::lround(alpha * 255.0f), 0L, 255L));
+            changed = true;
+        }
+        if (changed) layer.dirty = true;
+    }
+}
+
+}  // namespace
 
 ui::Task panels::script::start_on_active_document(App& app, std::vector<mesk::script::ScriptCommand> commands,
                                                   ScriptDone done) {
@@ -45,6 +90,7 @@ ui::Task panels::script::start_on_active_document(App& app, std::vector<mesk::sc
                             return tasks::done([work_on, ran, serial, done](App& a) -> ui::Task {
                                 DocumentTab* target = a.document_by_serial(serial);
                                 if (!target) return a.finish_update();
+                                keep_inside_selection(*target, *work_on);
                                 take_scratch_result(*target, *work_on, "Run Script");
                                 done(a, ran);
                                 return a.finish_update();

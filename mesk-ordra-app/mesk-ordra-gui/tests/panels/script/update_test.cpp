@@ -161,3 +161,61 @@ TEST(ScriptPanel, SetScriptTextReplacesTheScriptButNotTheEditor) {
     test::finish_work(app, app.update(msg::RunScript{}));
     EXPECT_EQ(layer_names(app).back(), "D");
 }
+
+// A run paints as the same strokes and fills by hand do: inside the
+// selection only, and the selection stays as it was.
+TEST(ScriptPanel, ARunPaintsOnlyInsideTheSelection) {
+    App app = boot();
+    const auto& doc = app.active_tab().engine.document;
+    app.update(msg::SelectRectStart{100, 100});
+    app.update(msg::SelectRectDrag{300, 220});
+    app.update(msg::SelectRectEnd{});
+    ASSERT_TRUE(doc.selection_mask);
+    const std::vector<std::uint8_t> selected(doc.selection_mask->begin(), doc.selection_mask->end());
+    type_script(app, "layer Filled\ncolor #FF0000\nrect 0,0 800,600\nlayer Stroked\nsize 60\ndraw 0,160 800,160\n");
+    test::finish_work(app, app.update(msg::RunScript{}));
+    ASSERT_FALSE(app.script_error) << *app.script_error;
+    for (const char* name : {"Filled", "Stroked"}) {
+        const auto layer = std::ranges::find(doc.layers, std::string(name), &mesk::protocol::Layer::name);
+        ASSERT_NE(layer, doc.layers.end()) << name;
+        ASSERT_EQ(layer->pixels.size(), selected.size() * 4) << name;
+        std::size_t inside = 0, outside = 0;
+        for (std::size_t i = 0; i < selected.size(); ++i)
+            if (layer->pixels[i * 4 + 3] != 0) ++(selected[i] ? inside : outside);
+        EXPECT_GT(inside, 0u) << name;
+        EXPECT_EQ(outside, 0u) << name << " painted outside the selection";
+        if (std::string_view(name) == "Filled") {
+            EXPECT_EQ(inside, std::size_t(std::ranges::count_if(selected, [](std::uint8_t v) { return v != 0; })));
+        }
+    }
+    ASSERT_TRUE(doc.selection_mask);
+    EXPECT_TRUE(std::ranges::equal(*doc.selection_mask, selected));
+}
+
+// Over a soft selection edge the paint fades as it does by hand: less of
+// it, never a darker colour.
+TEST(ScriptPanel, ARunFadesThePaintOverASoftSelectionEdge) {
+    App app = boot();
+    auto& engine = app.active_tab().engine;
+    const std::uint32_t w = engine.document.width, h = engine.document.height;
+    std::vector<std::uint8_t> ramp(std::size_t(w) * h);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = std::uint8_t((i % w) * 255 / (w - 1));
+    engine.set_selection_mask(ramp);
+    type_script(app, "layer Soft\ncolor #FF8000\nrect 0,0 800,600\n");
+    test::finish_work(app, app.update(msg::RunScript{}));
+    ASSERT_FALSE(app.script_error) << *app.script_error;
+    const auto& layers = engine.document.layers;
+    const auto soft = std::ranges::find(layers, std::string("Soft"), &mesk::protocol::Layer::name);
+    ASSERT_NE(soft, layers.end());
+    std::size_t faded = 0;
+    for (std::size_t i = 0; i < ramp.size(); ++i) {
+        const std::uint8_t* p = &soft->pixels[i * 4];
+        EXPECT_NEAR(p[3], ramp[i], 1) << "pixel " << i;
+        if (p[3] == 0) continue;
+        faded += p[3] < 255;
+        ASSERT_EQ(p[0], 255) << "pixel " << i;
+        ASSERT_NEAR(p[1], 128, 1) << "pixel " << i;
+        ASSERT_EQ(p[2], 0) << "pixel " << i;
+    }
+    EXPECT_GT(faded, 0u);
+}
