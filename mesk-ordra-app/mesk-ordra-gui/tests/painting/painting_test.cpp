@@ -8,6 +8,7 @@
 #include <mesk/support/rng.hpp>
 #include <mesk/support/writable_pages.hpp>
 
+#include <mesk/ordra_canvas_core/canvas_transform.hpp>
 #include <mesk/ordra_canvas_core/perf.hpp>
 
 #include "panels/canvas/canvas_view.hpp"
@@ -515,6 +516,20 @@ TEST(CanvasView, ZoomCommandsClampAndFit) {
     app.update(msg::CanvasWheelZoom{.pan_x = 40.0f, .pan_y = -12.0f, .zoom = 3.0f});
     EXPECT_EQ(tab.pan_offset, (std::pair{40.0f, -12.0f}));
     app.update(msg::CanvasViewportResized{1024, 768});
+    // Zooming by command after a pan keeps the picture's point at the middle
+    // of the view where it is.
+    namespace sc = mesk::ordra_canvas_core::shader_canvas;
+    const auto middle = [&] {
+        return sc::screen_to_canvas({512.0f, 384.0f}, 1024.0f, 768.0f, 800, 600, tab.zoom,
+                                    {tab.pan_offset.first, tab.pan_offset.second});
+    };
+    const auto panned_to = middle();
+    for (const ui::Msg& zoom : {ui::Msg(msg::ZoomBy{1.1f}), ui::Msg(msg::ZoomBy{1.0f / 1.1f}),
+                                ui::Msg(msg::SetZoom{8.0f}), ui::Msg(msg::SetZoom{2.0f})}) {
+        app.update(zoom);
+        EXPECT_NEAR(middle().x, panned_to.x, 1.0f) << tab.zoom;
+        EXPECT_NEAR(middle().y, panned_to.y, 1.0f) << tab.zoom;
+    }
     app.update(msg::ZoomToFit{});
     EXPECT_FLOAT_EQ(tab.zoom, 1.24f);
     EXPECT_EQ(tab.pan_offset, (std::pair{0.0f, 0.0f}));

@@ -18,6 +18,17 @@ namespace {
 constexpr float kMinZoom = 0.01f, kMaxZoom = 64.0f;
 // The canvas performance report counts canvas hover messages as kind 0.
 constexpr unsigned kPerfCanvasMessage = 0;
+
+// A zoom command keeps the point of the picture at the middle of the view
+// where it is: the pan (view pixels from the centred place) grows and shrinks
+// with the zoom.
+void zoom_about_view_middle(DocumentTab& tab, float zoom) {
+    const float next = std::clamp(zoom, kMinZoom, kMaxZoom);
+    const float ratio = next / tab.zoom;
+    if (std::isfinite(ratio) && ratio > 0.0f)
+        tab.pan_offset = {tab.pan_offset.first * ratio, tab.pan_offset.second * ratio};
+    tab.zoom = next;
+}
 }  // namespace
 
 ui::Task canvas(App& app, msg::OpenCanvasContextMenu& m) {
@@ -46,15 +57,12 @@ ui::Task canvas(App& app, msg::PointerPixel& m) {
 }
 
 ui::Task canvas(App& app, msg::SetZoom& m) {
-    if (!app.documents.empty()) app.active_tab().zoom = std::clamp(m.zoom, kMinZoom, kMaxZoom);
+    if (!app.documents.empty()) zoom_about_view_middle(app.active_tab(), m.zoom);
     return app.finish_update();
 }
 
 ui::Task canvas(App& app, msg::ZoomBy& m) {
-    if (!app.documents.empty()) {
-        DocumentTab& tab = app.active_tab();
-        tab.zoom = std::clamp(tab.zoom * m.factor, kMinZoom, kMaxZoom);
-    }
+    if (!app.documents.empty()) zoom_about_view_middle(app.active_tab(), app.active_tab().zoom * m.factor);
     return app.finish_update();
 }
 
