@@ -103,6 +103,7 @@ TEST(KraAdjustments, ParameterDocumentRules) {
         {"nosuch", "<params><param name=\"a\"></params>", "Malformed KRA filter configuration: "},
         {"nosuch", doc("1", ""), "Unsupported KRA adjustment filter 'nosuch'"},
         {"perchannel", "<params version=\"1\"/>", "Unsupported KRA perchannel filter configuration version 0 (expected 1)"},
+        {"invert", "<params version=\"1\"></params>", "Unsupported KRA invert filter configuration version 1 (expected 0)"},
         {"hsvadjustment", doc("0", "<param name=\"h\"><param name=\"s\">"), "Malformed nested KRA filter parameter"},
         {"hsvadjustment", doc("0", "<param>1</param>"), "KRA filter parameter is missing its name"},
         {"hsvadjustment", "<param name=\"h\">1", "Unclosed KRA filter parameter"},
