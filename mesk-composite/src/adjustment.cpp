@@ -117,7 +117,9 @@ std::uint32_t hue_saturation(const adj::HueSaturation& hs, std::uint8_t r, std::
     return HueSaturationColour(static_cast<float>(shift), 1.0f + sa, la)(r, g, b);
 }
 
-std::uint32_t gradient_luma(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return (77 * r + 150 * g + 29 * b + 128) >> 8; }
+std::uint32_t gradient_luma(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return (77 * r + 150 * g + 29 * b + 128) >> 8;
+}
 
 }  // namespace
 

@@ -27,14 +27,10 @@ TEST(HueSaturation, WorkedValues) {
     EXPECT_EQ(one("hue_saturation", Json::object(), rgb(255, 128, 128)), rgb(255, 128, 128));
     const Rgba c = rgb(200, 100, 50, 9);
     const std::vector<std::tuple<Json, Rgba, Rgba>> cases = {
-        {{{"hue", 120}}, rgb(255, 0, 0), rgb(0, 255, 0)},
-        {{{"hue", -120}}, rgb(255, 0, 0), rgb(0, 0, 255)},
-        {{{"hue", 180}}, c, rgb(50, 150, 200, 9)},
-        {{{"hue", 360}}, c, c},
-        {{{"hue", 540}}, c, rgb(50, 150, 200, 9)},
-        {{{"saturation", 0}}, c, rgb(125, 125, 125, 9)},
-        {{{"saturation", 2}}, c, rgb(250, 83, 0, 9)},
-        {{{"lightness", 0.2}}, c, rgb(211, 131, 91, 9)},
+        {{{"hue", 120}}, rgb(255, 0, 0), rgb(0, 255, 0)}, {{{"hue", -120}}, rgb(255, 0, 0), rgb(0, 0, 255)},
+        {{{"hue", 180}}, c, rgb(50, 150, 200, 9)},        {{{"hue", 360}}, c, c},
+        {{{"hue", 540}}, c, rgb(50, 150, 200, 9)},        {{{"saturation", 0}}, c, rgb(125, 125, 125, 9)},
+        {{{"saturation", 2}}, c, rgb(250, 83, 0, 9)},     {{{"lightness", 0.2}}, c, rgb(211, 131, 91, 9)},
         {{{"lightness", -1}}, c, rgb(0, 0, 0, 9)},
     };
     for (const auto& [p, in, out] : cases) EXPECT_EQ(one("hue_saturation", p, in), out) << p.dump();
@@ -66,16 +62,17 @@ TEST(HueSaturation, LightnessFadesTowardsBlackOrWhiteAsTheAdjustmentLayerDoes) {
     // The filter of the Image menu and the adjustment layer are one
     // operation: the same settings give the same colour.
     namespace adj = mesk::protocol::adjustment;
-    const adj::HueSaturation settings[] = {{0, 0, -30}, {0, 0, 45},    {0, 0, 100},    {0, 0, -100},
+    const adj::HueSaturation settings[] = {{0, 0, -30},  {0, 0, 45},     {0, 0, 100},     {0, 0, -100},
                                            {120, 40, 0}, {-75, -60, 25}, {180, 100, -70}, {33, -100, 100}};
     for (const auto& hs : settings) {
         const mesk::protocol::Adjustment a{hs};
         const auto layer = mesk::composite::precompute_adjustment_luts(a);
-        const Json p = {{"hue", hs.hue}, {"saturation", hs.saturation / 100.0 + 1.0}, {"lightness", hs.lightness / 100.0}};
-        for (const Rgba& c : {pale, vivid, grey, rgb(12, 200, 99), rgb(0, 0, 0), rgb(255, 255, 255), rgb(40, 60, 250)}) {
+        const Json p = {
+            {"hue", hs.hue}, {"saturation", hs.saturation / 100.0 + 1.0}, {"lightness", hs.lightness / 100.0}};
+        for (const Rgba& c :
+             {pale, vivid, grey, rgb(12, 200, 99), rgb(0, 0, 0), rgb(255, 255, 255), rgb(40, 60, 250)}) {
             const std::uint32_t want = layer.map_pixel(c[0], c[1], c[2]);
-            EXPECT_EQ(one("hue_saturation", p, c),
-                      rgb(want & 0xFF, (want >> 8) & 0xFF, (want >> 16) & 0xFF, c[3]))
+            EXPECT_EQ(one("hue_saturation", p, c), rgb(want & 0xFF, (want >> 8) & 0xFF, (want >> 16) & 0xFF, c[3]))
                 << p.dump() << " on " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
         }
     }

@@ -240,13 +240,15 @@ std::expected<protocol::Layer, LeftOut> adjustment_layer(const KraImportContext&
     }
     auto adj = kra_adjustments::parse_filter_config(node.filter_name, text);
     if (!adj)
-        return std::unexpected(left_out(fmt::format("KRA adjustment layer '{}': {}", node.name, adj.error()), adj.error()));
+        return std::unexpected(
+            left_out(fmt::format("KRA adjustment layer '{}': {}", node.name, adj.error()), adj.error()));
     protocol::Layer layer = fresh_layer(ctx, node);
     layer.adjustment = std::move(*adj);
     if (const std::string* sel = find_entry(ctx, node.filename + ".pixelselection")) {
         const auto unreadable = [&](std::string_view why, bool whole_file = false) {
-            return std::unexpected(LeftOut{fmt::format("Malformed KRA adjustment selection for '{}': {}", node.name, why),
-                                           fmt::format("its selection could not be read ({})", why), whole_file});
+            return std::unexpected(
+                LeftOut{fmt::format("Malformed KRA adjustment selection for '{}': {}", node.name, why),
+                        fmt::format("its selection could not be read ({})", why), whole_file});
         };
         auto sb = ctx.archive->read(*sel, ctx.max_layer_entry_bytes);
         if (!sb) return std::unexpected(left_out(sb.error(), sb.error()));
@@ -545,8 +547,7 @@ std::optional<std::string> find_layer_entry(const ZipReader& archive, std::strin
 
 std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const KraImportContext& ctx,
                                                                            const KraLayerNode& node,
-                                                                           std::string* warning,
-                                                                           std::string* refusal) {
+                                                                           std::string* warning, std::string* refusal) {
     if (node.node_type == "grouplayer") {
         protocol::Layer layer = fresh_layer(ctx, node);
         layer.layer_type = protocol::LayerType::Group;

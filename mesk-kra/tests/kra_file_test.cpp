@@ -242,34 +242,48 @@ TEST_F(KraFiles, FilterLayersNoAdjustmentHoldsAreLeftOutAndNamed) {
         Entries entries;         // beside the document and the paint layer
         std::string why;         // the start of the reason given
     };
-    const std::string levels = params("2", "<param name=\"mode\">lightness</param><param name=\"lightness\">0;1;1;0;1</param>"
-                                           "<param name=\"number_of_channels\">0</param>");
+    const std::string levels =
+        params("2",
+               "<param name=\"mode\">lightness</param><param name=\"lightness\">0;1;1;0;1</param>"
+               "<param name=\"number_of_channels\">0</param>");
     const Case cases[] = {
-        {"a filter with no adjustment", "filtername=\"levels\" filterversion=\"2\"", {{"d/layers/f.filterconfig", levels}},
+        {"a filter with no adjustment",
+         "filtername=\"levels\" filterversion=\"2\"",
+         {{"d/layers/f.filterconfig", levels}},
          "Unsupported KRA adjustment filter 'levels'"},
-        {"threshold", "filtername=\"threshold\" filterversion=\"1\"",
+        {"threshold",
+         "filtername=\"threshold\" filterversion=\"1\"",
          {{"d/layers/f.filterconfig", params("1", "<param name=\"threshold\" type=\"internal\">128</param>")}},
          "Unsupported KRA adjustment filter 'threshold'"},
-        {"a per-channel layer without transfers", "filtername=\"perchannel\" filterversion=\"1\"",
+        {"a per-channel layer without transfers",
+         "filtername=\"perchannel\" filterversion=\"1\"",
          {{"d/layers/f.filterconfig", params("1", "<param name=\"nTransfers\">0</param>")}},
          "Unsupported KRA perchannel layout with 0 transfers"},
-        {"a gradient map with an empty gradient", "filtername=\"gradientmap\" filterversion=\"2\"",
-         {{"d/layers/f.filterconfig",
-           params("2", "<param type=\"internal\" name=\"colorMode\">0</param>"
-                       "<param type=\"string\" name=\"gradientXML\"><![CDATA[]]></param>")}},
+        {"a gradient map with an empty gradient",
+         "filtername=\"gradientmap\" filterversion=\"2\"",
+         {{"d/layers/f.filterconfig", params("2",
+                                             "<param type=\"internal\" name=\"colorMode\">0</param>"
+                                             "<param type=\"string\" name=\"gradientXML\"><![CDATA[]]></param>")}},
          "KRA Gradient Map requires at least two ordered RGB stops"},
-        {"a colorizing hue/saturation", "filtername=\"hsvadjustment\" filterversion=\"0\"",
+        {"a colorizing hue/saturation",
+         "filtername=\"hsvadjustment\" filterversion=\"0\"",
          {{"d/layers/f.filterconfig", params("0", "<param name=\"colorize\">true</param>")}},
          "Only non-colorized Krita HSL adjustment mode is supported"},
-        {"a known filter of another version", "filtername=\"hsvadjustment\" filterversion=\"1\"", {},
+        {"a known filter of another version",
+         "filtername=\"hsvadjustment\" filterversion=\"1\"",
+         {},
          "Unsupported KRA adjustment filter 'hsvadjustment' version 1"},
-        {"no configuration", "filtername=\"perchannel\" filterversion=\"1\"", {},
+        {"no configuration",
+         "filtername=\"perchannel\" filterversion=\"1\"",
+         {},
          "the file holds no filter configuration for it"},
-        {"a damaged configuration", "filtername=\"perchannel\" filterversion=\"1\"",
+        {"a damaged configuration",
+         "filtername=\"perchannel\" filterversion=\"1\"",
          {{"d/layers/f.filterconfig", "<params version=\"1\"><param name=\"a\"></params>"}},
          "Malformed KRA filter configuration: "},
         {"no filter named", "", {}, "it names no filter"},
-        {"a damaged selection", "filtername=\"hsvadjustment\" filterversion=\"0\"",
+        {"a damaged selection",
+         "filtername=\"hsvadjustment\" filterversion=\"0\"",
          {{"d/layers/f.filterconfig",
            params("0", "<param name=\"h\">10</param><param name=\"s\">0</param><param name=\"v\">0</param>")},
           {"d/layers/f.pixelselection", "VERSION 2\nTILEWIDTH 64\nnonsense"}},
@@ -953,7 +967,8 @@ TEST_F(KraFiles, FilterLayersKritaWroteOpenWithTheirInvertAsItDrawsIt) {
     std::vector<std::uint8_t> down(256);
     for (int i = 0; i < 256; ++i) down[i] = static_cast<std::uint8_t>(255 - i);
     ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(r->layers[1].adjustment, (mesk::protocol::Adjustment{mesk::protocol::adjustment::Curves{down, down, down}}));
+    EXPECT_EQ(r->layers[1].adjustment,
+              (mesk::protocol::Adjustment{mesk::protocol::adjustment::Curves{down, down, down}}));
     const auto ours = mesk::composite::composite_layers_parallel(r->layers, 12, 4);
     const auto merged = merged_image_of(path);
     EXPECT_EQ(std::vector<std::uint8_t>(ours.begin(), ours.end()), merged);

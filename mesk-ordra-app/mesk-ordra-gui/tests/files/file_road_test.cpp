@@ -222,9 +222,9 @@ TEST(FileRoad, AKritaFileWithFilterLayersNoAdjustmentHoldsOpensWithoutThem) {
     // filter layers no adjustment of ours holds (Levels, Threshold, ...).
     auto dir = scratch_dir("road-open-filter-layers");
     const fs::path kra = dir / "filters.kra";
-    fs::copy_file((fs::path(MESK_TEST_DATA_DIR) / "../../../../mesk-kra/tests/data/krita_filter_layers.kra")
-                      .lexically_normal(),
-                  kra, fs::copy_options::overwrite_existing);
+    fs::copy_file(
+        (fs::path(MESK_TEST_DATA_DIR) / "../../../../mesk-kra/tests/data/krita_filter_layers.kra").lexically_normal(),
+        kra, fs::copy_options::overwrite_existing);
     App app = fresh();
     EXPECT_TRUE(rendered_now(app, [&] { return test::finish_work(app, choose(app, msg::ShowOpenDialog{}, kra)); }));
     ASSERT_EQ(app.documents.size(), 2u);
