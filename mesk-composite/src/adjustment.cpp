@@ -109,7 +109,32 @@ float finite_clamped(float v) {
 
 std::uint32_t pack(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | g << 8 | b << 16; }
 
-std::uint32_t hue_saturation(const adj::HueSaturation& hs, std::uint8_t r8, std::uint8_t g8, std::uint8_t b8) {
+std::uint32_t hue_saturation(const adj::HueSaturation& hs, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    int shift = hs.hue % 360;
+    if (shift < 0) shift += 360;
+    const float sa = static_cast<float>(std::clamp(hs.saturation, -100, 100)) / 100.0f;
+    const float la = static_cast<float>(std::clamp(hs.lightness, -100, 100)) / 100.0f;
+    return HueSaturationColour(static_cast<float>(shift), 1.0f + sa, la)(r, g, b);
+}
+
+std::uint32_t gradient_luma(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return (77 * r + 150 * g + 29 * b + 128) >> 8;
+}
+
+}  // namespace
+
+HueSaturationColour::HueSaturationColour(float hue, float saturation_scale, float lightness) {
+    if (hue >= 0.0f && hue < 360.0f) {
+        shift_ = hue;  // the adjustment layer's turn, made once per colour
+    } else if (std::isfinite(hue)) {
+        shift_ = std::fmod(hue, 360.0f);
+        if (shift_ < 0.0f) shift_ += 360.0f;
+    }
+    if (std::isfinite(saturation_scale)) scale_ = saturation_scale;
+    if (std::isfinite(lightness)) lightness_ = std::clamp(lightness, -1.0f, 1.0f);
+}
+
+std::uint32_t HueSaturationColour::operator()(std::uint8_t r8, std::uint8_t g8, std::uint8_t b8) const {
     const float r = static_cast<float>(r8) / 255.0f;
     const float g = static_cast<float>(g8) / 255.0f;
     const float b = static_cast<float>(b8) / 255.0f;
@@ -131,16 +156,14 @@ std::uint32_t hue_saturation(const adj::HueSaturation& hs, std::uint8_t r8, std:
             h = 60.0f * ((r - g) / d + 4.0f);
         }
     }
-    int shift = hs.hue % 360;
-    if (shift < 0) shift += 360;
-    float hh = std::fmod(static_cast<float>(shift) + h, 360.0f);
-    if (hh < 0.0f) hh += 360.0f;
+    // Both lie in 0..360 (below), so the sum wraps with one exact subtraction.
+    float hh = shift_ + h;
+    if (hh >= 360.0f) hh -= 360.0f;
 
-    const float sa = static_cast<float>(std::clamp(hs.saturation, -100, 100)) / 100.0f;
-    const float la = static_cast<float>(std::clamp(hs.lightness, -100, 100)) / 100.0f;
+    const float la = lightness_;
     // Saturation scales the pixel's own saturation, so a grey stays grey
     // however far it is raised and a faint tint grows gently.
-    float s2 = s * (1.0f + sa);
+    float s2 = s * scale_;
     s2 = std::min(std::max(s2, 0.0f), 1.0f);
 
     float ro, go, bo;
@@ -148,7 +171,11 @@ std::uint32_t hue_saturation(const adj::HueSaturation& hs, std::uint8_t r8, std:
         ro = go = bo = l;
     } else {
         const float c = (1.0f - std::fabs(2.0f * l - 1.0f)) * s2;
-        const float x = c * (1.0f - std::fabs(std::fmod(hh / 60.0f, 2.0f) - 1.0f));
+        // The sextant's place within its pair: hh / 60 lies in 0..6, and
+        // taking 2 or 4 from it is exact.
+        float t = hh / 60.0f;
+        t = t >= 4.0f ? t - 4.0f : (t >= 2.0f ? t - 2.0f : t);
+        const float x = c * (1.0f - std::fabs(t - 1.0f));
         const float m = l - c / 2.0f;
         if (hh < 60.0f) ro = c, go = x, bo = 0.0f;
         else if (hh < 120.0f) ro = x, go = c, bo = 0.0f;
@@ -170,10 +197,6 @@ std::uint32_t hue_saturation(const adj::HueSaturation& hs, std::uint8_t r8, std:
     bo = lighten(bo);
     return pack(detail::round_byte(ro * 255.0f), detail::round_byte(go * 255.0f), detail::round_byte(bo * 255.0f));
 }
-
-std::uint32_t gradient_luma(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return (77 * r + 150 * g + 29 * b + 128) >> 8; }
-
-}  // namespace
 
 std::array<std::uint8_t, 256> brightness_contrast_table(float brightness, float contrast) {
     const float b = finite_clamped(brightness);

@@ -1,5 +1,6 @@
 #include "mesk/filter/color_adj.hpp"
 
+#include "mesk/composite/adjustment.hpp"
 #include "mesk/filter/cubic_spline.hpp"
 #include "params.hpp"
 #include "pixel.hpp"
@@ -152,57 +153,19 @@ void grayscale(Image image) {
 
 // ---------------------------------------------------------------- hue, saturation, vibrance
 
-namespace {
-
-float wrap01(float t) { return t - std::floor(t); }
-
-float hsl_channel(float p, float q, float t) {
-    if (t < 0.16666667f) return p + (q - p) * 6.0f * t;
-    if (t < 0.5f) return q;
-    if (t < 0.6666667f) return p + (0.6666667f - t) * (q - p) * 6.0f;
-    return p;
-}
-
-}  // namespace
-
 void hue_saturation(Image image, const nlohmann::json& params) {
-    const float hue = params::get_f32(params, "hue", 0.0f) / 360.0f;
+    // The adjustment layer's own mapping, so the filter and the layer of the
+    // same name give the same colours. Saturation is a factor here (1 keeps
+    // it), lightness a fraction from -1 (black) to 1 (white).
+    const float hue = params::get_f32(params, "hue", 0.0f);
     const float saturation = params::get_f32(params, "saturation", 1.0f);
     const float lightness = params::get_f32(params, "lightness", 0.0f);
-    const auto& unit = detail::unit_table();
+    const composite::HueSaturationColour mapping(hue, saturation, lightness);
     detail::for_each_pixel(image.pixels, [&](std::uint8_t* px) {
-        const float r = unit[px[0]], g = unit[px[1]], b = unit[px[2]];
-        const float mx = std::max({r, g, b});
-        const float mn = std::min({r, g, b});
-        const float sum = mx + mn;
-        const float l = sum * 0.5f;
-        const float d = mx - mn;
-        float h = 0.0f;
-        float s = 0.0f;
-        if (d != 0.0f) {
-            if (mx == r) {
-                h = (g - b) / d;
-                if (g < b) h += 6.0f;
-            } else if (mx == g) {
-                h = (b - r) / d + 2.0f;
-            } else {
-                h = (r - g) / d + 4.0f;
-            }
-            h = h / 6.0f;
-            s = l > 0.5f ? d / (2.0f - mx - mn) : d / sum;
-        }
-        const float hh = wrap01(h + hue);
-        const float s2 = clamp01(s * saturation);
-        const float l2 = clamp01(l + lightness);
-        if (s2 == 0.0f) {
-            px[0] = px[1] = px[2] = unit_to_byte(l2);
-            return;
-        }
-        const float q = l2 < 0.5f ? l2 * (1.0f + s2) : l2 + s2 - l2 * s2;
-        const float p = 2.0f * l2 - q;
-        px[0] = unit_to_byte(hsl_channel(p, q, wrap01(hh + 0.33333334f)));
-        px[1] = unit_to_byte(hsl_channel(p, q, wrap01(hh)));
-        px[2] = unit_to_byte(hsl_channel(p, q, wrap01(hh - 0.33333334f)));
+        const std::uint32_t c = mapping(px[0], px[1], px[2]);
+        px[0] = static_cast<std::uint8_t>(c);
+        px[1] = static_cast<std::uint8_t>(c >> 8);
+        px[2] = static_cast<std::uint8_t>(c >> 16);
     });
 }
 

@@ -1,6 +1,8 @@
 #include "filter_test_util.hpp"
 
+#include "mesk/composite/adjustment.hpp"
 #include "mesk/filter/color_adj.hpp"
+#include "mesk/protocol/adjustment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +27,10 @@ TEST(HueSaturation, WorkedValues) {
     EXPECT_EQ(one("hue_saturation", Json::object(), rgb(255, 128, 128)), rgb(255, 128, 128));
     const Rgba c = rgb(200, 100, 50, 9);
     const std::vector<std::tuple<Json, Rgba, Rgba>> cases = {
-        {{{"hue", 120}}, rgb(255, 0, 0), rgb(0, 255, 0)},
-        {{{"hue", -120}}, rgb(255, 0, 0), rgb(0, 0, 255)},
-        {{{"hue", 180}}, c, rgb(50, 150, 200, 9)},
-        {{{"hue", 360}}, c, c},
-        {{{"hue", 540}}, c, rgb(50, 150, 200, 9)},
-        {{{"saturation", 0}}, c, rgb(125, 125, 125, 9)},
-        {{{"saturation", 2}}, c, rgb(250, 83, 0, 9)},
-        {{{"lightness", 0.2}}, c, rgb(223, 160, 129, 9)},
+        {{{"hue", 120}}, rgb(255, 0, 0), rgb(0, 255, 0)}, {{{"hue", -120}}, rgb(255, 0, 0), rgb(0, 0, 255)},
+        {{{"hue", 180}}, c, rgb(50, 150, 200, 9)},        {{{"hue", 360}}, c, c},
+        {{{"hue", 540}}, c, rgb(50, 150, 200, 9)},        {{{"saturation", 0}}, c, rgb(125, 125, 125, 9)},
+        {{{"saturation", 2}}, c, rgb(250, 83, 0, 9)},     {{{"lightness", 0.2}}, c, rgb(211, 131, 91, 9)},
         {{{"lightness", -1}}, c, rgb(0, 0, 0, 9)},
     };
     for (const auto& [p, in, out] : cases) EXPECT_EQ(one("hue_saturation", p, in), out) << p.dump();
@@ -41,6 +39,43 @@ TEST(HueSaturation, WorkedValues) {
             const Rgba g = rgb(v, v, v, 3);
             EXPECT_EQ(one("hue_saturation", p, g), g) << p.dump() << v;
         }
+}
+
+TEST(HueSaturation, LightnessFadesTowardsBlackOrWhiteAsTheAdjustmentLayerDoes) {
+    // Lightness fades a colour towards black or white and keeps its hue and
+    // the balance of its channels: a pale pink darkened becomes a dusky
+    // pink, not a vivid red whose red channel stays full.
+    const Rgba pale = rgb(255, 200, 200, 200), vivid = rgb(255, 38, 38), grey = rgb(128, 128, 128);
+    const std::vector<std::tuple<Json, Rgba, Rgba>> cases = {
+        {{{"lightness", -0.3}}, pale, rgb(179, 140, 140, 200)},
+        {{{"lightness", -0.3}}, vivid, rgb(179, 27, 27)},
+        {{{"lightness", 0.6}}, rgb(100, 20, 20), rgb(193, 161, 161)},
+        {{{"lightness", 0.5}}, grey, rgb(192, 192, 192)},
+        {{{"lightness", -0.5}}, grey, rgb(64, 64, 64)},
+        {{{"lightness", 1}}, pale, rgb(255, 255, 255, 200)},
+        {{{"lightness", -1}}, pale, rgb(0, 0, 0, 200)},
+        {{{"lightness", 1}}, vivid, rgb(255, 255, 255)},
+        {{{"lightness", -1}}, vivid, rgb(0, 0, 0)},
+        {{{"hue", 60}, {"saturation", 0.7}, {"lightness", 0.2}}, rgb(163, 24, 24), rgb(165, 165, 87)},
+    };
+    for (const auto& [p, in, out] : cases) EXPECT_EQ(one("hue_saturation", p, in), out) << p.dump();
+    // The filter of the Image menu and the adjustment layer are one
+    // operation: the same settings give the same colour.
+    namespace adj = mesk::protocol::adjustment;
+    const adj::HueSaturation settings[] = {{0, 0, -30},  {0, 0, 45},     {0, 0, 100},     {0, 0, -100},
+                                           {120, 40, 0}, {-75, -60, 25}, {180, 100, -70}, {33, -100, 100}};
+    for (const auto& hs : settings) {
+        const mesk::protocol::Adjustment a{hs};
+        const auto layer = mesk::composite::precompute_adjustment_luts(a);
+        const Json p = {
+            {"hue", hs.hue}, {"saturation", hs.saturation / 100.0 + 1.0}, {"lightness", hs.lightness / 100.0}};
+        for (const Rgba& c :
+             {pale, vivid, grey, rgb(12, 200, 99), rgb(0, 0, 0), rgb(255, 255, 255), rgb(40, 60, 250)}) {
+            const std::uint32_t want = layer.map_pixel(c[0], c[1], c[2]);
+            EXPECT_EQ(one("hue_saturation", p, c), rgb(want & 0xFF, (want >> 8) & 0xFF, (want >> 16) & 0xFF, c[3]))
+                << p.dump() << " on " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+        }
+    }
 }
 
 TEST(Vibrance, WorkedValues) {

@@ -205,7 +205,7 @@ std::expected<Adjustment, std::string> parse_filter_config(std::string_view filt
     if (!doc) return std::unexpected(doc.error());
     struct Entry { std::string_view name; std::int32_t version; };
     static constexpr Entry kFilters[] = {
-        {"perchannel", 1}, {"brightnesscontrast", 1}, {"gradientmap", 2}, {"hsvadjustment", 0}};
+        {"perchannel", 1}, {"brightnesscontrast", 1}, {"gradientmap", 2}, {"hsvadjustment", 0}, {"invert", 0}};
     const Entry* entry = nullptr;
     for (const auto& e : kFilters)
         if (e.name == filter_name) entry = &e;
@@ -216,6 +216,13 @@ std::expected<Adjustment, std::string> parse_filter_config(std::string_view filt
     if (filter_name == "perchannel") return read_perchannel(doc->params);
     if (filter_name == "brightnesscontrast") return read_brightness_contrast(doc->params);
     if (filter_name == "gradientmap") return read_gradient_map(doc->params);
+    if (filter_name == "invert") {
+        // Krita's Invert takes every colour channel to its opposite and keeps
+        // the alpha, as a curve from white down to black on each channel does.
+        std::vector<std::uint8_t> down(256);
+        for (int i = 0; i < 256; ++i) down[i] = static_cast<std::uint8_t>(255 - i);
+        return Adjustment(Curves{down, down, down});
+    }
     return read_hsv(doc->params);
 }
 

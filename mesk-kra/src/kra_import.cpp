@@ -208,37 +208,63 @@ void apply_style(const KraImportContext& ctx, const KraLayerNode& node, protocol
     layer.styles = styles_from_effects(layer.effects);
 }
 
-std::expected<protocol::Layer, std::string> adjustment_layer(const KraImportContext& ctx, const KraLayerNode& node) {
+// An adjustment layer the reader cannot hold: the file's other layers open
+// without it. `error` is what the open gives when nothing else of the
+// document can be read; `why` is the reason the window shows. Past the
+// memory budget (`whole_file`) the open fails whatever else it holds.
+struct LeftOut {
+    std::string error;
+    std::string why;
+    bool whole_file = false;
+};
+
+LeftOut left_out(std::string error, std::string why) { return {std::move(error), std::move(why), false}; }
+
+std::expected<protocol::Layer, LeftOut> adjustment_layer(const KraImportContext& ctx, const KraLayerNode& node) {
     if (node.filter_name.empty())
-        return std::unexpected(fmt::format("Malformed KRA adjustment layer '{}' has no filtername", node.name));
+        return std::unexpected(left_out(fmt::format("Malformed KRA adjustment layer '{}' has no filtername", node.name),
+                                        "it names no filter"));
     struct Known { std::string_view name; std::int32_t version; };
     static constexpr Known kKnown[] = {
-        {"hsvadjustment", 0}, {"perchannel", 1}, {"brightnesscontrast", 1}, {"gradientmap", 2}};
+        {"hsvadjustment", 0}, {"perchannel", 1}, {"brightnesscontrast", 1}, {"gradientmap", 2}, {"invert", 0}};
     for (const auto& k : kKnown)
         if (node.filter_name == k.name && node.filter_version != k.version)
-            return std::unexpected(fmt::format("Unsupported KRA adjustment filter '{}' version {} on layer '{}'",
-                                               node.filter_name, node.filter_version, node.name));
+            return std::unexpected(
+                left_out(fmt::format("Unsupported KRA adjustment filter '{}' version {} on layer '{}'",
+                                     node.filter_name, node.filter_version, node.name),
+                         fmt::format("Unsupported KRA adjustment filter '{}' version {}", node.filter_name,
+                                     node.filter_version)));
     const std::string* cfg = find_entry(ctx, node.filename + ".filterconfig");
     if (!cfg)
-        return std::unexpected(
-            fmt::format("Malformed KRA adjustment layer '{}' is missing {}.filterconfig", node.name, node.filename));
+        return std::unexpected(left_out(
+            fmt::format("Malformed KRA adjustment layer '{}' is missing {}.filterconfig", node.name, node.filename),
+            "the file holds no filter configuration for it"));
     auto bytes = ctx.archive->read(*cfg, kMaxDocumentEntryBytes);
-    if (!bytes) return std::unexpected(bytes.error());
+    if (!bytes) return std::unexpected(left_out(bytes.error(), bytes.error()));
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (!text::is_valid_utf8(text))
-        return std::unexpected(fmt::format("Archive entry '{}' is not valid UTF-8", *cfg));
+    if (!text::is_valid_utf8(text)) {
+        std::string e = fmt::format("Archive entry '{}' is not valid UTF-8", *cfg);
+        return std::unexpected(left_out(e, e));
+    }
     auto adj = kra_adjustments::parse_filter_config(node.filter_name, text);
-    if (!adj) return std::unexpected(fmt::format("KRA adjustment layer '{}': {}", node.name, adj.error()));
+    if (!adj)
+        return std::unexpected(
+            left_out(fmt::format("KRA adjustment layer '{}': {}", node.name, adj.error()), adj.error()));
     protocol::Layer layer = fresh_layer(ctx, node);
     layer.adjustment = std::move(*adj);
     if (const std::string* sel = find_entry(ctx, node.filename + ".pixelselection")) {
+        const auto unreadable = [&](std::string_view why, bool whole_file = false) {
+            return std::unexpected(
+                LeftOut{fmt::format("Malformed KRA adjustment selection for '{}': {}", node.name, why),
+                        fmt::format("its selection could not be read ({})", why), whole_file});
+        };
         auto sb = ctx.archive->read(*sel, ctx.max_layer_entry_bytes);
-        if (!sb) return std::unexpected(sb.error());
+        if (!sb) return std::unexpected(left_out(sb.error(), sb.error()));
         const auto default_pixel = read_default_pixel(*ctx.archive, node.filename + ".pixelselection");
-        auto mask = read_mask_tiles(ctx, *sb, node.x, node.y, default_pixel, node.name);
-        if (!mask)
-            return std::unexpected(fmt::format("Malformed KRA adjustment selection for '{}': {}", node.name,
-                                               mask.error()));
+        if (auto c = book_tiles(ctx, *sb, node.x, node.y, default_pixel, fmt::format("The mask '{}'", node.name)); !c)
+            return unreadable(c.error(), true);
+        auto mask = read_tiled_layer(*sb, ctx.canvas_width, ctx.canvas_height, node.x, node.y, default_pixel);
+        if (!mask) return unreadable(mask.error());
         // A selection of the whole canvas (what Krita gives every filter
         // layer) limits nothing: the layer has no mask.
         if (!std::all_of(mask->begin(), mask->end(), [](std::uint8_t v) { return v == 255; })) {
@@ -534,7 +560,7 @@ std::optional<std::string> find_layer_entry(const ZipReader& archive, std::strin
 
 std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const KraImportContext& ctx,
                                                                            const KraLayerNode& node,
-                                                                           std::string* warning) {
+                                                                           std::string* warning, std::string* refusal) {
     if (node.node_type == "grouplayer") {
         protocol::Layer layer = fresh_layer(ctx, node);
         layer.layer_type = protocol::LayerType::Group;
@@ -543,8 +569,14 @@ std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const
     }
     if (node.node_type == "filterlayer" || node.node_type == "adjustmentlayer") {
         auto layer = adjustment_layer(ctx, node);
-        if (!layer) return std::unexpected(layer.error());
-        return std::move(*layer);
+        if (layer) return std::move(*layer);
+        if (layer.error().whole_file) return std::unexpected(std::move(layer.error().error));
+        // Never drawn otherwise than the file means: the layer stays out, and
+        // the user hears why.
+        log::warn(kLogTarget, "KRA import: filter layer '{}' left out: {}", node.name, layer.error().error);
+        if (warning) *warning = fmt::format("filter layer '{}' was left out: {}", node.name, layer.error().why);
+        if (refusal) *refusal = std::move(layer.error().error);
+        return std::nullopt;
     }
     if (node.node_type == "transparencymask") return std::nullopt;
     return data_layer(ctx, node, warning);
@@ -697,6 +729,7 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
     // read, before its buffer is made (groups and empty layers hold nothing).
 
     std::vector<std::pair<std::string, protocol::Layer>> pairs;
+    std::vector<std::string> refusals;  // the open's error for each layer left out
     try {
         Handles handles(ctx);
         if (auto booked = book_up_front(ctx, walk->nodes, *canvas, handles); !booked)
@@ -706,6 +739,7 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
         const std::size_t n = walk->nodes.size();
         std::vector<std::expected<std::optional<protocol::Layer>, std::string>> read(n);
         std::vector<std::string> warnings(n);
+        refusals.assign(n, std::string());
         // A watched open reports layer by layer, and one stopped on request
         // reads no further layer.
         const progress::Handle watch = progress::here();
@@ -721,7 +755,7 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
                 return;
             }
             try {
-                read[k] = layer_from_node(**handle, walk->nodes[n - 1 - k], &warnings[k]);
+                read[k] = layer_from_node(**handle, walk->nodes[n - 1 - k], &warnings[k], &refusals[k]);
             } catch (const std::bad_alloc&) {
                 read[k] = std::unexpected(std::string("Not enough memory to open the KRA file"));
             }
@@ -745,7 +779,13 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to open the KRA file"));
     }
-    if (pairs.empty()) return std::unexpected(std::string("No valid layers found in maindoc.xml"));
+    if (pairs.empty()) {
+        // A document of nothing but layers left out cannot be opened: the
+        // first of them, in document order, says why.
+        for (std::size_t k = refusals.size(); k-- > 0;)
+            if (!refusals[k].empty()) return std::unexpected(std::move(refusals[k]));
+        return std::unexpected(std::string("No valid layers found in maindoc.xml"));
+    }
     out.layers.reserve(pairs.size());
     for (auto& p : pairs) out.layers.push_back(std::move(p.second));
     return out;

@@ -229,6 +229,85 @@ TEST_F(KraFiles, LayersWhoseDataCannotBeReadOpenEmptyAndAreNamed) {
     EXPECT_TRUE(capture.contains("KRA import: VERS tile parse failed for layer 'Tiles': DATA marker not found"));
 }
 
+TEST_F(KraFiles, FilterLayersNoAdjustmentHoldsAreLeftOutAndNamed) {
+    // A filter layer above a paint layer: one whose filter (or setting) no
+    // adjustment of ours draws as Krita does, or whose configuration cannot
+    // be read, is left out with its reason; the rest of the file opens.
+    // Each configuration is as Krita 5.1 writes it.
+    const auto params = [](const char* version, const std::string& body) {
+        return "<!DOCTYPE params>\n<params version=\"" + std::string(version) + "\">\n" + body + "</params>\n";
+    };
+    struct Case {
+        const char* what;
+        std::string attributes;  // of the filter layer's element
+        Entries entries;         // beside the document and the paint layer
+        std::string why;         // the start of the reason given
+    };
+    const std::string levels =
+        params("2",
+               "<param name=\"mode\">lightness</param><param name=\"lightness\">0;1;1;0;1</param>"
+               "<param name=\"number_of_channels\">0</param>");
+    const Case cases[] = {
+        {"a filter with no adjustment",
+         "filtername=\"levels\" filterversion=\"2\"",
+         {{"d/layers/f.filterconfig", levels}},
+         "Unsupported KRA adjustment filter 'levels'"},
+        {"threshold",
+         "filtername=\"threshold\" filterversion=\"1\"",
+         {{"d/layers/f.filterconfig", params("1", "<param name=\"threshold\" type=\"internal\">128</param>")}},
+         "Unsupported KRA adjustment filter 'threshold'"},
+        {"a per-channel layer without transfers",
+         "filtername=\"perchannel\" filterversion=\"1\"",
+         {{"d/layers/f.filterconfig", params("1", "<param name=\"nTransfers\">0</param>")}},
+         "Unsupported KRA perchannel layout with 0 transfers"},
+        {"a gradient map with an empty gradient",
+         "filtername=\"gradientmap\" filterversion=\"2\"",
+         {{"d/layers/f.filterconfig", params("2",
+                                             "<param type=\"internal\" name=\"colorMode\">0</param>"
+                                             "<param type=\"string\" name=\"gradientXML\"><![CDATA[]]></param>")}},
+         "KRA Gradient Map requires at least two ordered RGB stops"},
+        {"a colorizing hue/saturation",
+         "filtername=\"hsvadjustment\" filterversion=\"0\"",
+         {{"d/layers/f.filterconfig", params("0", "<param name=\"colorize\">true</param>")}},
+         "Only non-colorized Krita HSL adjustment mode is supported"},
+        {"a known filter of another version",
+         "filtername=\"hsvadjustment\" filterversion=\"1\"",
+         {},
+         "Unsupported KRA adjustment filter 'hsvadjustment' version 1"},
+        {"no configuration",
+         "filtername=\"perchannel\" filterversion=\"1\"",
+         {},
+         "the file holds no filter configuration for it"},
+        {"a damaged configuration",
+         "filtername=\"perchannel\" filterversion=\"1\"",
+         {{"d/layers/f.filterconfig", "<params version=\"1\"><param name=\"a\"></params>"}},
+         "Malformed KRA filter configuration: "},
+        {"no filter named", "", {}, "it names no filter"},
+        {"a damaged selection",
+         "filtername=\"hsvadjustment\" filterversion=\"0\"",
+         {{"d/layers/f.filterconfig",
+           params("0", "<param name=\"h\">10</param><param name=\"s\">0</param><param name=\"v\">0</param>")},
+          {"d/layers/f.pixelselection", "VERSION 2\nTILEWIDTH 64\nnonsense"}},
+         "its selection could not be read (DATA marker not found)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Entries entries = c.entries;
+        entries.emplace_back("maindoc.xml",
+                             maindoc("width=\"4\" height=\"4\"",
+                                     "<layer filename=\"f\" name=\"F\" nodetype=\"adjustmentlayer\" " + c.attributes +
+                                         "/><layer filename=\"p\" name=\"Paint\" nodetype=\"paintlayer\"/>"));
+        entries.emplace_back("d/layers/p.png", png_of(4, 4, 0xFF0000FFu));
+        const auto r = kra::kra_import::open_kra_document(make_zip(entries));
+        ASSERT_TRUE(r) << r.error();
+        ASSERT_EQ(r->layers.size(), 1u);
+        EXPECT_EQ(r->layers[0].name, "Paint");
+        EXPECT_EQ(r->layers[0].get_pixel(2, 2), 0xFF0000FFu);
+        ASSERT_EQ(r->warnings.size(), 1u);
+        EXPECT_TRUE(r->warnings[0].starts_with("filter layer 'F' was left out: " + c.why)) << r->warnings[0];
+    }
+}
+
 TEST_F(KraFiles, DocumentWalkReadsTreeAndAttributes) {
     const std::string png = png_of(10, 10, 0xFF0000FFu);
     const std::string layers =
@@ -894,6 +973,38 @@ TEST_F(KraFiles, ALayerInKritasGreyColourSpaceOpensWithItsPixels) {
     ASSERT_EQ(deep->warnings.size(), 1u);
     EXPECT_NE(deep->warnings[0].find("'Above right'"), std::string::npos) << deep->warnings[0];
     EXPECT_NE(deep->warnings[0].find("GRAYAU16"), std::string::npos) << deep->warnings[0];
+}
+
+TEST_F(KraFiles, FilterLayersKritaWroteOpenWithTheirInvertAsItDrawsIt) {
+    // Made by Krita 5.1 (see data/README.md): a paint layer, half of a row
+    // see-through, under a visible Invert filter layer and, hidden, a Levels,
+    // Threshold, Posterize, Per-channel (no transfers) and Gradient Map
+    // (empty gradient) filter layer, each as Krita configures it at first.
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "krita_filter_layers.kra";
+    const auto r = kra::kra_import::open_kra_document(path);
+    ASSERT_TRUE(r) << r.error();
+    std::vector<std::string> names;
+    for (const auto& l : r->layers) names.push_back(l.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Paint", "Invert"}));
+    EXPECT_EQ(r->warnings, (std::vector<std::string>{
+                               "filter layer 'Gradient map' was left out: KRA Gradient Map requires at least two "
+                               "ordered RGB stops",
+                               "filter layer 'Per-channel' was left out: Unsupported KRA perchannel layout with 0 "
+                               "transfers",
+                               "filter layer 'Posterize' was left out: Unsupported KRA adjustment filter 'posterize'",
+                               "filter layer 'Threshold' was left out: Unsupported KRA adjustment filter 'threshold'",
+                               "filter layer 'Levels' was left out: Unsupported KRA adjustment filter 'levels'",
+                           }));
+    // Invert is a curve from white down to black on every colour channel,
+    // and draws exactly what Krita drew, the see-through pixels too.
+    std::vector<std::uint8_t> down(256);
+    for (int i = 0; i < 256; ++i) down[i] = static_cast<std::uint8_t>(255 - i);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(r->layers[1].adjustment,
+              (mesk::protocol::Adjustment{mesk::protocol::adjustment::Curves{down, down, down}}));
+    const auto ours = mesk::composite::composite_layers_parallel(r->layers, 12, 4);
+    const auto merged = merged_image_of(path);
+    EXPECT_EQ(std::vector<std::uint8_t>(ours.begin(), ours.end()), merged);
 }
 
 TEST_F(KraFiles, MasksRoundTripAndAreStoredAsTheFormatKeepsThem) {

@@ -541,3 +541,93 @@ TEST_F(KritaPeer, OpensAdjustmentLayersKritaSavedAgainAndDrawsThemAsBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Krita makes a document of its own: a paint layer, the last of its rows
+// see-through by degrees, under an Invert filter layer and the filter layers
+// named in MESK_KRITA_HIDDEN (id:name, comma-separated), hidden, at the
+// configuration Krita gives them at first.
+constexpr const char* kFilterLayersScript = R"(import os, time
+from krita import Krita, Selection
+from PyQt5.QtCore import QCoreApplication, QByteArray
+
+def pump(rounds):
+    for _ in range(rounds):
+        QCoreApplication.processEvents()
+        time.sleep(0.02)
+
+def main(args=None):
+    k = Krita.instance()
+    doc = k.createDocument(12, 4, "filters", "RGBA", "U8", "", 72.0)
+    doc.setBatchmode(True)
+    root = doc.rootNode()
+    for n in root.childNodes():
+        n.remove()
+    paint = doc.createNode("Paint", "paintlayer")
+    root.addChildNode(paint, None)
+    px = bytearray()
+    for y in range(4):
+        for x in range(12):
+            a = 255 if y < 3 else 40 + x * 18
+            px += bytes([(255 - x * 19) % 256, (y * 70 + 10) % 256, (x * 23) % 256, a])
+    paint.setPixelData(QByteArray(bytes(px)), 0, 0, 12, 4)
+    sel = Selection()
+    sel.select(0, 0, 12, 4, 255)
+    layers = [("invert", "Invert", True)]
+    for item in os.environ["MESK_KRITA_HIDDEN"].split(","):
+        fid, name = item.split(":")
+        layers.append((fid, name, False))
+    above = paint
+    for fid, name, visible in layers:
+        f = k.filter(fid)
+        if f is None:
+            continue
+        layer = doc.createFilterLayer(name, f, sel)
+        layer.setVisible(visible)
+        root.addChildNode(layer, above)
+        above = layer
+    pump(20)
+    doc.waitForDone()
+    doc.refreshProjection()
+    doc.waitForDone()
+    pump(20)
+    doc.saveAs(os.environ["MESK_KRITA_OUT"])
+    doc.waitForDone()
+    doc.close()
+)";
+
+TEST_F(KritaPeer, OpensKritasFilterLayersWithoutTheOnesNoAdjustmentHolds) {
+    // Krita's Invert reads as a curve on each colour channel and draws what
+    // Krita draws; the filter layers no adjustment of ours holds are left
+    // out, each named, and the rest of the document opens.
+    const fs::path file = dir_ / "filters.kra";
+    const auto log = mesk::testing::krita_script(
+        "mesk_peer_filter_layers", kFilterLayersScript,
+        {{"MESK_KRITA_OUT", file.string()},
+         {"MESK_KRITA_HIDDEN", "levels:Levels,threshold:Threshold,posterize:Posterize,desaturate:Desaturate"}});
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(fs::exists(file)) << *log;
+    const auto read = kra::kra_import::open_kra_document(file);
+    ASSERT_TRUE(read) << read.error();
+    std::vector<std::string> names;
+    for (const auto& l : read->layers) names.push_back(l.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Paint", "Invert"}));
+    EXPECT_EQ(read->warnings,
+              (std::vector<std::string>{
+                  "filter layer 'Desaturate' was left out: Unsupported KRA adjustment filter 'desaturate'",
+                  "filter layer 'Posterize' was left out: Unsupported KRA adjustment filter 'posterize'",
+                  "filter layer 'Threshold' was left out: Unsupported KRA adjustment filter 'threshold'",
+                  "filter layer 'Levels' was left out: Unsupported KRA adjustment filter 'levels'",
+              }));
+    const auto drawn = mesk::testing::krita_render(file);
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(drawn->rgba.size(), 12u * 4u * 4u) << drawn->log;
+    const auto ours = mesk::composite::composite_layers_parallel(read->layers, 12, 4);
+    const std::vector<std::uint8_t> mine(ours.begin(), ours.end());
+    const int worst = largest_in(mine, drawn->rgba, 12, 0, 0, 12, 4);
+    std::printf("Krita, filter layers: largest difference %d\n", worst);
+    EXPECT_EQ(worst, 0);
+}
+
+}  // namespace

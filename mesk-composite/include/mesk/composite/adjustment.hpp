@@ -39,6 +39,23 @@ struct AdjustmentEvaluator {
 // evaluator refers to `adjustment`, which must outlive it.
 AdjustmentEvaluator precompute_adjustment_luts(const protocol::Adjustment& adjustment);
 
+// Hue/Saturation, as the adjustment layer and the filter of that name both
+// give it: the hue turned by `hue` degrees, the saturation multiplied by
+// `saturation_scale` (the result kept within 0..1), and the colour faded
+// towards white (`lightness` above 0) or black (below), with `lightness`
+// taken within -1..1. A value that is not finite changes nothing. A colour's
+// result is packed as map_pixel packs it.
+class HueSaturationColour {
+public:
+    HueSaturationColour(float hue, float saturation_scale, float lightness);
+    std::uint32_t operator()(std::uint8_t r, std::uint8_t g, std::uint8_t b) const;
+
+private:
+    float shift_ = 0.0f;  // 0..360
+    float scale_ = 1.0f;
+    float lightness_ = 0.0f;
+};
+
 // The brightness/contrast mapping alone (both values clamped to -100..100,
 // non-finite ones read as 0).
 std::array<std::uint8_t, 256> brightness_contrast_table(float brightness, float contrast);

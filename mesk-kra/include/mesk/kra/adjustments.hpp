@@ -1,7 +1,8 @@
 #pragma once
 // Adjustment layers in KRA archives: the filter configuration documents
 // written for each adjustment kind, and read back from this program's files
-// and from other programs' files of the same four filters.
+// and from other programs' files of the same four filters and of Invert (a
+// curve on every colour channel).
 
 #include "mesk/protocol/adjustment.hpp"
 #include "mesk/protocol/layer_fwd.hpp"

@@ -80,9 +80,10 @@ struct KraDocument {
     std::vector<protocol::Layer> layers;
     std::vector<protocol::Pattern> patterns;
     std::optional<float> resolution_ppi;
-    // One line for each layer whose data could not be read, top layer first
-    // ("layer 'P' opened empty: its pixel data could not be read (...)"), for
-    // the window: the rest of the document opens.
+    // One line for each layer whose data could not be read or that was left
+    // out, top layer first ("layer 'P' opened empty: its pixel data could not
+    // be read (...)", "filter layer 'F' was left out: ..."), for the window:
+    // the rest of the document opens.
     std::vector<std::string> warnings;
 };
 
@@ -111,10 +112,14 @@ std::optional<std::string> find_layer_entry(const ZipReader& archive, std::strin
 // One node's layer. Its pixels are filled only when the node carries picture
 // data; import_kra_archive gives every other layer its empty canvas at the end.
 // A data layer whose data is damaged or unreadable comes without pixels, and
-// one whose data is missing not at all; `warning`, when given, then says so.
+// one whose data is missing not at all; an adjustment layer whose filter no
+// adjustment holds (or whose configuration cannot be read) is left out, never
+// drawn otherwise. `warning`, when given, then says so; `refusal` takes, for
+// an adjustment layer left out, the error of an open that has nothing else.
 std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const KraImportContext& context,
                                                                            const KraLayerNode& node,
-                                                                           std::string* warning = nullptr);
+                                                                           std::string* warning = nullptr,
+                                                                           std::string* refusal = nullptr);
 
 }  // namespace kra_import
 }  // namespace mesk::kra

@@ -30,7 +30,10 @@ std::expected<PreparedOpen, std::string> prepare_open(const std::filesystem::pat
         if (progress::stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
         std::string name = path.has_filename() ? text::from_utf8_lossy(std::string_view(path.filename().native()))
                                                : std::string("Untitled");
-        DocumentTab tab = DocumentTab::from_document(std::move(opened->engine), std::move(name), path, false);
+        // What the open could not read is missing from the document: it
+        // differs from its file, which a save would change.
+        const bool incomplete = !opened->warnings.empty();
+        DocumentTab tab = DocumentTab::from_document(std::move(opened->engine), std::move(name), path, incomplete);
         std::optional<std::vector<std::uint8_t>> mask;
         if (tab.engine.document.selection_mask) mask = *tab.engine.document.selection_mask;
         tab.set_selection(std::move(mask));

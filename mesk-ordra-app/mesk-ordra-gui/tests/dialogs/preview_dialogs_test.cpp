@@ -208,9 +208,11 @@ float lightness_of(const Pixels& px, std::size_t i) {
     return (static_cast<float>(lo) + static_cast<float>(hi)) / 510.0f;
 }
 
-// The Lightness slider moves lightness by its percentage, in the preview
-// and after Apply: +1 barely changes a gradient, +-20 moves every pixel by a
-// fifth of the scale, and only +-100 turn the layer white or black.
+// The Lightness slider fades every pixel by its percentage of the way to
+// white (above 0) or black (below), in the preview and after Apply, as the
+// Hue/Saturation adjustment layer does: +1 barely changes a gradient, +-20
+// takes every pixel a fifth of the way, and only +-100 turn the layer white
+// or black.
 TEST(ToneDialogs, LightnessMovesLightnessByItsPercentage) {
     for (const float value : {1.0f, 20.0f, -20.0f, 100.0f, -100.0f}) {
         SCOPED_TRACE(value);
@@ -224,7 +226,8 @@ TEST(ToneDialogs, LightnessMovesLightnessByItsPercentage) {
         EXPECT_EQ(layer_pixels(app), preview);
         const Pixels& after = layer_pixels(app);
         for (std::size_t i = 0; i < std::size_t{W} * H; ++i) {
-            const float want = std::clamp(lightness_of(original, i) + value / 100.0f, 0.0f, 1.0f);
+            const float l = lightness_of(original, i);
+            const float want = value >= 0.0f ? l + (1.0f - l) * value / 100.0f : l * (1.0f + value / 100.0f);
             ASSERT_NEAR(lightness_of(after, i), want, 1.5f / 255.0f) << "pixel " << i;
             EXPECT_EQ(after[i * 4 + 3], 255);
         }

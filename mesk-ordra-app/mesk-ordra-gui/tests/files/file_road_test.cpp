@@ -195,6 +195,8 @@ TEST(FileRoad, AKraLayerWhoseDataCannotBeReadOpensEmptyAndTheWindowNamesIt) {
     const std::string expected = "Opened art.kra, but not all of it could be read: layer '" + damaged->name +
                                  "' opened empty: its pixel data could not be read (";
     EXPECT_TRUE(app.status_message->text.starts_with(expected)) << app.status_message->text;
+    // The document differs from its file: the layer's data is not in it.
+    EXPECT_TRUE(app.active_tab().unsaved());
     // A plain save of the untouched document would write the damaged layer
     // empty over its data: it asks first, and Cancel leaves the file alone.
     const auto damaged_size = fs::file_size(kra);
@@ -213,6 +215,34 @@ TEST(FileRoad, AKraLayerWhoseDataCannotBeReadOpensEmptyAndTheWindowNamesIt) {
     ASSERT_TRUE(started.status_message);
     EXPECT_TRUE(started.status_message->text.starts_with(expected)) << started.status_message->text;
     EXPECT_FALSE(started.active_tab().open_losses.empty());
+}
+
+TEST(FileRoad, AKritaFileWithFilterLayersNoAdjustmentHoldsOpensWithoutThem) {
+    // Krita's own file: a paint layer under an Invert filter layer and five
+    // filter layers no adjustment of ours holds (Levels, Threshold, ...).
+    auto dir = scratch_dir("road-open-filter-layers");
+    const fs::path kra = dir / "filters.kra";
+    fs::copy_file(
+        (fs::path(MESK_TEST_DATA_DIR) / "../../../../mesk-kra/tests/data/krita_filter_layers.kra").lexically_normal(),
+        kra, fs::copy_options::overwrite_existing);
+    App app = fresh();
+    EXPECT_TRUE(rendered_now(app, [&] { return test::finish_work(app, choose(app, msg::ShowOpenDialog{}, kra)); }));
+    ASSERT_EQ(app.documents.size(), 2u);
+    std::vector<std::string> names;
+    for (const auto& l : app.active_tab().engine.document.layers) names.push_back(l.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Paint", "Invert"}));
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_TRUE(app.status_message->text.starts_with(
+        "Opened filters.kra, but not all of it could be read: filter layer 'Gradient map' was left out: "))
+        << app.status_message->text;
+    EXPECT_TRUE(app.status_message->text.ends_with("; and 2 more")) << app.status_message->text;
+    // Saved, the file would lose those layers: the document is marked, and
+    // a save in place asks first.
+    EXPECT_TRUE(app.active_tab().unsaved());
+    app.update(msg::Save{});
+    ASSERT_TRUE(app.save_check);
+    EXPECT_EQ(app.save_check->question, SaveQuestion::OpenedIncompletely);
 }
 
 TEST(FileRoad, OneDialogAtATimeAndACancelForgetsIt) {
