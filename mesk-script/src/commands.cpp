@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 
 #include "mesk/script/blend_mode_name.hpp"
 #include "mesk/script/color.hpp"
@@ -49,6 +51,9 @@ std::string lower(std::string_view s) {
     }
     return out;
 }
+
+// How a value that is not a finite number reads in an error.
+std::string non_number_text(float v) { return std::isnan(v) ? std::string("nan") : fmt::format("{}", v); }
 
 std::string join_rest(const Args& args) {
     std::string out;
@@ -119,7 +124,7 @@ public:
         }
         if (word == "select_layer") {
             if (args.size() < 2) return fail("layer name missing");
-            return Commands{SelectLayer{join_rest(args)}};
+            return Commands{SelectLayer{join_rest(args), line_}};
         }
         if (word == "vector_layer") return fail("vector_layer is unavailable in the public engine API; use layer");
         if (word == "brush") {
@@ -159,27 +164,40 @@ private:
         return std::unexpected(fmt::format("Line {}: {}", line_, message));
     }
 
-    // An evaluation whose error takes the line prefix.
-    std::expected<float, std::string> number(std::string_view text) const {
+    // An evaluation whose error takes the line prefix. A NaN or an infinity,
+    // written or reached, is refused under the name `what`: it would slip
+    // through the clamps, and the strokes after it would paint nothing.
+    std::expected<float, std::string> number(std::string_view text, std::string_view what) const {
         auto v = eval_expression(text, st_.variables);
         if (!v) return fail(v.error());
+        if (!std::isfinite(*v)) return fail(fmt::format("{} must be a number, not {}", what, non_number_text(*v)));
         return v;
     }
 
     template <class Apply>
     Result number_setting(const Args& args, std::string_view fallback, Apply&& apply) {
-        auto v = number(args.size() > 1 ? args[1] : fallback);
+        auto v = number(args.size() > 1 ? args[1] : fallback, args[0]);
         if (!v) return std::unexpected(std::move(v.error()));
         return apply(*v);
     }
 
     // The two parts of a pair, x first; their errors are returned bare.
     std::expected<Point, std::string> pair(std::string_view x, std::string_view y, float wx, float wy) const {
-        auto px = eval_expression(x, st_.variables);
+        auto px = coordinate(x, "x", x, y);
         if (!px) return std::unexpected(std::move(px.error()));
-        auto py = eval_expression(y, st_.variables);
+        auto py = coordinate(y, "y", x, y);
         if (!py) return std::unexpected(std::move(py.error()));
         return Point{*px / wx, *py / wy};
+    }
+
+    std::expected<float, std::string> coordinate(std::string_view text, std::string_view axis, std::string_view x,
+                                                  std::string_view y) const {
+        auto v = eval_expression(text, st_.variables);
+        if (!v) return v;
+        if (!std::isfinite(*v))
+            return std::unexpected(fmt::format("the {} of point {},{} must be a number, not {}", axis, x, y,
+                                               non_number_text(*v)));
+        return v;
     }
 
     std::expected<Point, std::string> normalised_pair(const std::vector<std::string_view>& parts) const {
@@ -198,8 +216,8 @@ private:
         if (args.size() < 3) return fail("var requires name value");
         std::string_view name = args[1];
         while (name.starts_with('$')) name.remove_prefix(1);
-        auto v = number(args[2]);
-        if (!v) return std::unexpected(std::move(v.error()));
+        auto v = eval_expression(args[2], st_.variables);
+        if (!v) return fail(v.error());
         st_.variables.insert_or_assign(std::string(name), *v);
         return Commands{};
     }
@@ -228,7 +246,7 @@ private:
                                key == "wiggle" || key == "pressure" || key == "pressure_start" ||
                                key == "pressure_end" || key == "scatter_size" || key == "scatter_sz";
             if (!known) return fail(fmt::format("unknown set key '{}'", raw_key));
-            auto v = number(value);
+            auto v = number(value, raw_key);
             if (!v) return std::unexpected(std::move(v.error()));
             if (key == "size") {
                 st_.size = detail::max_or(*v, 1.0f);
@@ -333,7 +351,9 @@ private:
                                                                 std::string_view message) const {
         std::vector<Point> points;
         for (std::size_t i = 1; i <= count; ++i) {
-            auto p = parse_point_token(args[i], st_.variables, message);
+            const auto parts = detail::split_commas(args[i]);
+            if (parts.size() != 2) return std::unexpected(fmt::format(fmt::runtime(message), args[i]));
+            auto p = normalised_pair(parts);
             if (!p) return std::unexpected(std::move(p.error()));
             points.push_back(*p);
         }
@@ -355,7 +375,7 @@ private:
         if (!p) return std::unexpected(std::move(p.error()));
         std::uint64_t steps = 40;
         if (args.size() > 5) {
-            auto v = number(unbracket(args[5]));
+            auto v = number(unbracket(args[5]), "bezier step count");
             if (!v) return std::unexpected(std::move(v.error()));
             steps = std::max<std::uint64_t>(to_count(*v), 4);
         }
@@ -370,7 +390,7 @@ private:
         if (args.size() < 3) return fail(kUsage);
         const auto origin = detail::split_commas(args[2]);
         if (origin.size() < 2) return fail(kUsage);
-        auto n = number(args[1]);
+        auto n = number(args[1], "scatter count");
         if (!n) return std::unexpected(std::move(n.error()));
         auto count = capped(to_count(*n), limits_.max_scatter_count, "scatter count");
         if (!count) return std::unexpected(std::move(count.error()));
@@ -385,26 +405,26 @@ private:
             const auto third = unbracket(args[3]);
             const auto wh = detail::split_commas(third);
             if (wh.size() == 2) {
-                auto vw = number(wh[0]);
+                auto vw = number(wh[0], "scatter width");
                 if (!vw) return std::unexpected(std::move(vw.error()));
-                auto vh = number(wh[1]);
+                auto vh = number(wh[1], "scatter height");
                 if (!vh) return std::unexpected(std::move(vh.error()));
                 w = *vw;
                 h = *vh;
                 size_arg = 4;
             } else {
-                auto vw = number(third);
+                auto vw = number(third, "scatter width");
                 if (!vw) return std::unexpected(std::move(vw.error()));
                 w = *vw;
                 if (args.size() > 4) {
-                    auto vh = number(unbracket(args[4]));
+                    auto vh = number(unbracket(args[4]), "scatter height");
                     if (!vh) return std::unexpected(std::move(vh.error()));
                     h = *vh;
                 }
                 size_arg = 5;
             }
             if (args.size() > size_arg) {
-                auto vs = number(unbracket(args[size_arg]));
+                auto vs = number(unbracket(args[size_arg]), "scatter dot size");
                 if (!vs) return std::unexpected(std::move(vs.error()));
                 dot = *vs;
             }
@@ -434,6 +454,8 @@ private:
         if (!b) return std::unexpected(std::move(b.error()));
         auto n = eval_expression(unbracket(args.back()), st_.variables);
         if (!n) return fail(fmt::format("gradient step count: {}", n.error()));
+        if (!std::isfinite(*n))
+            return fail(fmt::format("gradient step count must be a number, not {}", non_number_text(*n)));
         auto bands = capped(to_count(*n), limits_.max_gradient_bands, "gradient step count");
         if (!bands) return std::unexpected(std::move(bands.error()));
         std::vector<std::string> stops;

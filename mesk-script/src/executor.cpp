@@ -314,7 +314,15 @@ std::expected<void, std::string> Run::command(const ScriptCommand& command) {
                 if (auto id = resolve_layer(engine, c.layer)) engine.delete_layer(*id);
             } else if constexpr (std::is_same_v<T, SelectLayer>) {
                 if (auto ok = spend_on_layers(0, "selecting a layer"); !ok) return ok;
-                if (auto id = resolve_layer(engine, c.layer)) engine.set_active_layer(*id);
+                // Drawing on regardless would put the paint meant for that
+                // layer on whichever one happens to be active.
+                const auto id = resolve_layer(engine, c.layer);
+                if (!id) {
+                    const std::string missing = fmt::format("no layer named '{}'", c.layer);
+                    if (c.line == 0) return std::unexpected("the script stopped: " + missing);
+                    return std::unexpected(fmt::format("Line {}: {}", c.line, missing));
+                }
+                engine.set_active_layer(*id);
             } else if constexpr (std::is_same_v<T, RenameLayer>) {
                 if (auto ok = spend_on_layers(0, "renaming a layer"); !ok) return ok;
                 if (auto id = resolve_layer(engine, c.layer))

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "mesk/script/blend_mode_name.hpp"
@@ -107,6 +108,10 @@ private:
         const auto count_text = mesk::text::trim(has_block ? rest.substr(0, brace) : rest);
         auto value = eval_expression(count_text, state.variables);
         if (!value) return fail(head.number, fmt::format("repeat count: {}", value.error()));
+        // A NaN or minus infinity would run the block never, without a word.
+        if (!std::isfinite(*value))
+            return fail(head.number, fmt::format("repeat count must be a number, not {}",
+                                                 std::isnan(*value) ? std::string("nan") : fmt::format("{}", *value)));
         const std::uint64_t count = to_count(*value);
         if (!has_block) {
             if (count == 0) return header;

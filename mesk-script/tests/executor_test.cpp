@@ -487,3 +487,32 @@ TEST(ScriptExecutor, TheDefaultScriptRunsWellWithinItsLimits) {
     const auto ran = executor::execute_script(e, *parsed, limits);
     EXPECT_TRUE(ran) << ran.error();
 }
+
+TEST(ScriptExecutor, SelectingALayerThatIsNotThereStopsTheRunAtItsLine) {
+    // The paint after it would go to whichever layer happens to be active.
+    // What ran before the line stays, as with any run that stops.
+    const struct {
+        const char* script;
+        const char* error;
+        std::size_t layers;
+    } cases[] = {
+        {"layer Sky\nrect 0,0 800,600\nselect_layer NoSuchName\nlayer After\nrect 0,0 800,600",
+         "Line 3: no layer named 'NoSuchName'", 2},
+        {"layer Sky\nrect 0,0 800,600\nrepeat 2 {\n\nselect_layer sky\n}\nlayer After",
+         "Line 5: no layer named 'sky'", 2},
+        {"layer Sky\nrect 0,0 800,600\nselect_layer 2", "Line 3: no layer named '2'", 2},
+    };
+    for (const auto& c : cases) {
+        Engine e = engine(40, 30);
+        EXPECT_EQ(run_limited(e, c.script, untimed()), c.error) << c.script;
+        ASSERT_EQ(e.document.layers.size(), c.layers) << c.script;
+        EXPECT_EQ(e.document.layers[1].name, "Sky") << c.script;
+        EXPECT_EQ(opaque_pixels(e.document.layers[1]), 40u * 30u) << c.script;
+        EXPECT_EQ(e.document.active_layer, 1u) << c.script;
+    }
+    // A layer the script made itself, and a position in the list, are there.
+    Engine e = engine(40, 30);
+    EXPECT_EQ(run_limited(e, "layer Sky\nlayer Hills\nselect_layer Sky\nselect_layer 1\nselect_layer 2", untimed()),
+              "");
+    EXPECT_EQ(e.document.active_layer, 2u);
+}

@@ -82,6 +82,37 @@ TEST(Parse, EveryErrorNamesItsLine) {
     }
 }
 
+TEST(Parse, ValuesThatAreNotNumbersStopTheScript) {
+    // A NaN or an infinity, written or reached by arithmetic, would pass the
+    // clamps and leave the strokes after it empty, or stop the run on a
+    // misleading limit: the line that holds it says so instead.
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"size 10\nopacity nan", "Line 2: opacity must be a number, not nan"},
+        {"hardness NaN", "Line 1: hardness must be a number, not nan"},
+        {"\n\nsize inf", "Line 3: size must be a number, not inf"},
+        {"size nan", "Line 1: size must be a number, not nan"},
+        {"var big 1e30\nsize $big*$big", "Line 2: size must be a number, not inf"},
+        {"layer_opacity -inf", "Line 1: layer_opacity must be a number, not -inf"},
+        {"set opacity=0.5 hardness=nan", "Line 1: hardness must be a number, not nan"},
+        {"repeat 2 {\nwiggle infinity\n}", "Line 2: wiggle must be a number, not inf"},
+        {"draw nan,10 20,30", "Line 1: the x of point nan,10 must be a number, not nan"},
+        {"line 0,0 10,-nan", "Line 1: the y of point 10,-nan must be a number, not nan"},
+        {"circle inf,0", "Line 1: the x of point inf,0 must be a number, not inf"},
+        {"triangle 0,0 100,0 50,inf", "Line 1: the y of point 50,inf must be a number, not inf"},
+        {"bezier 0,0 1,1 nan,2 3,3", "Line 1: the x of point nan,2 must be a number, not nan"},
+        {"scatter nan 0,0", "Line 1: scatter count must be a number, not nan"},
+        {"scatter 5 0,0 nan,10", "Line 1: scatter width must be a number, not nan"},
+        {"scatter 5 nan,0", "Line 1: the x of point nan,0 must be a number, not nan"},
+        {"gradient 0,0 800,nan #000000 #FFFFFF 4", "Line 1: the y of point 800,nan must be a number, not nan"},
+        {"gradient 0,0 800,0 #000000 #FFFFFF nan", "Line 1: gradient step count must be a number, not nan"},
+        {"repeat nan {\ncircle 1,1\n}", "Line 1: repeat count must be a number, not nan"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_err(c.script), c.error) << c.script;
+}
+
 TEST(Repeat, RunsTheBlockWithIAndN) {
     const auto strokes = only<Stroke>(parse_ok("repeat 3 {\n  circle 50+$i*100,300\n}"));
     ASSERT_EQ(strokes.size(), 3u);

@@ -44,7 +44,9 @@ inline constexpr float kDotSpacing = 999.0f;
 // the run stops there with "the script stopped: {}" naming the limit, and what
 // the commands before it did stays. Running out of memory stops it the same
 // way, and so does a stop asked for through mesk::progress (with its text),
-// to which the run reports how many of its commands have run.
+// to which the run reports how many of its commands have run. Selecting a
+// layer that is not there stops it too, with "Line {}: no layer named '{}'"
+// for the line that asked.
 std::expected<void, std::string> execute_script(engine_api::Engine& engine, std::span<const ScriptCommand> commands,
                                                 const RunLimits& limits = {});
 

@@ -3,6 +3,7 @@
 // drawing operations. Every coordinate is normalised to 0..1 of the 800 x 600
 // reference canvas, so the list does not depend on the document it is run on.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ struct DeleteLayer {
 
 struct SelectLayer {
     std::string layer;
+    // The script line that asked for it, named when no layer answers; 0 for
+    // none.
+    std::uint64_t line = 0;
     bool operator==(const SelectLayer&) const = default;
 };
 

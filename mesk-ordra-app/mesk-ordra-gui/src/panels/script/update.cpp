@@ -116,7 +116,10 @@ ui::Task scripts(App& app, msg::RunScript&) {
     app.script_error_line.reset();
     return panels::script::start_on_active_document(app, std::move(*commands),
                                                     [](App& a, const std::expected<void, std::string>& ran) {
-                                                        if (!ran) a.script_error = ran.error();
+                                                        if (ran) return;
+                                                        // A stop the run could place marks its line too.
+                                                        a.script_error_line = parser::error_line_number(ran.error());
+                                                        a.script_error = ran.error();
                                                     });
 }
 

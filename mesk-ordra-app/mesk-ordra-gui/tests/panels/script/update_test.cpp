@@ -83,6 +83,25 @@ TEST(ScriptPanel, AnErrorRunsNothingAndStaysUntilTheNextRun) {
     EXPECT_TRUE(any_pixel_drawn(app, "A"));
 }
 
+TEST(ScriptPanel, ALayerThatIsNotThereStopsTheRunAtItsLine) {
+    // Found only while the script runs: what ran before the line stays, as
+    // with any run that stops, and the editor marks the line as for a fault
+    // the parser finds.
+    App app = boot();
+    const auto before = layer_names(app);
+    type_script(app, "layer Sky\nrect 0,0 800,600\nselect_layer NoSuchName\nlayer After\nrect 0,0 800,600\n");
+    test::finish_work(app, app.update(msg::RunScript{}));
+    ASSERT_TRUE(app.script_error);
+    EXPECT_EQ(*app.script_error, "Line 3: no layer named 'NoSuchName'");
+    EXPECT_EQ(app.script_error_line, 3u);
+    auto expected = before;
+    expected.push_back("Sky");
+    EXPECT_EQ(layer_names(app), expected);
+    EXPECT_TRUE(any_pixel_drawn(app, "Sky"));
+    EXPECT_TRUE(app.active_tab().unsaved());
+    EXPECT_FALSE(app.script_running);
+}
+
 TEST(ScriptPanel, ClearEmptiesTheEditorAndTheTextThatRuns) {
     App app = boot();
     type_script(app, "layer B\nbogus\n");
