@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-
 #include "mesk/script/blend_mode_name.hpp"
 #include "mesk/script/color.hpp"
 #include "mesk/script/executor.hpp"
@@ -191,12 +190,12 @@ private:
     }
 
     std::expected<float, std::string> coordinate(std::string_view text, std::string_view axis, std::string_view x,
-                                                  std::string_view y) const {
+                                                 std::string_view y) const {
         auto v = eval_expression(text, st_.variables);
         if (!v) return v;
         if (!std::isfinite(*v))
-            return std::unexpected(fmt::format("the {} of point {},{} must be a number, not {}", axis, x, y,
-                                               non_number_text(*v)));
+            return std::unexpected(
+                fmt::format("the {} of point {},{} must be a number, not {}", axis, x, y, non_number_text(*v)));
         return v;
     }
 

@@ -498,8 +498,8 @@ TEST(ScriptExecutor, SelectingALayerThatIsNotThereStopsTheRunAtItsLine) {
     } cases[] = {
         {"layer Sky\nrect 0,0 800,600\nselect_layer NoSuchName\nlayer After\nrect 0,0 800,600",
          "Line 3: no layer named 'NoSuchName'", 2},
-        {"layer Sky\nrect 0,0 800,600\nrepeat 2 {\n\nselect_layer sky\n}\nlayer After",
-         "Line 5: no layer named 'sky'", 2},
+        {"layer Sky\nrect 0,0 800,600\nrepeat 2 {\n\nselect_layer sky\n}\nlayer After", "Line 5: no layer named 'sky'",
+         2},
         {"layer Sky\nrect 0,0 800,600\nselect_layer 2", "Line 3: no layer named '2'", 2},
     };
     for (const auto& c : cases) {
