@@ -563,8 +563,8 @@ TEST(ChatReply, AReplysWorkStoppedByACloseEndsTheWaitAndSaysSo) {
             EXPECT_EQ(layer_names(*tab), std::vector<std::string>{"Background"});
         const auto& m = app.ai_chat.messages;
         ASSERT_EQ(m.size(), 3u);
-        EXPECT_EQ(m[1], (ChatMessage{"tool", mesk::assistant::ai_chat::stopped_line(mesk::progress::kStoppedText),
-                                     false}));
+        EXPECT_EQ(m[1],
+                  (ChatMessage{"tool", mesk::assistant::ai_chat::stopped_line(mesk::progress::kStoppedText), false}));
         EXPECT_EQ(m[2], (ChatMessage{"assistant", kLayersAndShapes, false}));
         // The chat takes the next question.
         app.update(msg::ChatInputChanged{"again"});
