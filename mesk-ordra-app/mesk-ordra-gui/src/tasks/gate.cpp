@@ -6,6 +6,7 @@
 #include "menus/input.hpp"
 #include "menus/palette_search.hpp"
 #include "messages/message.hpp"
+#include "panels/ai_assistant/reply_work.hpp"
 #include "tasks/run.hpp"
 
 #include <mesk/assistant/chat_session.hpp>
@@ -13,6 +14,7 @@
 #include <mesk/ui/task.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 namespace mesk::ordra_gui::tasks {
@@ -145,7 +147,9 @@ bool stopped_by_task(App& app, const Message& message, ui::Task& next) {
         const RunningTask* task = task_of_document(app, serial);
         if (!task) return false;
         // The document closes (asking about unsaved changes as ever) once
-        // its work has stopped.
+        // its work has stopped. The chat stops waiting for a reply's work
+        // now: work stopped before it began never answers it.
+        panels::ai_assistant::reply_work_cancelling(app, task->id);
         cancel(app, task->id);
         if (std::ranges::find(app.close_after_task, serial) == app.close_after_task.end())
             app.close_after_task.push_back(serial);
@@ -156,8 +160,13 @@ bool stopped_by_task(App& app, const Message& message, ui::Task& next) {
     if (message.holds<msg::CloseWindow>()) {
         // Saves and exports run to their end, so that nothing the user asked
         // to keep is lost; everything else stops. The window closes then.
+        std::vector<std::uint64_t> stopping;
         for (const RunningTask& t : app.running_tasks)
-            if (t.kind != TaskKind::Save && t.kind != TaskKind::Export) cancel(app, t.id);
+            if (t.kind != TaskKind::Save && t.kind != TaskKind::Export) stopping.push_back(t.id);
+        for (const std::uint64_t id : stopping) {
+            panels::ai_assistant::reply_work_cancelling(app, id);
+            cancel(app, id);
+        }
         app.close_window_after_tasks = true;
         show_status(app, "Closing once the running work has ended…", std::chrono::seconds(30), false);
         next = app.finish_update();

@@ -1,8 +1,8 @@
 #pragma once
 // The long work that runs a finished reply's tool calls and action script,
-// for the task road: a Cancel of that work (Escape, the status bar) ends the
-// chat's wait for it, even when the work has not begun and so never hands
-// its result back.
+// for the task road: a Cancel of that work (Escape, the status bar, the
+// close of its document or of the window) ends the chat's wait for it, even
+// when the work has not begun and so never hands its result back.
 
 #include <cstdint>
 

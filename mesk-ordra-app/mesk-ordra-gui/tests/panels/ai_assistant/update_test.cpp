@@ -13,6 +13,7 @@
 #include <mesk/assistant/chat_session.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/support/memory.hpp>
+#include <mesk/support/progress.hpp>
 #include <mesk/ui/runtime.hpp>
 
 #include <nlohmann/json.hpp>
@@ -528,6 +529,48 @@ TEST(ChatReply, AStoppedReplysWorkKeepsNothingAndSaysSo) {
         app.update(msg::ChatInputChanged{"again"});
         app.update(msg::SendChat{});
         EXPECT_TRUE(app.ai_chat.is_streaming);
+    }
+}
+
+// A close stops the work of the reply asked about its document before that
+// work has begun, so the work never answers: the chat ends its wait then
+// and says that nothing of the reply was kept.
+TEST(ChatReply, AReplysWorkStoppedByACloseEndsTheWaitAndSaysSo) {
+    const struct {
+        const char* name;
+        std::function<ui::Msg(const App&)> close;
+        bool document_goes;
+    } cases[] = {
+        {"its document", [](const App& a) { return ui::Msg(msg::CloseDocument{a.active_document}); }, true},
+        {"the window", [](const App&) { return ui::Msg(msg::CloseWindow{}); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asked asked;
+        App& app = asked.app;
+        app.update(msg::NewDocument{64, 64});
+        const std::uint64_t asked_about = app.active_tab().serial;
+        ui::Task work = asked.finished(kLayersAndShapes);
+        ASSERT_TRUE(test::holds_work(work));
+        ui::Task closing = app.update(c.close(app));
+        test::finish_work(app, std::move(work));
+        test::finish_work(app, std::move(closing));
+        EXPECT_TRUE(app.running_tasks.empty());
+        EXPECT_FALSE(app.ai_chat.is_streaming);
+        EXPECT_FALSE(app.ai_chat_abort);
+        EXPECT_EQ(app.document_by_serial(asked_about) == nullptr, c.document_goes);
+        if (const DocumentTab* tab = app.document_by_serial(asked_about))
+            EXPECT_EQ(layer_names(*tab), std::vector<std::string>{"Background"});
+        const auto& m = app.ai_chat.messages;
+        ASSERT_EQ(m.size(), 3u);
+        EXPECT_EQ(m[1],
+                  (ChatMessage{"tool", mesk::assistant::ai_chat::stopped_line(mesk::progress::kStoppedText), false}));
+        EXPECT_EQ(m[2], (ChatMessage{"assistant", kLayersAndShapes, false}));
+        // The chat takes the next question.
+        app.update(msg::ChatInputChanged{"again"});
+        app.update(msg::SendChat{});
+        EXPECT_TRUE(app.ai_chat.is_streaming);
+        EXPECT_EQ(app.ai_chat.messages.size(), 4u);
     }
 }
 
