@@ -88,14 +88,18 @@ std::uint64_t Engine::create_text_layer(std::string text, std::string font, floa
     return *id;
 }
 
-void Engine::update_text_layer(std::uint64_t id, TextUpdate u) {
+std::expected<void, std::string> Engine::update_text_layer(std::uint64_t id, TextUpdate u) {
     const auto i = find_layer(id);
-    if (!i) return;
+    if (!i) return {};
     Layer& layer = document.layers[*i];
     auto* t = layer.data.text();
-    if (!t) return;
+    if (!t) return {};
     const bool any = u.text || u.font || u.size || u.color || u.x || u.y || u.angle || u.alignment ||
                      u.orientation || u.effects;
+    if (!any) return {};
+    // A text that cannot be drawn is refused whole: the record goes back to
+    // what the layer's pixels show.
+    auto kept = *t;
     if (u.text) t->text = std::move(*u.text);
     if (u.font) t->font = std::move(*u.font);
     if (u.size) t->size = *u.size;
@@ -106,7 +110,6 @@ void Engine::update_text_layer(std::uint64_t id, TextUpdate u) {
     if (u.alignment) t->alignment = *u.alignment;
     if (u.orientation) t->orientation = *u.orientation;
     if (u.effects) t->effects = std::move(*u.effects);
-    if (!any) return;
     std::expected<void, std::string> result;
     {
         static const text::FontCache empty;
@@ -114,20 +117,24 @@ void Engine::update_text_layer(std::uint64_t id, TextUpdate u) {
         result = text::rerender_text_layer(font_cache.cache ? *font_cache.cache : empty, layer);
     }
     if (!result) {
-        log::error(kLogTarget, "Failed to refresh text layer {}: {}", id, result.error());
-        return;
+        *t = std::move(kept);
+        log::warn(kLogTarget, "Text layer {} was left as it was: {}", id, result.error());
+        return result;
     }
     invalidate_layer(*i);
+    return {};
 }
 
-void Engine::set_text_layer_size(std::uint64_t id, float size) { update_text_layer(id, TextUpdate{.size = size}); }
-
-void Engine::set_text_layer_position(std::uint64_t id, float x, float y) {
-    update_text_layer(id, TextUpdate{.x = x, .y = y});
+std::expected<void, std::string> Engine::set_text_layer_size(std::uint64_t id, float size) {
+    return update_text_layer(id, TextUpdate{.size = size});
 }
 
-void Engine::set_text_layer_angle(std::uint64_t id, float angle) {
-    update_text_layer(id, TextUpdate{.angle = angle});
+std::expected<void, std::string> Engine::set_text_layer_position(std::uint64_t id, float x, float y) {
+    return update_text_layer(id, TextUpdate{.x = x, .y = y});
+}
+
+std::expected<void, std::string> Engine::set_text_layer_angle(std::uint64_t id, float angle) {
+    return update_text_layer(id, TextUpdate{.angle = angle});
 }
 
 std::optional<protocol::layer_data::Text> Engine::text_layer_data(std::uint64_t id) const {

@@ -133,6 +133,45 @@ TEST(TextOps, UpdatesRerenderAndSettersTouchOnlyTextLayers) {
     EXPECT_FALSE(e.text_layer_data(12345678));
 }
 
+// An update whose text cannot be drawn (here: too large for a layer) is
+// refused whole: the text record keeps matching the pixels it shows.
+TEST(TextOps, AnUpdateThatCannotBeDrawnLeavesTheLayerAsItWas) {
+    const std::string line(3000, 'W');
+    const struct {
+        const char* name;
+        Engine::TextUpdate update;
+    } cases[] = {
+        {"size", {.size = 2000.0f}},
+        {"angle and position", {.x = 1.0f, .y = 2.0f, .angle = 45.0f}},
+        {"text, font and colour", {.text = line + line, .font = std::string("Other"), .size = 900.0f, .color = 0xFFu}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = engine_with_font();
+        const auto id = add_text(e, line);
+        ASSERT_NE(id, 0u);
+        const protocol::Layer before = e.document.layers.back().clone();
+        const auto entries = e.document.history.size();
+        const auto result = e.update_text_layer(id, c.update);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), "Text is too large to render");
+        EXPECT_EQ(e.text_layer_data(id), *before.data.text());
+        const protocol::Layer& after = e.document.layers.back();
+        EXPECT_EQ(after.width, before.width);
+        EXPECT_EQ(after.height, before.height);
+        EXPECT_EQ(after.pixels, before.pixels);
+        EXPECT_EQ(e.document.history.size(), entries);
+    }
+    // The one-value setters answer the same way.
+    auto e = engine_with_font();
+    const auto id = add_text(e, line);
+    const auto data = e.text_layer_data(id);
+    EXPECT_FALSE(e.set_text_layer_size(id, 2000.0f));
+    EXPECT_FALSE(e.set_text_layer_angle(id, 45.0f));
+    EXPECT_EQ(e.text_layer_data(id), data);
+    EXPECT_TRUE(e.set_text_layer_position(id, 3.0f, 4.0f));
+}
+
 TEST(TextOps, SnapshotsUndoTextEdits) {
     auto e = engine_with_font();
     const auto id = add_text(e, "One");

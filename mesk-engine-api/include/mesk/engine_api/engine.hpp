@@ -383,10 +383,13 @@ public:
         std::optional<protocol::TextOrientation> orientation;
         std::optional<std::vector<protocol::TextEffect>> effects;
     };
-    void update_text_layer(std::uint64_t id, TextUpdate update);
-    void set_text_layer_size(std::uint64_t id, float size);
-    void set_text_layer_position(std::uint64_t id, float x, float y);
-    void set_text_layer_angle(std::uint64_t id, float angle);
+    // Draws the text layer again with the update; when it cannot be drawn
+    // (no font, too large, ...) the layer and its text stay as they were and
+    // the reason is returned. Nothing happens to other layers.
+    std::expected<void, std::string> update_text_layer(std::uint64_t id, TextUpdate update);
+    std::expected<void, std::string> set_text_layer_size(std::uint64_t id, float size);
+    std::expected<void, std::string> set_text_layer_position(std::uint64_t id, float x, float y);
+    std::expected<void, std::string> set_text_layer_angle(std::uint64_t id, float angle);
     std::optional<protocol::layer_data::Text> text_layer_data(std::uint64_t id) const;
     void set_text_layer_pixels_and_data(std::uint64_t id, Bytes pixels, protocol::layer_data::Text data,
                                         std::uint32_t width, std::uint32_t height);

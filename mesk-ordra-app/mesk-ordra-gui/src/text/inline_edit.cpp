@@ -93,9 +93,9 @@ InlineTextEdit inline_text_editor_content(protocol::layer_data::Text data) {
     return e;
 }
 
-void resolve_text_font(const InlineTextEdit& edit, engine_api::Engine& engine) {
+std::expected<void, std::string> resolve_text_font(const InlineTextEdit& edit, engine_api::Engine& engine) {
     const auto layer = edit.layer();
-    if (!layer) return;
+    if (!layer) return {};
     std::string font = edit.font;
     if (!engine.has_font(font)) {
         const auto names = engine.font_names();
@@ -114,18 +114,50 @@ void resolve_text_font(const InlineTextEdit& edit, engine_api::Engine& engine) {
     u.alignment = edit.alignment;
     u.orientation = edit.orientation;
     u.effects = edit.effects;
-    engine.update_text_layer(*layer, std::move(u));
+    auto drawn = engine.update_text_layer(*layer, std::move(u));
     DocumentTab::normalize_text_layer(engine, *layer);
+    return drawn;
 }
 
-void apply_running_text_edit(App& app) {
-    if (app.documents.empty()) return;
+void take_back_text_edit(InlineTextEdit& edit, const engine_api::Engine& engine) {
+    const auto layer = edit.layer();
+    if (!layer) return;
+    auto data = engine.text_layer_data(*layer);
+    if (!data) return;
+    if (data->text != edit.text) {
+        edit.content = ui::TextEditorContent(data->text);
+        edit.content.perform(ui::EditorAction{ui::EditorAction::Move{ui::Motion::DocumentEnd}});
+        edit.text = std::move(data->text);
+    }
+    edit.font = std::move(data->font);
+    edit.effects = std::move(data->effects);
+    edit.size = data->size;
+    edit.color = protocol::pack_color(data->color);
+    edit.x = data->x;
+    edit.y = data->y;
+    edit.angle = data->angle;
+    edit.alignment = data->alignment;
+    edit.orientation = data->orientation;
+}
+
+void show_text_refused(App& app, std::string_view reason) {
+    show_failure(app, fmt::format("The text was left as it was: {}", reason));
+}
+
+bool apply_running_text_edit(App& app) {
+    if (app.documents.empty()) return false;
     DocumentTab& tab = app.active_tab();
-    if (!tab.text_edit) return;
-    resolve_text_font(*tab.text_edit, tab.engine);
+    if (!tab.text_edit) return false;
+    if (auto drawn = resolve_text_font(*tab.text_edit, tab.engine); !drawn) {
+        take_back_text_edit(*tab.text_edit, tab.engine);
+        show_text_refused(app, drawn.error());
+        app.invalidate_panels();
+        return false;
+    }
     tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
+    return true;
 }
 
 void set_inline_text(InlineTextEdit& edit, std::string text) {
@@ -156,7 +188,7 @@ std::optional<std::pair<float, float>> App::rerender_text_layer(engine_api::Engi
     engine_api::Engine::TextUpdate u;
     u.x = x;
     u.y = y;
-    engine.update_text_layer(layer_id, std::move(u));
+    if (!engine.update_text_layer(layer_id, std::move(u))) return std::nullopt;
     DocumentTab::normalize_text_layer(engine, layer_id);
     return std::pair{x, y};
 }

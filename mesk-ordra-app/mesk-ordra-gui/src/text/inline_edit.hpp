@@ -10,8 +10,10 @@
 #include <mesk/ui/text_editor_content.hpp>
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -67,13 +69,24 @@ InlineTextEdit inline_text_editor_content(protocol::layer_data::Text data);
 
 // Writes the edit into its layer, falling back to an installed font (logged)
 // when the edit's font is missing, then brings a blank layer's raster to its
-// size. Nothing without a layer.
-void resolve_text_font(const InlineTextEdit& edit, engine_api::Engine& engine);
+// size. Nothing without a layer. When the text cannot be drawn the layer
+// stays as it was and the reason is returned.
+std::expected<void, std::string> resolve_text_font(const InlineTextEdit& edit, engine_api::Engine& engine);
+
+// Brings the edit back to what its layer holds, after a change the layer
+// could not be drawn with; the cursor goes to the end when the text changes.
+void take_back_text_edit(InlineTextEdit& edit, const engine_api::Engine& engine);
+
+// "The text was left as it was: {reason}", as a warning in the status bar.
+void show_text_refused(App& app, std::string_view reason);
 
 // After the active document's running edit changed (its text or style):
 // writes it into its layer (resolve_text_font), marks the document unsaved
-// and its canvas and panels for refresh. Nothing without a running edit.
-void apply_running_text_edit(App& app);
+// and its canvas and panels for refresh; true then. A change the layer cannot
+// be drawn with is taken back from the edit (take_back_text_edit) and shown
+// in the status bar, and the document stays as it was. False without a
+// running edit too.
+bool apply_running_text_edit(App& app);
 
 // Replaces the running edit's text from outside the editor: the editor
 // content is rebuilt from it.

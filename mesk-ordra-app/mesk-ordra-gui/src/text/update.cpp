@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -309,8 +310,9 @@ ui::Task text_edit(App& app, msg::CommitInlineText&) {
         return refresh_tail(app);
     }
     if (edit.before) {
-        // The entry holds the text as it stays, its font resolved.
-        resolve_text_font(edit, engine);
+        // The entry holds the text as it stays, its font resolved; a text
+        // that cannot be drawn so stays as its layer last showed it.
+        if (auto drawn = resolve_text_font(edit, engine); !drawn) show_text_refused(app, drawn.error());
         // A box dragged during the edit took the mask along: one entry
         // takes back both.
         const auto index = document::find_layer_index(engine.document.layers, *layer);
@@ -327,8 +329,8 @@ ui::Task text_edit(App& app, msg::CommitInlineText&) {
                 return refresh_tail(app);
             }
         }
-    } else {
-        resolve_text_font(edit, engine);
+    } else if (auto drawn = resolve_text_font(edit, engine); !drawn) {
+        show_text_refused(app, drawn.error());
     }
     // The new text's entry adds its layer: undo takes the layer away whole.
     if (!edit.before && edit.new_layer_id) engine.record_added_layer(*layer, edit.active_before, "Add Text");
@@ -402,6 +404,13 @@ void refresh(App& app) {
     app.invalidate_composite();
     app.invalidate_panels();
     app.active_tab().clear_overlay_caches();
+}
+
+// A drag step the text cannot be drawn with: the text stays where the last
+// step left it, and the status bar says why.
+ui::Task refused(App& app, std::string_view reason) {
+    show_text_refused(app, reason);
+    return app.finish_update();
 }
 
 ui::Task text_box(App& app, msg::TextBoxHandlePressed& m) {
@@ -486,7 +495,7 @@ ui::Task text_box(App& app, msg::TextBoxDragged& m) {
     const std::uint64_t layer = drag.layer_id;
     if (drag.handle == BoxHandle::Move) {
         const float x = drag.text_x + dx, y = drag.text_y + dy;
-        engine.set_text_layer_position(layer, x, y);
+        if (auto drawn = engine.set_text_layer_position(layer, x, y); !drawn) return refused(app, drawn.error());
         DocumentTab::normalize_text_layer(engine, layer);
         if (tab.text_edit) {
             tab.text_edit->x = x;
@@ -496,7 +505,7 @@ ui::Task text_box(App& app, msg::TextBoxDragged& m) {
     } else if (drag.handle == BoxHandle::Rotate) {
         const float a = std::atan2(m.y - box.pivot_y, m.x - box.pivot_x);
         const float angle = wrap_degrees((a - drag.start_pointer_angle) * kDegreesPerRadian + drag.text_angle);
-        engine.set_text_layer_angle(layer, angle);
+        if (auto drawn = engine.set_text_layer_angle(layer, angle); !drawn) return refused(app, drawn.error());
         const float px = box.pivot_x, py = box.pivot_y;
         keep_pivot(app, layer, px, py);
         if (tab.text_edit) tab.text_edit->angle = angle;
@@ -506,7 +515,7 @@ ui::Task text_box(App& app, msg::TextBoxDragged& m) {
         const auto size =
             canvas::scaled_text_size(drag.text_size, drag.handle_offset_x, drag.handle_offset_y, dx, dy, drag.zoom);
         if (!size) return ui::Task::none();
-        engine.set_text_layer_size(layer, *size);
+        if (auto drawn = engine.set_text_layer_size(layer, *size); !drawn) return refused(app, drawn.error());
         const float px = box.pivot_x, py = box.pivot_y;
         keep_pivot(app, layer, px, py);
         if (tab.text_edit) tab.text_edit->size = *size;

@@ -561,3 +561,68 @@ TEST(TextFonts, AnOpenedOrCopiedDocumentKeepsDrawingItsTextsInTheirFonts) {
     opened.update(msg::Undo{});
     EXPECT_EQ(*copy.layer_pixels(id), drawn);
 }
+
+// A change the text cannot be drawn with (here: too large for a layer, once
+// turned or grown) is refused: the layer keeps its text and pixels, the edit
+// shows what the layer holds, the status bar says why, and the edit's end
+// leaves no entry and the document saved.
+TEST(InlineEditing, AChangeTheTextCannotBeDrawnWithIsRefusedAndShown) {
+    const std::string long_line(3000, 'W');
+    const struct {
+        const char* road;
+        std::string text;
+        float angle;
+        std::function<void(App&)> change;
+    } cases[] = {
+        {"paste into a turned text", "Hi", 45.0f,
+         [&](App& app) { app.update(msg::InlineTextEditorAction{ui::EditorAction::Paste{long_line}}); }},
+        {"angle setting", long_line, 0.0f, [](App& app) { app.update(msg::SetTextAngle{45.0f}); }},
+        {"rotate knob of the box", long_line, 0.0f,
+         [](App& app) {
+             auto& tab = app.active_tab();
+             const auto id = *tab.text_edit->layer();
+             const TextBox box =
+                 canvas::text_box_bounds(id, *tab.engine.text_layer_data(id), app.settings.tool_settings.text_origin);
+             press(app, box.pivot_x, box.pivot_y);
+             ASSERT_TRUE(tab.text_box_drag);
+             ASSERT_EQ(tab.text_box_drag->handle, BoxHandle::Rotate);
+             drag(app, box.pivot_x, box.pivot_y + 20.0f);  // the turn starts from straight down
+             drag(app, box.pivot_x - 20.0f, box.pivot_y + 20.0f);
+             app.update(msg::CanvasReleased{});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        App app = text_app();
+        auto& engine = app.active_tab().engine;
+        const auto id = engine.create_text_layer(c.text, "default", 20.0f, 30.0f, 30.0f, 0xFF0000FFu, c.angle,
+                                                 mesk::protocol::TextAlignment::Left,
+                                                 mesk::protocol::TextOrientation::Horizontal, {});
+        ASSERT_NE(id, 0u);
+        app.active_tab().mark_saved();
+        const std::size_t entries = history_size(app);
+        const auto data = engine.text_layer_data(id);
+        const auto pixels = engine.layer_pixels(id);
+        app.settings.tool_settings.text_angle = c.angle;
+        app.update(msg::EditTextLayer{id});
+        app.status_message.reset();
+
+        c.change(app);
+        ASSERT_TRUE(app.status_message);
+        EXPECT_EQ(app.status_message->text, "The text was left as it was: Text is too large to render");
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_EQ(engine.text_layer_data(id), data);
+        EXPECT_EQ(engine.layer_pixels(id), pixels);
+        EXPECT_FALSE(app.active_tab().unsaved());
+        ASSERT_TRUE(app.active_tab().text_edit);
+        EXPECT_EQ(app.active_tab().text_edit->text, c.text);
+        EXPECT_EQ(app.active_tab().text_edit->content.text(), c.text);
+        EXPECT_EQ(app.active_tab().text_edit->angle, c.angle);
+        EXPECT_EQ(app.settings.tool_settings.text_angle, c.angle);
+
+        app.update(msg::AcceptTextEdit{});
+        EXPECT_EQ(history_size(app), entries);
+        EXPECT_FALSE(app.active_tab().unsaved());
+        EXPECT_EQ(engine.text_layer_data(id), data);
+    }
+}

@@ -48,15 +48,20 @@ std::optional<float> parse_number(std::string_view text) {
 }
 
 // Stores a size or angle in the running edit, re-renders it, and moves the
-// layer so that the anchor chosen by `text_origin` stays in place.
+// layer so that the anchor chosen by `text_origin` stays in place. A value
+// the text cannot be drawn with is taken back and shown: false then.
 template <class Store>
-void anchored_update(App& app, Store store) {
+bool anchored_update(App& app, Store store) {
     DocumentTab& tab = app.active_tab();
     InlineTextEdit& edit = *tab.text_edit;
     const TextOrigin origin = app.settings.tool_settings.text_origin;
     const auto anchor = text_layer_box_bounds(tab.engine, origin, edit);
     store(edit);
-    resolve_text_font(edit, tab.engine);
+    if (auto drawn = resolve_text_font(edit, tab.engine); !drawn) {
+        take_back_text_edit(edit, tab.engine);
+        show_text_refused(app, drawn.error());
+        return false;
+    }
     if (anchor) {
         const auto [layer, ax, ay] = *anchor;
         if (const auto moved = App::rerender_text_layer(tab.engine, layer, origin, ax, ay)) {
@@ -65,6 +70,7 @@ void anchored_update(App& app, Store store) {
         }
     }
     tab.note_change();
+    return true;
 }
 
 // The closing step of a settings change: a running edit is shown again.
@@ -82,7 +88,11 @@ ui::Task text_settings(App& app, msg::SetTextSize& m) {
     app.settings.tool_settings.text_size = size;
     app.text_size_input = format_trimmed_number(size);
     const bool edited = running_edit(app) != nullptr;
-    if (edited) anchored_update(app, [size](InlineTextEdit& e) { e.size = size; });
+    if (edited && !anchored_update(app, [size](InlineTextEdit& e) { e.size = size; })) {
+        // The setting shows the size the text kept.
+        app.settings.tool_settings.text_size = app.active_tab().text_edit->size;
+        app.text_size_input = format_trimmed_number(app.settings.tool_settings.text_size);
+    }
     return settings_tail(app, edited);
 }
 
@@ -92,7 +102,10 @@ ui::Task text_settings(App& app, msg::SetTextAngle& m) {
     app.settings.tool_settings.text_angle = angle;
     app.text_angle_input = format_trimmed_number(angle);
     const bool edited = running_edit(app) != nullptr;
-    if (edited) anchored_update(app, [angle](InlineTextEdit& e) { e.angle = angle; });
+    if (edited && !anchored_update(app, [angle](InlineTextEdit& e) { e.angle = angle; })) {
+        app.settings.tool_settings.text_angle = app.active_tab().text_edit->angle;
+        app.text_angle_input = format_trimmed_number(app.settings.tool_settings.text_angle);
+    }
     return settings_tail(app, edited);
 }
 
