@@ -11,8 +11,8 @@ namespace mesk::ordra_gui {
 
 struct DocumentTab;
 
-// The outline moves on four times a second. Each of its frames costs a
-// composition of the whole window, which a software renderer pays in full.
+// The outline moves on four times a second; each of its frames draws and
+// sends only the band of window rectangles below.
 inline constexpr std::chrono::milliseconds kOutlineInterval{250};
 
 // Window rectangles over the tab's canvas that hold every pixel of its

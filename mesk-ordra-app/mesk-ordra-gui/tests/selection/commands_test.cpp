@@ -3,6 +3,7 @@
 // floating box, Inverse, Save and Load, Selection to Layer Mask, the lasso,
 // the polygon, the gradient and the crop.
 #include "dispatch_fixture.hpp"
+#include "layers_without_pixels.hpp"
 #include "panels/history/steps.hpp"
 #include "rendered_now.hpp"
 
@@ -165,20 +166,7 @@ TEST(MagicWand, OnATextLayerSelectsTheLetterUnderTheClick) {
 // says so and keeps the selection there was, instead of putting an empty one
 // in its place that every brush would then paint nothing through.
 TEST(MagicWand, OnAGroupOrAnAdjustmentLayerSaysWhyAndKeepsTheSelection) {
-    const struct {
-        const char* what;
-        std::function<std::uint64_t(mesk::engine_api::Engine&)> make;
-        const char* text;
-    } cases[] = {
-        {"group", [](auto& engine) { return *engine.group_layer(engine.document.layers[0].id, "G"); },
-         "Nothing to select from: \"G\" is a group; choose a layer in it"},
-        {"adjustment",
-         [](auto& engine) {
-             return *engine.try_add_adjustment_layer("Hue", mesk::protocol::adjustment::HueSaturation{10, 0, 0});
-         },
-         "Nothing to select from: \"Hue\" is an adjustment layer"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : test::layers_without_pixels()) {
         SCOPED_TRACE(c.what);
         App app = app_with_canvas(W, H);
         drag_rect(app, 5, 5, 9, 9);
@@ -191,7 +179,7 @@ TEST(MagicWand, OnAGroupOrAnAdjustmentLayerSaysWhyAndKeepsTheSelection) {
         EXPECT_EQ(*app.active_tab().engine.document.selection_mask, before);
         ASSERT_TRUE(app.status_message);
         EXPECT_TRUE(app.status_message->warning);
-        EXPECT_EQ(app.status_message->text, c.text);
+        EXPECT_EQ(app.status_message->text, std::string("Nothing to select from: ") + c.reason);
     }
 }
 

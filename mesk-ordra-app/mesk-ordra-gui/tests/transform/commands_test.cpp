@@ -2,6 +2,7 @@
 // drags with their preview staging, Apply and Cancel; the clipboard commands
 // that open a transform; and the Canvas panel drawing a floating box.
 #include "dispatch_fixture.hpp"
+#include "layers_without_pixels.hpp"
 #include "menus/menu_action.hpp"
 #include "messages/menus.hpp"
 #include "messages/viewer.hpp"
@@ -961,20 +962,7 @@ TEST(Clipboard, CutClearsTheSelectionAndPasteFallsBackOnTheCut) {
 
 TEST(Clipboard, CopyFromAGroupOrAnAdjustmentLayerSaysThereIsNothingToCopy) {
     // Neither holds pixels of its own: a copy would be a transparent picture.
-    const struct {
-        const char* what;
-        std::function<std::uint64_t(mesk::engine_api::Engine&)> make;
-        const char* text;
-    } cases[] = {
-        {"group", [](auto& engine) { return *engine.group_layer(engine.document.layers[0].id, "G"); },
-         "Nothing to copy: \"G\" is a group; choose a layer in it"},
-        {"adjustment",
-         [](auto& engine) {
-             return *engine.try_add_adjustment_layer("Hue", mesk::protocol::adjustment::HueSaturation{10, 0, 0});
-         },
-         "Nothing to copy: \"Hue\" is an adjustment layer"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : test::layers_without_pixels()) {
         for (const bool selected : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (selected ? ", with a selection" : ""));
             App app = app_with_canvas(W, H);
@@ -987,7 +975,7 @@ TEST(Clipboard, CopyFromAGroupOrAnAdjustmentLayerSaysThereIsNothingToCopy) {
             EXPECT_FALSE(app.active_tab().copied_region);
             ASSERT_TRUE(app.status_message);
             EXPECT_TRUE(app.status_message->warning);
-            EXPECT_EQ(app.status_message->text, c.text);
+            EXPECT_EQ(app.status_message->text, std::string("Nothing to copy: ") + c.reason);
         }
     }
 }
