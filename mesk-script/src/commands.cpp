@@ -215,8 +215,9 @@ private:
         if (args.size() < 3) return fail("var requires name value");
         std::string_view name = args[1];
         while (name.starts_with('$')) name.remove_prefix(1);
-        auto v = eval_expression(args[2], st_.variables);
-        if (!v) return fail(v.error());
+        // Refused here, at its own line, rather than at each line that uses it.
+        auto v = number(args[2], fmt::format("variable '{}'", name));
+        if (!v) return std::unexpected(std::move(v.error()));
         st_.variables.insert_or_assign(std::string(name), *v);
         return Commands{};
     }

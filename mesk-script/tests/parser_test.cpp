@@ -109,6 +109,12 @@ TEST(Parse, ValuesThatAreNotNumbersStopTheScript) {
         {"gradient 0,0 800,nan #000000 #FFFFFF 4", "Line 1: the y of point 800,nan must be a number, not nan"},
         {"gradient 0,0 800,0 #000000 #FFFFFF nan", "Line 1: gradient step count must be a number, not nan"},
         {"repeat nan {\ncircle 1,1\n}", "Line 1: repeat count must be a number, not nan"},
+        // A variable is refused where it is given, not where it is used.
+        {"var x nan\ncircle $x,0", "Line 1: variable 'x' must be a number, not nan"},
+        {"size 4\nvar $x inf", "Line 2: variable 'x' must be a number, not inf"},
+        {"var x -inf", "Line 1: variable 'x' must be a number, not -inf"},
+        {"var big 1e30\nvar x $big*$big-$big*$big", "Line 2: variable 'x' must be a number, not nan"},
+        {"var big 1e30\nrepeat 2 {\n\nvar r $big*$big+$i\n}", "Line 4: variable 'r' must be a number, not inf"},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_err(c.script), c.error) << c.script;
 }
