@@ -21,7 +21,9 @@
 #include "theme/shared_theme.hpp"
 #include "toolbar/view.hpp"
 
+#include <mesk/brush_engine/brush_style.hpp>
 #include <mesk/protocol/layer_style.hpp>
+#include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/layout_audit.hpp>
 #include <mesk/ui/offscreen.hpp>
@@ -32,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace mesk::ordra_gui {
@@ -138,8 +141,48 @@ TEST(PanelFontSize, PropertiesTextsSlidersAndToolSettingsHeadingsFollowIt) {
             drawn_texts(app, panels::tool_settings::panel(app, current_theme_palette(app.theme)), {320, 2400});
         EXPECT_FLOAT_EQ(drawn_size(settings, "Brush Settings"), panel_font);
         EXPECT_FLOAT_EQ(drawn_size(settings, "Reset to Defaults"), panel_font);
-        // A checkbox's label keeps the toolkit's 16 px until the panel text is larger.
-        EXPECT_FLOAT_EQ(drawn_size(settings, "Speed Dynamics"), std::max(16.0f, panel_font));
+    }
+}
+
+// The check boxes' and buttons' labels of every tool's settings stand at the
+// panel text size, as the sliders' labels beside them do: they stayed at the
+// toolkit's 16 px (13 px for the wet brushes' button) at the default text.
+TEST(PanelFontSize, EveryToolSettingsCheckBoxAndButtonLabelFollowsIt) {
+    const auto exact_sizes = [](const std::vector<test::DrawnText>& texts, std::string_view content) {
+        std::vector<float> sizes;
+        for (const test::DrawnText& t : texts)
+            if (t.content == content) sizes.push_back(t.size);
+        return sizes;
+    };
+    // The default and the largest panel text.
+    for (const float panel_font : {13.0f, 16.0f}) {
+        App app = test::boot();
+        app.settings.panel_font_size = panel_font;
+        const ThemePalette palette = current_theme_palette(app.theme);
+        std::set<std::string> seen;
+        for (std::uint8_t k = 0; k <= static_cast<std::uint8_t>(protocol::ToolKind::CustomShape); ++k) {
+            SCOPED_TRACE("font " + std::to_string(int(panel_font)) + ", tool " + std::to_string(k));
+            app.tool_state.tool = protocol::Tool{static_cast<protocol::ToolKind>(k)};
+            // Oil paint shows the brush section's gated check boxes and its button.
+            app.tool_state.brush_type =
+                static_cast<BrushType>(brush_engine::brush_type_for_style(brush_engine::BrushStyle::Oil));
+            const ui::Element panel = panels::tool_settings::panel(app, palette);
+            // Wide enough that no label wraps into pieces.
+            const auto texts = drawn_texts(app, panel, {1600, 3200});
+            std::vector<std::string> labels;
+            for (const ui::Checkbox* box : ui::find_all<ui::Checkbox>(panel)) labels.push_back(box->label());
+            if (ui::find_button(panel, "Dry Layer Now")) labels.emplace_back("Dry Layer Now");
+            for (const std::string& label : labels) {
+                seen.insert(label);
+                const auto sizes = exact_sizes(texts, label);
+                ASSERT_FALSE(sizes.empty()) << label;
+                for (const float size : sizes) EXPECT_FLOAT_EQ(size, panel_font) << label;
+            }
+        }
+        // The brush, recolour, selection, vector and clone sections were all seen.
+        for (const char* label : {"Speed Dynamics", "Cyclic Color", "Dry Layer Now", "Preserve alpha", "Anti-alias",
+                                  "Fill", "Mirror X"})
+            EXPECT_TRUE(seen.contains(label)) << label;
     }
 }
 

@@ -31,8 +31,8 @@ namespace {
 class Gate {
 public:
     Gate(BrushStyle style, const brush_engine::BrushParams& brush, const ThemePalette& p, float reason_size,
-         float check_size)
-        : style_(style), brush_(brush), p_(p), reason_size_(reason_size), check_size_(check_size) {}
+         float label_size)
+        : style_(style), brush_(brush), p_(p), reason_size_(reason_size), label_size_(label_size) {}
 
     ui::Element operator()(ui::ValueSlider slider, BrushControl control) {
         const std::optional<std::string> why = idle_brush_control(style_, control, brush_);
@@ -45,7 +45,7 @@ public:
 
     template <class M>
     ui::Element check(std::string label, bool on, BrushControl control) {
-        ui::Checkbox box = ui::checkbox(std::move(label), on).size(13.0f).spacing(8.0f).text_size(check_size_);
+        ui::Checkbox box = ui::checkbox(std::move(label), on).size(13.0f).spacing(8.0f).text_size(label_size_);
         const std::optional<std::string> why = idle_brush_control(style_, control, brush_);
         if (!why) {
             last_.reset();
@@ -55,7 +55,7 @@ public:
     }
 
     ui::Element button(std::string label, ui::Msg message, BrushControl control) {
-        ui::Button b = ui::button(ui::text(std::move(label)).size(13.0f)).padding(ui::Padding(4.0f, 8.0f));
+        ui::Button b = ui::button(ui::text(std::move(label)).size(label_size_)).padding(ui::Padding(4.0f, 8.0f));
         const std::optional<std::string> why = idle_brush_control(style_, control, brush_);
         if (!why) {
             last_.reset();
@@ -75,7 +75,7 @@ private:
     const brush_engine::BrushParams& brush_;
     const ThemePalette& p_;
     float reason_size_;
-    float check_size_;
+    float label_size_;
     std::optional<std::string> last_;
 };
 

@@ -2,6 +2,7 @@
 #include "settings/control_ranges.hpp"
 
 #include "messages/tool_settings.hpp"
+#include "panels/tool_settings/section_controls.hpp"
 #include "panels/tool_settings/widgets.hpp"
 #include "tools/tool_settings.hpp"
 #include "widgets/plain_slider.hpp"
@@ -14,7 +15,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 
 namespace mesk::ordra_gui::panels::tool_settings {
 
@@ -35,16 +35,6 @@ ui::Element slider(std::string label, float value, float min, float max, float s
     return ui::ValueSlider(std::move(label), value, {min, max}, step, "", decimals,
                            in_panel_text(plain_slider_style(p), m), std::move(on_change))
         .on_release(msg::SliderReleased{});
-}
-
-// The label at the toolkit's 16 px, or the panel text size when larger.
-template <class M>
-ui::Element check(std::string label, bool on, const UiMetrics& m) {
-    return ui::checkbox(std::move(label), on)
-        .size(13.0f)
-        .spacing(8.0f)
-        .text_size(std::max(16.0f, m.panel_text_size))
-        .on_toggle([](bool v) { return M{v}; });
 }
 
 ui::Element source_line(std::optional<PackedColor> locked, const ThemePalette& p, const UiMetrics& m) {

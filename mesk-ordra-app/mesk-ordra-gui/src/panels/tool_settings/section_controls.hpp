@@ -9,7 +9,6 @@
 
 #include <mesk/ui/checkbox.hpp>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -30,8 +29,8 @@ ui::ValueSlider percent(std::string label, float value, const ThemePalette& p, c
     return fine(std::move(label), value * 100.0f, 0.0f, 100.0f, p, m, [](float v) { return M{v / 100.0f}; });
 }
 
-// The label at the toolkit's 16 px, or the panel text size when larger.
-inline float check_text_size(const UiMetrics& m) { return std::max(16.0f, m.panel_text_size); }
+// The label at the panel text size, like the sliders' labels beside it.
+inline float check_text_size(const UiMetrics& m) { return m.panel_text_size; }
 
 template <class M>
 ui::Element check(std::string label, bool on, const UiMetrics& m) {
