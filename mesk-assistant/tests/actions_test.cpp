@@ -2,6 +2,7 @@
 
 #include "mesk/engine_api/batch.hpp"
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/text/default_font.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,26 @@ TEST(ToolCalls, ParametersAndDefaults) {
     auto sky = execute_tool_call(e, "apply_filter",
                                  nlohmann::json::parse(R"({"filter_id":"sky_replacement","params":{"sky_path":"/etc/passwd"}})"));
     EXPECT_FALSE(sky.ok);
+}
+
+// A text a reply sets is a step of the history, as its other edits are:
+// undo takes it away, whether a tool call or an action script set it.
+TEST(ToolCalls, ATextIsOneUndoStep) {
+    const std::string replies[] = {"```json\n" + call("add_text", R"({"text": "Hi"})") + "\n```",
+                                   "```dsl\ntext Hi default 24 10 20\n```"};
+    for (const std::string& reply : replies) {
+        SCOPED_TRACE(reply);
+        Engine e = engine();
+        ASSERT_TRUE(e.load_font(mesk::text::kDefaultFontName, mesk::text::default_font_bytes()));
+        const auto layers = e.document.layers.size();
+        const auto steps = e.document.history.size();
+        run_tool_calls(reply, e);
+        if (const auto script = extract_dsl_block(reply)) run_action_script(e, *script);
+        ASSERT_EQ(e.document.layers.size(), layers + 1);
+        EXPECT_EQ(e.document.history.size(), steps + 1);
+        EXPECT_TRUE(e.undo());
+        EXPECT_EQ(e.document.layers.size(), layers);
+    }
 }
 
 TEST(ToolCalls, AFilterThatDidNotRunIsAToolError) {

@@ -50,7 +50,8 @@ struct ReplyRun {
     FinishedWork work;
     std::optional<std::string> stopped;
 };
-// Runs on any thread, on an engine it alone uses; never throws.
+// Runs on any thread, on an engine it alone uses; running out of memory
+// stops it as a limit does.
 ReplyRun run_reply(std::string_view reply, engine_api::Engine& engine, const ReplyLimits& limits = {});
 
 // Stores a finished reply after the lines of what running it did: the tool

@@ -6,8 +6,8 @@
 // call or an action script ran; when that document was closed meanwhile
 // nothing runs. The tool calls and action script run as long work on a copy
 // of the document, which takes no edits meanwhile: the window stays
-// answering, Cancel stops the work, and a run that stops (Cancel, or a
-// limit of what a reply may ask for) keeps nothing of it.
+// answering, Cancel stops the work, and a run that stops (Cancel, a limit
+// of what a reply may ask for, or a failure of the work) keeps nothing of it.
 #include "app/handlers.hpp"
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
@@ -15,20 +15,32 @@
 #include "layer_ui/layer_ui.hpp"
 #include "messages/chat.hpp"
 #include "panels/ai_assistant/ai_tasks.hpp"
+#include "panels/ai_assistant/reply_runner.hpp"
 #include "panels/ai_assistant/reply_work.hpp"
 #include "panels/ai_assistant/view.hpp"
 #include "settings/app_settings.hpp"
 #include "tasks/run.hpp"
 
 #include <mesk/assistant/chat_session.hpp>
+#include <mesk/support/log.hpp>
 #include <mesk/support/progress.hpp>
+#include <mesk/text/default_font.hpp>
+#include <mesk/text/font_catalogue.hpp>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <utility>
 
 namespace mesk::ordra_gui {
+
+namespace {
+panels::ai_assistant::ReplyRunner g_reply_runner = nullptr;
+}  // namespace
+
+void panels::ai_assistant::use_reply_runner(ReplyRunner runner) { g_reply_runner = runner; }
 
 namespace handlers {
 
@@ -96,6 +108,36 @@ ui::Task reply_work_done(App& app, const std::shared_ptr<std::atomic<bool>>& wai
     return app.finish_update();
 }
 
+// Loads the fonts named into the working copy, which starts with none: the
+// built-in one, and the system families read again from their files. A text
+// the reply sets is then drawn in the font the document draws it in.
+void load_fonts_into_copy(engine_api::Engine& copy, const std::vector<std::string>& names,
+                         const text::FontCatalogue* catalogue) {
+    for (const std::string& name : names) {
+        if (copy.has_font(name)) continue;
+        if (name == text::kDefaultFontName) {
+            (void)copy.load_font(name, text::default_font_bytes());
+        } else if (catalogue) {
+            if (auto bytes = text::map_font_file(*catalogue, name)) (void)copy.load_font(name, *bytes);
+        }
+    }
+}
+
+// Runs the reply's work; whatever fails in it stops it, as a limit does,
+// so that the chat still hears how it ended.
+template <class Work>
+ai_chat::ReplyRun run_reply_work(Work&& work) {
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        log::error(kAppLogTarget, "the assistant's reply failed: {}", e.what());
+        return not_applied(fmt::format("its work failed: {}", e.what()));
+    } catch (...) {
+        log::error(kAppLogTarget, "the assistant's reply failed");
+        return not_applied("its work failed");
+    }
+}
+
 // Runs the reply's tool calls and action script on a copy of the document
 // as long work; the reply is stored when it ends.
 ui::Task start_reply_work(App& app, DocumentTab& tab, std::string reply) {
@@ -112,8 +154,14 @@ ui::Task start_reply_work(App& app, DocumentTab& tab, std::string reply) {
     app.ai_chat_abort = waiting;
     app.ai_chat_document = serial;
     tasks::TaskSpec spec{TaskKind::Filter, std::string(kReplyWorkLabel), serial, true};
-    return tasks::start(app, std::move(spec), [work_on, reply = std::move(reply), limits, serial, waiting] {
-        auto run = std::make_shared<ai_chat::ReplyRun>(ai_chat::run_reply(reply, *work_on, limits));
+    const panels::ai_assistant::ReplyRunner runner = g_reply_runner ? g_reply_runner : &ai_chat::run_reply;
+    return tasks::start(app, std::move(spec),
+                        [work_on, reply = std::move(reply), limits, serial, waiting, runner,
+                         fonts = tab.engine.font_names(), catalogue = app.font_database] {
+        auto run = std::make_shared<ai_chat::ReplyRun>(run_reply_work([&] {
+            load_fonts_into_copy(*work_on, fonts, catalogue.get());
+            return runner(reply, *work_on, limits);
+        }));
         if (!run->stopped && progress::stop_requested()) run->stopped = std::string(progress::kStoppedText);
         // Also after a Cancel: the chat then hears that nothing was kept.
         auto done = tasks::done([work_on, run, serial, waiting, reply](App& a) {

@@ -5,6 +5,7 @@
 #include "headless_window.hpp"
 #include "test_support.hpp"
 
+#include "panels/ai_assistant/reply_runner.hpp"
 #include "tasks/run.hpp"
 
 #include "../../../mesk-assistant/tests/fake_server.hpp"
@@ -14,14 +15,18 @@
 #include <mesk/support/log.hpp>
 #include <mesk/support/memory.hpp>
 #include <mesk/support/progress.hpp>
+#include <mesk/text/default_font.hpp>
+#include <mesk/text/font_catalogue.hpp>
 #include <mesk/ui/runtime.hpp>
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 using namespace mesk::ordra_gui;
 namespace ui = mesk::ui;
@@ -634,4 +639,105 @@ TEST(ChatReply, AReplyForADocumentBusyWithOtherWorkSaysSo) {
     EXPECT_FALSE(app.ai_chat.is_streaming);
     test::finish_work(app, std::move(script));
     EXPECT_EQ(layer_names(app.active_tab()), (std::vector<std::string>{"Background", "Script"}));
+}
+
+// Whatever makes the work of a reply fail, the chat ends its wait, keeps
+// the reply with word that its work was not applied, and the document is as
+// it was: a failure other than running out of memory left it waiting.
+TEST(ChatReply, AReplysWorkThatFailsEndsTheWaitAndSaysSo) {
+    struct PutBack {
+        ~PutBack() { panels::ai_assistant::use_reply_runner(nullptr); }
+    } put_back;
+    using mesk::assistant::ai_chat::ReplyLimits;
+    using mesk::assistant::ai_chat::ReplyRun;
+    const struct {
+        const char* name;
+        panels::ai_assistant::ReplyRunner runner;
+        const char* why;
+    } cases[] = {
+        {"an error after a change",
+         [](std::string_view, mesk::engine_api::Engine& engine, const ReplyLimits&) -> ReplyRun {
+             engine.add_layer("Half done");
+             throw std::runtime_error("no thread could be started");
+         },
+         "its work failed: no thread could be started"},
+        {"a throw of no error type",
+         [](std::string_view, mesk::engine_api::Engine&, const ReplyLimits&) -> ReplyRun { throw 7; },
+         "its work failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panels::ai_assistant::use_reply_runner(c.runner);
+        Asked asked;
+        App& app = asked.app;
+        const test::DocumentState before = test::state_of(app.active_tab());
+        test::finish_work(app, asked.finished(kLayersAndShapes));
+        EXPECT_TRUE(app.running_tasks.empty());
+        EXPECT_FALSE(tasks::active_document_held(app));
+        EXPECT_FALSE(app.ai_chat.is_streaming);
+        EXPECT_FALSE(app.ai_chat_abort);
+        EXPECT_EQ(layer_names(app.active_tab()), std::vector<std::string>{"Background"});
+        EXPECT_TRUE(test::state_of(app.active_tab()) == before);
+        EXPECT_FALSE(app.active_tab().unsaved());
+        const auto& m = app.ai_chat.messages;
+        ASSERT_EQ(m.size(), 3u);
+        EXPECT_EQ(m[1], (ChatMessage{"tool", mesk::assistant::ai_chat::stopped_line(c.why), false}));
+        EXPECT_EQ(m[2], (ChatMessage{"assistant", kLayersAndShapes, false}));
+        // The chat takes the next question.
+        app.update(msg::ChatInputChanged{"again"});
+        app.update(msg::SendChat{});
+        EXPECT_TRUE(app.ai_chat.is_streaming);
+    }
+}
+
+// The reply's work runs on a copy of the document that carries the
+// document's fonts: its texts are set in the family the document loaded
+// and in the built-in font, as the document itself sets them, where the
+// copy held no font and set no text at all.
+TEST(ChatReply, AReplysTextsAreSetInTheFontsOfItsDocument) {
+    const auto path = test::scratch_dir("chat-reply-font") / "extra.ttf";
+    const auto bytes = mesk::text::default_font_bytes();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    Asked asked;
+    App& app = asked.app;
+    app.font_database = std::make_shared<const mesk::text::FontCatalogue>(
+        mesk::text::FontCatalogue::from_faces({mesk::text::FontFace{path.string(), 0, {"Extra Sans"}, true}}));
+    auto& engine = app.active_tab().engine;
+    ASSERT_TRUE(engine.load_font("Extra Sans", std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    const std::string reply =
+        "Two texts.\n```json\n["
+        "{\"tool\": \"add_text\", \"parameters\": {\"text\": \"Hello\", \"font\": \"Extra Sans\", \"size\": 40, "
+        "\"x\": 20, \"y\": 30, \"color_hex\": \"#FF0000\"}},"
+        "{\"tool\": \"add_text\", \"parameters\": {\"text\": \"World\", \"size\": 30, \"x\": 60, \"y\": 90}}"
+        "]\n```";
+    test::finish_work(app, asked.finished(reply));
+    ASSERT_FALSE(app.ai_chat.is_streaming);
+
+    // What the document draws for the same texts.
+    App reference = test::boot();
+    auto& drawn = reference.active_tab().engine;
+    ASSERT_TRUE(drawn.load_font("Extra Sans", std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    const struct {
+        const char* text;
+        const char* font;
+        float size, x, y;
+        std::uint32_t rgba;
+    } texts[] = {{"Hello", "Extra Sans", 40, 20, 30, 0xFF0000FFu}, {"World", "default", 30, 60, 90, 0xFF000000u}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.text);
+        std::optional<std::uint64_t> made;
+        for (const auto& info : engine.document.layer_infos())
+            if (const auto data = engine.text_layer_data(info.id); data && data->text == t.text) made = info.id;
+        ASSERT_TRUE(made);
+        EXPECT_EQ(engine.text_layer_data(*made)->font, t.font);
+        const auto id = drawn.create_text_layer(t.text, t.font, t.size, t.x, t.y, t.rgba, 0.0f,
+                                                mesk::protocol::TextAlignment::Left,
+                                                mesk::protocol::TextOrientation::Horizontal, {});
+        ASSERT_NE(id, 0u);
+        EXPECT_EQ(engine.layer_pixels(*made), drawn.layer_pixels(id));
+    }
+    // Both texts came as the reply's one step.
+    EXPECT_TRUE(app.active_tab().unsaved());
+    app.update(msg::Undo{});
+    EXPECT_EQ(layer_names(app.active_tab()), std::vector<std::string>{"Background"});
 }
