@@ -115,10 +115,10 @@ std::uint32_t pack(const std::array<std::uint8_t, 4>& c) {
 void add_text(engine_api::Engine& engine, std::string text, std::string font, float size, float x, float y,
               std::uint32_t color) {
     const auto active_before = engine.document.active_layer_id();
-    const std::uint64_t id = engine.create_text_layer(
-        std::move(text), std::move(font), clamp_text_size(size), clamp_coord(x, engine.document.width),
-        clamp_coord(y, engine.document.height), color, 0.0f, protocol::TextAlignment::Left,
-        protocol::TextOrientation::Horizontal, {});
+    const std::uint64_t id =
+        engine.create_text_layer(std::move(text), std::move(font), clamp_text_size(size),
+                                 clamp_coord(x, engine.document.width), clamp_coord(y, engine.document.height), color,
+                                 0.0f, protocol::TextAlignment::Left, protocol::TextOrientation::Horizontal, {});
     if (id != 0) engine.record_added_layer(id, active_before, "Add Text");
 }
 

@@ -180,8 +180,8 @@ TEST(PanelFontSize, EveryToolSettingsCheckBoxAndButtonLabelFollowsIt) {
             }
         }
         // The brush, recolour, selection, vector and clone sections were all seen.
-        for (const char* label : {"Speed Dynamics", "Cyclic Color", "Dry Layer Now", "Preserve alpha", "Anti-alias",
-                                  "Fill", "Mirror X"})
+        for (const char* label :
+             {"Speed Dynamics", "Cyclic Color", "Dry Layer Now", "Preserve alpha", "Anti-alias", "Fill", "Mirror X"})
             EXPECT_TRUE(seen.contains(label)) << label;
     }
 }

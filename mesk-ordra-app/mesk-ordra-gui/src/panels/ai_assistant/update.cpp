@@ -112,7 +112,7 @@ ui::Task reply_work_done(App& app, const std::shared_ptr<std::atomic<bool>>& wai
 // built-in one, and the system families read again from their files. A text
 // the reply sets is then drawn in the font the document draws it in.
 void load_fonts_into_copy(engine_api::Engine& copy, const std::vector<std::string>& names,
-                         const text::FontCatalogue* catalogue) {
+                          const text::FontCatalogue* catalogue) {
     for (const std::string& name : names) {
         if (copy.has_font(name)) continue;
         if (name == text::kDefaultFontName) {
@@ -155,9 +155,8 @@ ui::Task start_reply_work(App& app, DocumentTab& tab, std::string reply) {
     app.ai_chat_document = serial;
     tasks::TaskSpec spec{TaskKind::Filter, std::string(kReplyWorkLabel), serial, true};
     const panels::ai_assistant::ReplyRunner runner = g_reply_runner ? g_reply_runner : &ai_chat::run_reply;
-    return tasks::start(app, std::move(spec),
-                        [work_on, reply = std::move(reply), limits, serial, waiting, runner,
-                         fonts = tab.engine.font_names(), catalogue = app.font_database] {
+    auto work = [work_on, reply = std::move(reply), limits, serial, waiting, runner, fonts = tab.engine.font_names(),
+                 catalogue = app.font_database] {
         auto run = std::make_shared<ai_chat::ReplyRun>(run_reply_work([&] {
             load_fonts_into_copy(*work_on, fonts, catalogue.get());
             return runner(reply, *work_on, limits);
@@ -169,7 +168,8 @@ ui::Task start_reply_work(App& app, DocumentTab& tab, std::string reply) {
         });
         done->applies_after_stop = true;
         return done;
-    });
+    };
+    return tasks::start(app, std::move(spec), std::move(work));
 }
 
 ui::Task chat(App& app, msg::ChatInputChanged& m) {

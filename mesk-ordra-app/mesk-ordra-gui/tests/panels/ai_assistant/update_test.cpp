@@ -730,9 +730,9 @@ TEST(ChatReply, AReplysTextsAreSetInTheFontsOfItsDocument) {
             if (const auto data = engine.text_layer_data(info.id); data && data->text == t.text) made = info.id;
         ASSERT_TRUE(made);
         EXPECT_EQ(engine.text_layer_data(*made)->font, t.font);
-        const auto id = drawn.create_text_layer(t.text, t.font, t.size, t.x, t.y, t.rgba, 0.0f,
-                                                mesk::protocol::TextAlignment::Left,
-                                                mesk::protocol::TextOrientation::Horizontal, {});
+        const auto id =
+            drawn.create_text_layer(t.text, t.font, t.size, t.x, t.y, t.rgba, 0.0f, mesk::protocol::TextAlignment::Left,
+                                    mesk::protocol::TextOrientation::Horizontal, {});
         ASSERT_NE(id, 0u);
         EXPECT_EQ(engine.layer_pixels(*made), drawn.layer_pixels(id));
     }
