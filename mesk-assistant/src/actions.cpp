@@ -112,14 +112,17 @@ std::uint32_t pack(const std::array<std::uint8_t, 4>& c) {
 
 // The new text is a step of the history like any other edit: undo takes it
 // away, and work run on a copy of a document brings it back as a change.
-void add_text(engine_api::Engine& engine, std::string text, std::string font, float size, float x, float y,
+// Whether the text could be drawn and added.
+bool add_text(engine_api::Engine& engine, std::string text, std::string font, float size, float x, float y,
               std::uint32_t color) {
     const auto active_before = engine.document.active_layer_id();
     const std::uint64_t id =
         engine.create_text_layer(std::move(text), std::move(font), clamp_text_size(size),
                                  clamp_coord(x, engine.document.width), clamp_coord(y, engine.document.height), color,
                                  0.0f, protocol::TextAlignment::Left, protocol::TextOrientation::Horizontal, {});
-    if (id != 0) engine.record_added_layer(id, active_before, "Add Text");
+    if (id == 0) return false;
+    engine.record_added_layer(id, active_before, "Add Text");
+    return true;
 }
 
 std::chrono::milliseconds thread_cpu_time() {
@@ -230,8 +233,11 @@ ToolResult execute_tool_call(engine_api::Engine& engine, std::string_view tool, 
         const std::string text = text_param(params, "text", "");
         const float x = number_param(params, "x", 100), y = number_param(params, "y", 100);
         const auto color = parse_hex_color(text_param(params, "color_hex", "#000000"));
-        add_text(engine, text, text_param(params, "font", "default"), number_param(params, "size", 24), x, y,
-                 color ? pack(*color) : 0xFF000000u);
+        const std::string font = text_param(params, "font", "default");
+        // A text that cannot be drawn (no such font and none to fall back
+        // on, or too large) adds nothing: the call's error, not a success.
+        if (!add_text(engine, text, font, number_param(params, "size", 24), x, y, color ? pack(*color) : 0xFF000000u))
+            return {false, "Could not add text '" + text + "': it cannot be drawn in font '" + font + "' at that size"};
         return {true, "Added text '" + text + "' at (" + num(x) + ", " + num(y) + ")"};
     }
     if (tool == "apply_filter") {
@@ -412,7 +418,7 @@ void execute_action(engine_api::Engine& engine, const engine_api::EngineCommand&
             } else if constexpr (std::is_same_v<T, cmd::ApplyFilter>) {
                 engine.apply_filter_to_active_layer(c.filter_id, c.params);
             } else if constexpr (std::is_same_v<T, cmd::AddText>) {
-                add_text(engine, c.text, c.font, c.size, c.x, c.y, c.color);
+                (void)add_text(engine, c.text, c.font, c.size, c.x, c.y, c.color);
             } else {
                 // Everything else through the batch, alone; a reply never
                 // reaches files (the default policy refuses them).

@@ -58,6 +58,7 @@ TEST(ToolCalls, SixtyFourCallLimitAndSizeLimit) {
 
 TEST(ToolCalls, ParametersAndDefaults) {
     Engine e = engine();
+    ASSERT_TRUE(e.load_font(mesk::text::kDefaultFontName, mesk::text::default_font_bytes()));
     EXPECT_EQ(execute_tool_call(e, "add_text", nlohmann::json::parse(R"({"text":"Hi","size":"30"})")).text,
               "Added text 'Hi' at (100, 100)");
     e.document.layers[0].name = "Background";
@@ -72,6 +73,33 @@ TEST(ToolCalls, ParametersAndDefaults) {
     auto sky = execute_tool_call(e, "apply_filter",
                                  nlohmann::json::parse(R"({"filter_id":"sky_replacement","params":{"sky_path":"/etc/passwd"}})"));
     EXPECT_FALSE(sky.ok);
+}
+
+// A text the engine cannot draw is reported as the call's failure, with no
+// layer added: a success line would have the model (and the user) believe
+// the text is on the canvas.
+TEST(ToolCalls, ATextThatCannotBeDrawnIsAFailureAndAddsNothing) {
+    struct Case {
+        const char* what;
+        bool fonts;
+        const char* params;
+    };
+    const std::string long_text(20000, 'W');
+    for (const Case c :
+         {Case{"no font to draw with", false, R"({"text":"Hi"})"}, Case{"too large to draw", true, nullptr}}) {
+        SCOPED_TRACE(c.what);
+        Engine e = engine();
+        if (c.fonts) ASSERT_TRUE(e.load_font(mesk::text::kDefaultFontName, mesk::text::default_font_bytes()));
+        const auto params =
+            c.params ? nlohmann::json::parse(c.params) : nlohmann::json{{"text", long_text}, {"size", 500}};
+        const std::size_t layers = e.document.layers.size();
+        const auto steps = e.document.history.size();
+        const auto r = execute_tool_call(e, "add_text", params);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.text.starts_with("Could not add text '")) << r.text;
+        EXPECT_EQ(e.document.layers.size(), layers);
+        EXPECT_EQ(e.document.history.size(), steps);
+    }
 }
 
 // A text a reply sets is a step of the history, as its other edits are:
