@@ -106,6 +106,30 @@ TEST_F(SvgEditorUpdate, NodeEditsWriteTheShapeLiveWithoutHistory) {
     EXPECT_FALSE(app.active_tab().unsaved());
 }
 
+// A text that is no finite number leaves the node where it is: a node at
+// infinity or not a number would write a path the shape cannot draw, and
+// the document would keep it.
+TEST_F(SvgEditorUpdate, TypedTextsThatAreNoFiniteNumberLeaveTheNode) {
+    open();
+    app.update(msg::SvgEditorSelectNode{0, 1});
+    app.update(msg::SvgEditorSetNodeX{"9"});
+    const std::string written = shape_svg(app);
+    for (const char* text : {"nan", "inf", "-inf", "infinity", "NAN", "1e39"}) {
+        SCOPED_TRACE(text);
+        app.update(msg::SvgEditorSetNodeX{text});
+        app.update(msg::SvgEditorSetNodeY{text});
+        EXPECT_EQ(editor().document.paths[0][1], (SvgNode{9, 1}));
+        EXPECT_EQ(editor().x_text, text);
+        EXPECT_EQ(shape_svg(app), written);
+    }
+    // Nor does a number the grid would round past the largest one.
+    app.update(msg::SvgEditorSetSnap{true});
+    app.update(msg::SvgEditorSetGridStep{"0.000001"});
+    app.update(msg::SvgEditorSetNodeX{"3e38"});
+    EXPECT_TRUE(std::isfinite(editor().document.paths[0][1].x));
+    EXPECT_EQ(shape_svg(app).find("inf"), std::string::npos);
+}
+
 TEST_F(SvgEditorUpdate, InsertAndDelete) {
     open();
     // No selection: between nodes 0 and 1, selecting the new node 1.
