@@ -138,6 +138,20 @@ TEST(AppBoot, FailedOpenKeepsTheUntitledDocument) {
         EXPECT_EQ(app.documents[0].name, "Untitled") << path;
         EXPECT_EQ(app.documents[0].engine.document.width, 800u);
     }
+    // A folder, also one named like a picture, is said to be one, in the
+    // window as on the road of a task.
+    std::filesystem::create_directories(dir / "holiday");
+    std::filesystem::create_directories(dir / "shots.png");
+    for (const char* name : {"holiday", "shots.png"})
+        for (bool in_window : {false, true}) {
+            auto [app, start] = App::create(dir / name, std::nullopt, in_window);
+            test::finish_work(app, std::move(start));
+            ASSERT_EQ(app.documents.size(), 1u);
+            EXPECT_EQ(app.documents[0].name, "Untitled");
+            ASSERT_TRUE(app.status_message) << name;
+            EXPECT_EQ(app.status_message->text, std::string("Could not open ") + name + ": it is a folder, not a picture");
+            EXPECT_TRUE(app.recent_files.empty());
+        }
 }
 
 TEST(AppBoot, LayeredFilesGivenAtStartOpenWithTheirLayers) {
