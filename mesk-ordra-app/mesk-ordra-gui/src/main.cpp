@@ -1,14 +1,14 @@
 // The program entry: logging, the command line, then the run loop.
+#include <mesk/assistant/http_client.hpp>
+#include <mesk/support/log.hpp>
+#include <mesk/ui/offscreen.hpp>
+#include <mesk/ui/runtime.hpp>
 #include "app/app.hpp"
 #include "assets/assets.hpp"
 #include "settings/ui_metrics.hpp"
 #include "startup/drawing_path.hpp"
 #include "startup/screenshot.hpp"
 #include "startup/startup.hpp"
-#include <mesk/assistant/http_client.hpp>
-#include <mesk/support/log.hpp>
-#include <mesk/ui/offscreen.hpp>
-#include <mesk/ui/runtime.hpp>
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>

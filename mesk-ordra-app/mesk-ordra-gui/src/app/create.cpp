@@ -254,7 +254,8 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     }
     // A folder is told as one, not as a picture whose format is unknown.
     if (std::error_code ec; file && std::filesystem::is_directory(*file, ec)) {
-        log::error(kAppLogTarget, "Failed to open file on startup: {} is a folder", text::from_utf8_lossy(std::string_view(file->native())));
+        log::error(kAppLogTarget, "Failed to open file on startup: {} is a folder",
+                   text::from_utf8_lossy(std::string_view(file->native())));
         startup_notice(app, open_failure_text(*file, "it is a folder, not a picture"));
         file.reset();
     }

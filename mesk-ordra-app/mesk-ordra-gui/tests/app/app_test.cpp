@@ -149,7 +149,8 @@ TEST(AppBoot, FailedOpenKeepsTheUntitledDocument) {
             ASSERT_EQ(app.documents.size(), 1u);
             EXPECT_EQ(app.documents[0].name, "Untitled");
             ASSERT_TRUE(app.status_message) << name;
-            EXPECT_EQ(app.status_message->text, std::string("Could not open ") + name + ": it is a folder, not a picture");
+            EXPECT_EQ(app.status_message->text,
+                      std::string("Could not open ") + name + ": it is a folder, not a picture");
             EXPECT_TRUE(app.recent_files.empty());
         }
 }
@@ -305,7 +306,9 @@ TEST(AppUpdate, AScreenshotRunThatWritesNoPictureEndsInFailure) {
     const struct {
         ScreenshotRequest request;
         bool fails;
-    } cases[] = {{shot_to(dir / "noext"), true}, {panel, true}, {shot_to(dir / "taken.png"), true},
+    } cases[] = {{shot_to(dir / "noext"), true},
+                 {panel, true},
+                 {shot_to(dir / "taken.png"), true},
                  {shot_to(dir / "out.png"), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request.output.string());
