@@ -1,13 +1,14 @@
 // The program entry: logging, the command line, then the run loop.
-#include "app/app.hpp"
-#include "assets/assets.hpp"
-#include "settings/ui_metrics.hpp"
-#include "startup/drawing_path.hpp"
-#include "startup/startup.hpp"
 #include <mesk/assistant/http_client.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/runtime.hpp>
+#include "app/app.hpp"
+#include "assets/assets.hpp"
+#include "settings/ui_metrics.hpp"
+#include "startup/drawing_path.hpp"
+#include "startup/screenshot.hpp"
+#include "startup/startup.hpp"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -97,7 +98,7 @@ int run(const StartupOptions& options) {
     runtime.run_task(std::move(start));
     runtime.exec();
     QCoreApplication::instance()->removeNativeEventFilter(&watch);
-    return 0;
+    return take_command_line_screenshot_failure() ? 1 : 0;
 }
 
 }  // namespace

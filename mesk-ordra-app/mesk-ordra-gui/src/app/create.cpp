@@ -252,6 +252,13 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
         std::error_code ec;
         if (auto whole = std::filesystem::absolute(*file, ec); !ec) file = std::move(whole);
     }
+    // A folder is told as one, not as a picture whose format is unknown.
+    if (std::error_code ec; file && std::filesystem::is_directory(*file, ec)) {
+        log::error(kAppLogTarget, "Failed to open file on startup: {} is a folder",
+                   text::from_utf8_lossy(std::string_view(file->native())));
+        startup_notice(app, open_failure_text(*file, "it is a folder, not a picture"));
+        file.reset();
+    }
     if (file && open_in_background) open_file = files::start_open(app, *file, true, open_startup_failed);
     else if (file) open_startup_file(app, *file);
     // The first document paints with the primary colour.

@@ -252,10 +252,11 @@ ActiveListeners active_listeners(const ListenerConditions& c) {
     // These dialogs show their changes on the document before OK records them:
     // an undo, redo or save under them would split the history from what
     // the document shows.
-    const bool slider_dialog = c.dialog == DialogKind::BrightnessContrast || c.dialog == DialogKind::HueSaturation ||
-                               c.dialog == DialogKind::AdjustmentLayer || c.dialog == DialogKind::LayerStyle;
+    const bool live_dialog = c.dialog == DialogKind::BrightnessContrast || c.dialog == DialogKind::HueSaturation ||
+                             c.dialog == DialogKind::AdjustmentLayer || c.dialog == DialogKind::LayerStyle ||
+                             c.dialog == DialogKind::SvgEditor;
     ActiveListeners a;
-    const bool keys = !c.palette_open && !slider_dialog;
+    const bool keys = !c.palette_open && !live_dialog;
     const bool editor_keys = keys && !c.viewer_open;
     a.keyboard_shortcuts = editor_keys && !c.text_tool;
     a.command_shortcuts = editor_keys && c.text_tool && !c.text_editing;

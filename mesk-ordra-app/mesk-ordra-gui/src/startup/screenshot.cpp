@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -21,6 +22,8 @@ namespace mesk::ordra_gui {
 namespace {
 
 constexpr std::string_view kLogTarget = "mesk_ordra_gui::app";
+
+std::atomic<bool> command_line_screenshot_failed{false};
 
 std::expected<void, std::string> save_picture(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                               std::uint32_t height, const std::filesystem::path& path,
@@ -57,6 +60,10 @@ std::expected<void, std::string> save_screenshot_png(std::span<const std::uint8_
                                                      std::uint32_t height, const std::filesystem::path& path) {
     return save_picture(rgba, width, height, path, io::ImageFormat::Png);
 }
+
+void note_command_line_screenshot_failed() { command_line_screenshot_failed = true; }
+
+bool take_command_line_screenshot_failure() { return command_line_screenshot_failed.exchange(false); }
 
 void save_panel_screenshot(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
                            const std::filesystem::path& path) noexcept {

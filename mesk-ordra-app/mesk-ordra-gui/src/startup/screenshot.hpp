@@ -45,6 +45,13 @@ std::expected<ui::WindowScreenshot, std::string> capture_panel_screenshot(const 
                                                                          const DockState& dock, std::string_view name,
                                                                          const dock::Chrome& chrome);
 
+// A screenshot the command line asked for that could not be cropped or
+// written is noted here, and the program then ends with exit code 1: a
+// script that asked for the picture learns it is not there. Taking the note
+// clears it.
+void note_command_line_screenshot_failed();
+bool take_command_line_screenshot_failure();
+
 // Where a screenshot without a command-line request goes: the screenshots
 // folder under the working directory, named after the Unix second.
 std::filesystem::path default_screenshot_path(std::int64_t unix_seconds);

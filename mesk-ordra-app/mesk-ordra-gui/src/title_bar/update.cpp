@@ -90,6 +90,7 @@ ui::Task window(App& app, msg::ScreenshotCaptured& m) {
         auto cropped = capture_panel_screenshot(image, app.dock, *request.panel, app.dock_chrome());
         if (!cropped) {
             log::error(kAppLogTarget, "{}", cropped.error());
+            if (request.close_after) note_command_line_screenshot_failed();
             return done();
         }
         image = std::move(*cropped);
@@ -101,6 +102,7 @@ ui::Task window(App& app, msg::ScreenshotCaptured& m) {
     } else {
         log::error(kAppLogTarget, "{}", saved.error());
         if (!request.close_after) show_failure(app, saved.error());
+        else note_command_line_screenshot_failed();
     }
     return done();
 }

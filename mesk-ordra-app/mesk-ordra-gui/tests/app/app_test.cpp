@@ -138,6 +138,21 @@ TEST(AppBoot, FailedOpenKeepsTheUntitledDocument) {
         EXPECT_EQ(app.documents[0].name, "Untitled") << path;
         EXPECT_EQ(app.documents[0].engine.document.width, 800u);
     }
+    // A folder, also one named like a picture, is said to be one, in the
+    // window as on the road of a task.
+    std::filesystem::create_directories(dir / "holiday");
+    std::filesystem::create_directories(dir / "shots.png");
+    for (const char* name : {"holiday", "shots.png"})
+        for (bool in_window : {false, true}) {
+            auto [app, start] = App::create(dir / name, std::nullopt, in_window);
+            test::finish_work(app, std::move(start));
+            ASSERT_EQ(app.documents.size(), 1u);
+            EXPECT_EQ(app.documents[0].name, "Untitled");
+            ASSERT_TRUE(app.status_message) << name;
+            EXPECT_EQ(app.status_message->text,
+                      std::string("Could not open ") + name + ": it is a folder, not a picture");
+            EXPECT_TRUE(app.recent_files.empty());
+        }
 }
 
 TEST(AppBoot, LayeredFilesGivenAtStartOpenWithTheirLayers) {
@@ -274,6 +289,45 @@ TEST(AppUpdate, CapturedImageIsWrittenAndTheWindowCloses) {
     EXPECT_EQ(decoded->pixels, image.rgba);
     ASSERT_EQ(close.entries().size(), 1u);
     EXPECT_TRUE(std::holds_alternative<ui::Task::Window>(close.entries()[0].action));
+}
+
+// A screenshot run whose picture cannot be made ends the program with a
+// failure, not as if the picture were there: a file name without a picture
+// format, a panel that is not open, a folder where the file should go. One
+// that is written, and an F12 picture that fails in a normal run (said in
+// the window), end as ever.
+TEST(AppUpdate, AScreenshotRunThatWritesNoPictureEndsInFailure) {
+    auto dir = test::scratch_dir("shot-fails");
+    std::filesystem::create_directories(dir / "taken.png");
+    const ui::WindowScreenshot image{2, 1, 1.0f, {255, 0, 0, 255, 0, 0, 255, 128}};
+    (void)take_command_line_screenshot_failure();
+    ScreenshotRequest panel = shot_to(dir / "panel.png");
+    panel.panel = "Colors";
+    const struct {
+        ScreenshotRequest request;
+        bool fails;
+    } cases[] = {{shot_to(dir / "noext"), true},
+                 {panel, true},
+                 {shot_to(dir / "taken.png"), true},
+                 {shot_to(dir / "out.png"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.output.string());
+        App app = boot(std::nullopt, c.request);
+        app.update(msg::WindowOpened{1});
+        ui::Task close = app.update(msg::ScreenshotCaptured{image});
+        ASSERT_EQ(close.entries().size(), 1u);
+        EXPECT_TRUE(std::holds_alternative<ui::Task::Window>(close.entries()[0].action));
+        EXPECT_EQ(take_command_line_screenshot_failure(), c.fails);
+    }
+    App f12 = boot();
+    f12.update(msg::WindowOpened{1});
+    f12.update(msg::CaptureScreenshot{});
+    ASSERT_TRUE(f12.screenshot);
+    f12.screenshot->output = dir / "noext";
+    f12.update(msg::ScreenshotCaptured{image});
+    EXPECT_FALSE(take_command_line_screenshot_failure());
+    ASSERT_TRUE(f12.status_message);
+    EXPECT_TRUE(f12.status_message->warning);
 }
 
 // F12 in a normal run: the picture is written and said where, and the

@@ -295,6 +295,10 @@ TEST(Listeners, ActivationFollowsTheState) {
         {"Layer Style",
          {.dialog = DialogKind::LayerStyle},
          {.escape_key = true, .space_key = true, .dialog_cursor = true}},
+        // The node editor writes its nodes into the shape as they move.
+        {"SVG node editor",
+         {.dialog = DialogKind::SvgEditor},
+         {.escape_key = true, .space_key = true, .dialog_cursor = true}},
         {"New Image",
          {.dialog = DialogKind::NewImage},
          {.keyboard_shortcuts = true, .escape_key = true, .space_key = true, .dialog_cursor = true}},

@@ -132,7 +132,8 @@ TEST(Program, AFileSizeLimitFailsTheSaveNotTheProgram) {
     ASSERT_TRUE(mesk::files::atomic_write(dir / "noise.png", std::span<const std::uint8_t>(*png)));
     std::filesystem::create_directories(dir / "shots");
     ProgramRun run = run_mesk_with("ulimit -f 128; MESK_LOG=error", "noise.png --screenshot shots/window.png", dir);
-    EXPECT_EQ(run.code, 0) << run.err;  // not ended by SIGXFSZ
+    // The program ends on its own, not by SIGXFSZ, and says the picture failed.
+    EXPECT_EQ(run.code, 1) << run.err;
     EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir / "shots"));  // no temporary file left
 }

@@ -92,7 +92,8 @@ std::optional<float> parse_number(std::string_view text) {
     float v = 0.0f;
     const char* end = text.data() + text.size();
     const auto r = std::from_chars(text.data(), end, v);
-    if (r.ec != std::errc() || r.ptr != end || text.empty()) return std::nullopt;
+    // "inf" and "nan" read as numbers too, but no node or grid can stand there.
+    if (r.ec != std::errc() || r.ptr != end || text.empty() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
@@ -170,7 +171,9 @@ void SvgEditorState::refresh_node_fields() {
 
 float SvgEditorState::snap(float v) const {
     if (!snap_to_grid || !std::isfinite(grid_size) || grid_size <= kEpsilon) return v;
-    return std::round(v / grid_size) * grid_size;
+    const float snapped = std::round(v / grid_size) * grid_size;
+    // A fine grid and a far coordinate round past the largest float.
+    return std::isfinite(snapped) ? snapped : v;
 }
 
 }  // namespace mesk::ordra_gui::panels::svg_editor

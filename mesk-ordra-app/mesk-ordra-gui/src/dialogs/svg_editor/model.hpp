@@ -31,7 +31,7 @@ std::array<float, 4> read_view_box(std::string_view text);
 // Four decimals without trailing zeros or point: "94", "12.5", "0.3333", "-0".
 std::string format_coordinate(float v);
 
-// The whole text as a number in plain decimal syntax; nothing otherwise.
+// The whole text as a finite number in plain decimal syntax; nothing otherwise.
 std::optional<float> parse_number(std::string_view text);
 
 }  // namespace mesk::ordra_gui::panels::svg_editor

@@ -43,20 +43,22 @@ void write_shape(App& app, std::string text) {
 
 // One history entry for the whole edit, from the text the editor opened
 // with: the node edits wrote the shape live, so Undo takes them all back.
-void record_svg_edit(App& app, DocumentTab& tab) {
+// Whether the shape differs from that text, and so got its entry.
+bool record_svg_edit(App& app, DocumentTab& tab) {
     auto& doc = tab.engine.document;
     const auto layer = std::find_if(doc.layers.begin(), doc.layers.end(),
                                     [&](const auto& l) { return l.id == app.svg_editor->layer_id; });
-    if (layer == doc.layers.end() || !layer->data.shapes()) return;
+    if (layer == doc.layers.end() || !layer->data.shapes()) return false;
     const auto& shapes = *layer->data.shapes();
     const std::size_t index = app.svg_editor->shape_index;
-    if (index >= shapes.size()) return;
+    if (index >= shapes.size()) return false;
     const auto* shape = std::get_if<protocol::shape::SvgShape>(&shapes[index]);
-    if (!shape || shape->svg == app.svg_editor->svg_at_open) return;
+    if (!shape || shape->svg == app.svg_editor->svg_at_open) return false;
     auto before = shapes;
     std::get<protocol::shape::SvgShape>(before[index]).svg = app.svg_editor->svg_at_open;
     doc.record_shape_edit(std::size_t(layer - doc.layers.begin()), std::move(before),
                           "Edit SVG (" + shapes::shape_label(shapes[index]) + ")");
+    return true;
 }
 
 void close_editor(App& app) {
@@ -223,10 +225,8 @@ ui::Task update(App& app, msg::SvgEditorDeleteNode&) {
 ui::Task update(App& app, msg::SvgEditorApply&) {
     if (!app.svg_editor) return app.finish_update();
     app.apply_svg_editor_shape();
-    if (DocumentTab* tab = target_tab(app)) {
-        record_svg_edit(app, *tab);
-        tab->note_change();
-    }
+    // Nodes moved and put back leave the document as it was, and unmarked.
+    if (DocumentTab* tab = target_tab(app); tab && record_svg_edit(app, *tab)) tab->note_change();
     close_editor(app);
     app.finish_update();
     return handlers::render_now(app);

@@ -3,6 +3,7 @@
 #include "dispatch_fixture.hpp"
 
 #include "dialogs/svg_editor/model.hpp"
+#include "pressed_key.hpp"
 #include "rendered_now.hpp"
 
 #include <mesk/vector/svg_editor.hpp>
@@ -105,6 +106,30 @@ TEST_F(SvgEditorUpdate, NodeEditsWriteTheShapeLiveWithoutHistory) {
     EXPECT_FALSE(app.active_tab().unsaved());
 }
 
+// A text that is no finite number leaves the node where it is: a node at
+// infinity or not a number would write a path the shape cannot draw, and
+// the document would keep it.
+TEST_F(SvgEditorUpdate, TypedTextsThatAreNoFiniteNumberLeaveTheNode) {
+    open();
+    app.update(msg::SvgEditorSelectNode{0, 1});
+    app.update(msg::SvgEditorSetNodeX{"9"});
+    const std::string written = shape_svg(app);
+    for (const char* text : {"nan", "inf", "-inf", "infinity", "NAN", "1e39"}) {
+        SCOPED_TRACE(text);
+        app.update(msg::SvgEditorSetNodeX{text});
+        app.update(msg::SvgEditorSetNodeY{text});
+        EXPECT_EQ(editor().document.paths[0][1], (SvgNode{9, 1}));
+        EXPECT_EQ(editor().x_text, text);
+        EXPECT_EQ(shape_svg(app), written);
+    }
+    // Nor does a number the grid would round past the largest one.
+    app.update(msg::SvgEditorSetSnap{true});
+    app.update(msg::SvgEditorSetGridStep{"0.000001"});
+    app.update(msg::SvgEditorSetNodeX{"3e38"});
+    EXPECT_TRUE(std::isfinite(editor().document.paths[0][1].x));
+    EXPECT_EQ(shape_svg(app).find("inf"), std::string::npos);
+}
+
 TEST_F(SvgEditorUpdate, InsertAndDelete) {
     open();
     // No selection: between nodes 0 and 1, selecting the new node 1.
@@ -197,10 +222,18 @@ TEST_F(SvgEditorUpdate, SaveKeepsTheEditAsOneUndoableEntry) {
     app.update(msg::Redo{});
     EXPECT_EQ(shape_svg(app), edited);
 
-    // Saving without a change records nothing.
+    // Saving without a change records nothing and leaves the document as
+    // saved, also when a node went away and came back.
+    app.active_tab().mark_saved();
     open();
     app.update(msg::SvgEditorApply{});
+    open();
+    const SvgNode first = editor().document.paths[0][0];
+    app.update(msg::SvgEditorMoveNode{0, 0, 5, 5});
+    app.update(msg::SvgEditorMoveNode{0, 0, first.x, first.y});
+    app.update(msg::SvgEditorApply{});
     EXPECT_EQ(test::history_size(app), history + 1);
+    EXPECT_FALSE(app.active_tab().unsaved());
 }
 
 TEST_F(SvgEditorUpdate, DialogAnswersAndEscapeReachTheEditor) {
@@ -223,6 +256,43 @@ TEST_F(SvgEditorUpdate, DialogAnswersAndEscapeReachTheEditor) {
     EXPECT_FALSE(app.svg_editor);
     EXPECT_EQ(shape_svg(app), edited);
     EXPECT_TRUE(app.active_tab().unsaved());
+}
+
+// The editor has written its nodes into the shape without an entry yet:
+// the editor's shortcuts under it would undo the step before (the shape's
+// own creation), redo, delete or save a half-made edit that Cancel then takes
+// back behind the saved mark.
+TEST_F(SvgEditorUpdate, TheEditorsShortcutsWaitUntilTheEditorCloses) {
+    constexpr std::uint32_t C = ui::Modifiers::Control;
+    const std::size_t history = test::history_size(app);
+    open();
+    app.update(msg::SvgEditorMoveNode{0, 0, 3, 3});
+    const std::string edited = svg_editor::to_svg(editor().document);
+    const auto tool = app.tool_state.tool.kind;
+    const struct {
+        const char* what;
+        ui::Key key;
+        std::uint32_t mods;
+    } keys[] = {
+        {"undo", ui::Key::from_character("z"), C},
+        {"redo", ui::Key::from_character("y"), C},
+        {"save", ui::Key::from_character("s"), C},
+        {"select all", ui::Key::from_character("a"), C},
+        {"Delete", ui::Key::from_named(ui::NamedKey::Delete), 0},
+        {"Enter", ui::Key::from_named(ui::NamedKey::Enter), 0},
+        {"eraser", ui::Key::from_character("e"), 0},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        for (const ui::Task& task : test::press_key(app, k.key, k.mods)) EXPECT_TRUE(task.is_none());
+        EXPECT_EQ(shape_svg(app), edited);
+        EXPECT_EQ(test::history_size(app), history);
+        EXPECT_TRUE(app.svg_editor);
+        EXPECT_EQ(app.tool_state.tool.kind, tool);
+    }
+    app.update(msg::SvgEditorApply{});
+    EXPECT_EQ(test::history_size(app), history + 1);
+    EXPECT_EQ(shape_svg(app), edited);
 }
 
 // A second document with the same layer id and shape layout: a switch must not
