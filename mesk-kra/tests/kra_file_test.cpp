@@ -963,16 +963,85 @@ TEST_F(KraFiles, ALayerInKritasGreyColourSpaceOpensWithItsPixels) {
     const auto [worst, share] = worst_difference(ours, merged_image_of(path));
     EXPECT_LE(worst, 1) << share;
 
-    // Sixteen-bit grey has four bytes a pixel, as 8-bit colour does: the
-    // layer opens empty and says why instead of showing its bytes as colour.
-    auto deep = kra::kra_import::open_kra_document(fs::path(MESK_TEST_DATA_DIR) / "krita_gray16_layer.kra");
+    // Sixteen-bit grey has four bytes a pixel, as 8-bit colour does: read by
+    // its colour space, not as colour.
+    const fs::path deep_path = fs::path(MESK_TEST_DATA_DIR) / "krita_gray16_layer.kra";
+    auto deep = kra::kra_import::open_kra_document(deep_path);
     ASSERT_TRUE(deep) << deep.error();
+    EXPECT_TRUE(deep->warnings.empty()) << deep->warnings.front();
     ASSERT_EQ(deep->layers.size(), 3u);
     EXPECT_EQ(deep->layers[1].name, "Above right");
-    EXPECT_EQ(deep->layers[1].get_pixel(9, 0), 0u);
-    ASSERT_EQ(deep->warnings.size(), 1u);
-    EXPECT_NE(deep->warnings[0].find("'Above right'"), std::string::npos) << deep->warnings[0];
-    EXPECT_NE(deep->warnings[0].find("GRAYAU16"), std::string::npos) << deep->warnings[0];
+    EXPECT_EQ(deep->layers[1].get_pixel(9, 0), red);
+    const auto deep_ours = mesk::composite::composite_layers_parallel(deep->layers, 16, 12);
+    const auto [deep_worst, deep_share] = worst_difference(deep_ours, merged_image_of(deep_path));
+    EXPECT_LE(deep_worst, 1) << deep_share;
+}
+
+TEST_F(KraFiles, LayersInKritasDeepAndFloatColourSpacesOpenAsKritaDrawsThem) {
+    // Made by Krita (see data/README.md): side by side, one 8-pixel-wide band
+    // each, layers converted to 16-bit grey, half and 32-bit float grey, half
+    // and 32-bit float colour (linear light, as Krita makes them) and half
+    // float colour with an sRGB profile, over nothing. Its merged image is
+    // Krita's own rendering.
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "krita_deep_layers.kra";
+    const auto doc = kra::kra_import::open_kra_document(path);
+    ASSERT_TRUE(doc) << doc.error();
+    EXPECT_TRUE(doc->warnings.empty()) << doc->warnings.front();
+    std::vector<std::string> names;
+    for (const auto& l : doc->layers) names.push_back(l.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Grey 16", "Grey half", "Grey float", "Colour half", "Colour float",
+                                               "Colour half sRGB"}));
+    constexpr std::uint32_t W = 48, H = 8;
+    const auto merged = merged_image_of(path);
+    ASSERT_EQ(merged.size(), std::size_t{W} * H * 4);
+    for (std::size_t k = 0; k < doc->layers.size(); ++k) {
+        const Layer& layer = doc->layers[k];
+        int worst = 0, outside = 0;
+        for (std::uint32_t y = 0; y < H; ++y)
+            for (std::uint32_t x = 0; x < W; ++x) {
+                const std::uint32_t px = layer.get_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+                if (x / 8 != k) {
+                    outside = std::max(outside, static_cast<int>(px >> 24));
+                    continue;
+                }
+                const std::uint8_t* theirs = &merged[(static_cast<std::size_t>(y) * W + x) * 4];
+                const int channels = theirs[3] == 0 ? 0 : 3;  // a transparent pixel has no colour
+                worst = std::max(worst, std::abs(static_cast<int>(px >> 24) - theirs[3]));
+                for (int c = 0; c < channels; ++c)
+                    worst = std::max(worst, std::abs(static_cast<int>((px >> (8 * c)) & 0xFF) - theirs[c]));
+            }
+        EXPECT_LE(worst, 2) << layer.name;
+        EXPECT_EQ(outside, 0) << layer.name;
+    }
+}
+
+TEST_F(KraFiles, OnlyALayerInAColourSpaceNotReadOpensEmptyAndSaysWhy) {
+    // Four bytes a pixel are half-float grey here and CMYK there, either of
+    // which would pass for 8-bit colour: the grey is read as the linear light
+    // Krita keeps in float spaces; the CMYK layer opens empty with a warning
+    // naming it and its space.
+    std::string planes(4 * 4096, '\0');
+    std::fill(planes.begin() + 4096, planes.begin() + 2 * 4096, '\x38');  // 0.5 as a half float
+    std::fill(planes.begin() + 3 * 4096, planes.end(), '\x3C');            // 1.0
+    const std::string tiles = "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 4\nDATA 1\n0,0,RAW," +
+                              std::to_string(planes.size()) + "\n" + planes;
+    const auto path = make_zip({{"maindoc.xml", maindoc("width=\"2\" height=\"2\"",
+                                                        "<layer name=\"Ink\" filename=\"l1\" nodetype=\"paintlayer\" "
+                                                        "colorspacename=\"CMYKA\"/>"
+                                                        "<layer name=\"Grey\" filename=\"l2\" nodetype=\"paintlayer\" "
+                                                        "colorspacename=\"GRAYAF16\"/>")},
+                                {"d/layers/l1", tiles},
+                                {"d/layers/l2", tiles}});
+    const auto doc = kra::kra_import::open_kra_document(path);
+    ASSERT_TRUE(doc) << doc.error();
+    ASSERT_EQ(doc->layers.size(), 2u);
+    EXPECT_EQ(doc->layers[0].name, "Grey");
+    EXPECT_EQ(doc->layers[0].get_pixel(1, 1), 0xFFBCBCBCu);  // half of the light: 188 in sRGB
+    EXPECT_EQ(doc->layers[1].name, "Ink");
+    EXPECT_EQ(doc->layers[1].get_pixel(0, 0), 0u);
+    ASSERT_EQ(doc->warnings.size(), 1u);
+    EXPECT_NE(doc->warnings[0].find("'Ink'"), std::string::npos) << doc->warnings[0];
+    EXPECT_NE(doc->warnings[0].find("CMYKA"), std::string::npos) << doc->warnings[0];
 }
 
 TEST_F(KraFiles, FilterLayersKritaWroteOpenWithTheirInvertAsItDrawsIt) {
