@@ -291,9 +291,40 @@ std::optional<std::vector<std::vector<svg::Point>>> straight_loops(std::string_v
     return loops;
 }
 
-// A path the shape reader holds: straight closed loops under the even-odd rule.
+// A path the shape reader holds: straight closed loops under either fill
+// rule (none named is the non-zero rule).
 bool is_loops_path(const std::string* d, const std::string* fill_rule) {
-    return d && fill_rule && *fill_rule == "evenodd" && straight_loops(*d);
+    return d && (!fill_rule || *fill_rule == "evenodd" || *fill_rule == "nonzero") && straight_loops(*d);
+}
+
+// Loops filled under the non-zero rule, where some run the same way round
+// over others (a custom figure's): a figure of SVG content holding them as
+// they are, in a view box of its own box, so it draws them as the file does.
+protocol::shape::SvgShape loops_figure(const std::vector<std::vector<protocol::PointF>>& loops) {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const auto& loop : loops)
+        for (const auto& p : loop) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+    // The box is at least a pixel across, as the figure is drawn.
+    const float w = std::max(x1 - x0, 1.0f), h = std::max(y1 - y0, 1.0f);
+    const auto n = [](float v) { return number_text::format_f32_plain(v); };
+    std::string d;
+    for (const auto& loop : loops) {
+        for (std::size_t i = 0; i < loop.size(); ++i)
+            d += fmt::format("{}{} {},{}", d.empty() ? "" : " ", i == 0 ? 'M' : 'L', n(loop[i].x), n(loop[i].y));
+        d += " Z";
+    }
+    protocol::shape::SvgShape s;
+    s.kind = "custom";
+    s.svg = fmt::format("<svg xmlns='http://www.w3.org/2000/svg' viewBox='{} {} {} {}'><path d='{}'/></svg>", n(x0),
+                        n(y0), n(w), n(h), d);
+    s.x1 = x0;
+    s.y1 = y0;
+    s.x2 = x0 + w;
+    s.y2 = y0 + h;
+    return s;
 }
 
 // Where a shape's own coordinates land on the canvas: its element's transform
@@ -481,7 +512,6 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             c.fill = fill;
             out.emplace_back(std::move(c));
         } else if (name == "path") {
-            // One free path of all the loops, joined as a path boolean joins them.
             if (!is_loops_path(get("d"), get("fill-rule"))) continue;
             const auto read = straight_loops(*get("d"));
             std::vector<std::vector<protocol::PointF>> loops;
@@ -489,6 +519,22 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
                 auto& placed = loops.emplace_back();
                 for (const svg::Point& p : loop) placed.push_back(pl.at(p.x, p.y));
             }
+            const auto* rule = get("fill-rule");
+            if (loops.size() == 1 && (!rule || *rule != "evenodd")) {
+                outline(std::move(loops.front()));  // one loop: a polygon
+                continue;
+            }
+            if (!rule || *rule != "evenodd") {
+                auto f = loops_figure(loops);
+                f.stroke = stroke;
+                f.opacity = opacity;
+                f.color = stroke_color;
+                f.fill_color = fill_color;
+                f.fill = fill;
+                out.emplace_back(std::move(f));
+                continue;
+            }
+            // One free path of all the loops, joined as a path boolean joins them.
             auto joined = vector::joined_loops(loops);
             if (joined.size() < 3) continue;
             outline(std::move(joined));

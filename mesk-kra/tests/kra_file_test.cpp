@@ -1535,6 +1535,53 @@ TEST_F(KraFiles, TheShapeToolsFiguresAreWrittenAsTheyAreDrawn) {
         << "drawn again from the shapes read back";
 }
 
+TEST_F(KraFiles, ACustomFigureOfLoopsOverlappingTheSameWayComesBackAsAShape) {
+    // A custom figure of two squares running the same way round and
+    // overlapping: filled as one under the non-zero rule. It comes back as a
+    // shape that draws as it did, also when drawn again after an edit.
+    namespace sh = mesk::protocol::shape;
+    constexpr std::uint32_t W = 64, H = 48;
+    sh::SvgShape f;
+    f.kind = "twin squares";
+    f.svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1 1'><path d='M 0,0 L 0.6,0 L 0.6,0.6 L 0,0.6 Z "
+            "M 0.4,0.4 L 1,0.4 L 1,1 L 0.4,1 Z'/></svg>";
+    f.x1 = 8, f.y1 = 6, f.x2 = 56, f.y2 = 42;
+    f.angle = 0.3f;
+    f.stroke = 2, f.color = {0, 0, 0, 255}, f.fill = true, f.fill_color = {240, 120, 40, 255};
+    Layer v = paint(1, "shapes", W, H, 0);
+    v.layer_type = LayerType::Vector;
+    v.data = mesk::protocol::layer_data::Vector{{f}};
+    mesk::vector::rasterize_vector_shapes(v);
+    const std::vector<Layer> layers{v};
+    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+    const fs::path path = dir_ / "twins.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 1u);
+    Layer shapes = (*back)[0];
+    ASSERT_TRUE(shapes.data.shapes());
+    ASSERT_EQ(shapes.data.shapes()->size(), 1u);
+    const auto* figure = std::get_if<sh::SvgShape>(&shapes.data.shapes()->front());
+    ASSERT_TRUE(figure);
+    EXPECT_EQ(std::tuple(figure->fill, figure->fill_color, figure->color, figure->stroke),
+              std::tuple(f.fill, f.fill_color, f.color, f.stroke));
+    const auto off = [&](std::span<const std::uint8_t> px) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < before.size(); i += 4) {
+            int worst = 0;
+            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(before[i + c]) - int(px[i + c])));
+            n += worst > 64 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_LE(off(mesk::composite::composite_layers_parallel(*back, W, H)), 4u);
+    std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
+    mesk::vector::rasterize_vector_shapes(shapes);
+    EXPECT_LE(off(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 4u)
+        << "drawn again from the shape read back";
+}
+
 TEST_F(KraFiles, ShapeLayersKeepTheirPlaceAtTheDeclaredResolution) {
     // The SVG's size in points at the document's resolution: a reader that
     // places shapes by that size (points to pixels at the declared

@@ -101,9 +101,12 @@ TEST(KraShapeLayer, TellsWhetherTheShapesHoldTheWholeDrawing) {
         {R"~(<?xml version="1.0"?><!DOCTYPE svg><!-- Krita --><svg><defs/><rect width="3" height="3"/></svg>)~", true},
         {R"~(<svg><text x="1" y="1">Hi</text></svg>)~", false},
         {R"~(<svg><rect width="3")~", false},
-        // Straight closed loops under the even-odd rule: a figure with a hole.
+        // Straight closed loops under the even-odd rule (a figure with a hole)
+        // or the non-zero one, named or not (a custom figure's loops).
         {R"~(<svg><path d="M0 0 L9 0 L9 9 Z M2 2 L4 2 L4 4 Z" fill-rule="evenodd"/></svg>)~", true},
-        {R"~(<svg><path d="M0 0 L9 0 L9 9 Z M2 2 L4 2 L4 4 Z"/></svg>)~", false},
+        {R"~(<svg><path d="M0 0 L9 0 L9 9 Z M2 2 L4 2 L4 4 Z"/></svg>)~", true},
+        {R"~(<svg><path d="M0 0 L9 0 L9 9 Z M2 2 L4 2 L4 4 Z" fill-rule="nonzero"/></svg>)~", true},
+        {R"~(<svg><path d="M0 0 L9 0 L9 9 Z" fill-rule="inherit"/></svg>)~", false},
         {R"~(<svg><path d="M0 0 L9 0 C9 9 0 9 0 0 Z" fill-rule="evenodd"/></svg>)~", false},
         {R"~(<svg><path d="M0 0 L9 0 L9 9" fill-rule="evenodd"/></svg>)~", false},
     };
