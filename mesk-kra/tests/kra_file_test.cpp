@@ -1477,6 +1477,98 @@ TEST_F(KraFiles, LinesKeepTheirEndsThroughTheRoundTrip) {
     }
 }
 
+TEST_F(KraFiles, ArrowsComeBackAsTheyWereAndCylindersAsTheyAreDrawn) {
+    // Lines with arrow ends (the last two so short their heads take them
+    // whole), the arrow kind plain and thick, filled and turned, and a turned
+    // cylinder. The arrows come back as the lines and arrows they were; the
+    // cylinder, which SVG has no notion of, as the pieces it is drawn with.
+    namespace sh = mesk::protocol::shape;
+    using mesk::protocol::LineCap;
+    constexpr std::uint32_t W = 128, H = 96;
+    const auto line = [](float x1, float y1, float x2, float y2, LineCap start, LineCap end) {
+        sh::Line l;
+        l.x1 = x1, l.y1 = y1, l.x2 = x2, l.y2 = y2;
+        l.stroke = 4, l.color = {30, 30, 200, 255};
+        l.cap_start = start, l.cap_end = end;
+        return l;
+    };
+    const auto arrow = [](float x1, float y1, float x2, float y2, bool thick, bool fill, float angle) {
+        sh::Arrow a;
+        a.x1 = x1, a.y1 = y1, a.x2 = x2, a.y2 = y2;
+        a.stroke = 3, a.color = {200, 30, 30, 255};
+        a.thick = thick, a.fill = fill, a.fill_color = {250, 210, 40, 200};
+        a.angle = angle;
+        return a;
+    };
+    sh::Cylinder cylinder;
+    cylinder.x1 = 92, cylinder.y1 = 10, cylinder.x2 = 120, cylinder.y2 = 70;
+    cylinder.stroke = 2, cylinder.color = {0, 0, 0, 255};
+    cylinder.fill = true, cylinder.fill_color = {60, 180, 90, 255};
+    cylinder.angle = 0.3f;
+    const std::vector<mesk::protocol::VectorShape> drawn{
+        line(8, 10, 70, 10, LineCap::Round, LineCap::Arrow), line(70, 26, 10, 40, LineCap::Arrow, LineCap::Square),
+        line(74, 40, 84, 46, LineCap::Arrow, LineCap::Arrow), line(20, 84, 30, 86, LineCap::Round, LineCap::Arrow),
+        arrow(10, 56, 40, 70, false, false, 0.0f),           arrow(48, 72, 84, 56, true, true, 0.4f),
+        cylinder};
+    Layer v = paint(1, "shapes", W, H, 0);
+    v.layer_type = LayerType::Vector;
+    v.data = mesk::protocol::layer_data::Vector{drawn};
+    mesk::vector::rasterize_vector_shapes(v);
+    const std::vector<Layer> layers{v};
+    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+    const fs::path path = dir_ / "arrows.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 1u);
+    Layer shapes = (*back)[0];
+    const auto* list = shapes.data.shapes();
+    ASSERT_TRUE(list);
+    ASSERT_GE(list->size(), drawn.size() - 1);
+    const auto near = [](const auto& got, const auto& want) {
+        EXPECT_NEAR(got.x1, want.x1, 1e-3f);
+        EXPECT_NEAR(got.y1, want.y1, 1e-3f);
+        EXPECT_NEAR(got.x2, want.x2, 1e-3f);
+        EXPECT_NEAR(got.y2, want.y2, 1e-3f);
+        EXPECT_NEAR(got.angle, want.angle, 1e-5f);
+        EXPECT_NEAR(got.stroke, want.stroke, 1e-4f);
+        EXPECT_EQ(got.color, want.color);
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const auto* got = std::get_if<sh::Line>(&(*list)[i]);
+        ASSERT_TRUE(got);
+        const auto& want = std::get<sh::Line>(drawn[i]);
+        near(*got, want);
+        EXPECT_EQ(std::pair(got->cap_start, got->cap_end), std::pair(want.cap_start, want.cap_end));
+    }
+    for (std::size_t i = 4; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const auto* got = std::get_if<sh::Arrow>(&(*list)[i]);
+        ASSERT_TRUE(got);
+        const auto& want = std::get<sh::Arrow>(drawn[i]);
+        near(*got, want);
+        EXPECT_EQ(std::tuple(got->thick, got->fill), std::tuple(want.thick, want.fill));
+        if (want.fill) {
+            EXPECT_EQ(got->fill_color, want.fill_color);
+        }
+    }
+    const auto off = [&](std::span<const std::uint8_t> px) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < before.size(); i += 4) {
+            int worst = 0;
+            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(before[i + c]) - int(px[i + c])));
+            n += worst > 64 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_LE(off(mesk::composite::composite_layers_parallel(*back, W, H)), 4u);
+    std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
+    mesk::vector::rasterize_vector_shapes(shapes);
+    EXPECT_LE(off(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 4u)
+        << "drawn again from the shapes read back";
+}
+
 TEST_F(KraFiles, TheShapeToolsFiguresAreWrittenAsTheyAreDrawn) {
     // The figures the shape tools make (SVG content fitted to a box): one
     // turned and flipped, one with a hole, one plain. Another program draws

@@ -107,6 +107,12 @@ TEST(KraShapeLayer, TellsWhetherTheShapesHoldTheWholeDrawing) {
         {R"~(<svg><path d="M0 0 L9 0 L9 9 Z M2 2 L4 2 L4 4 Z"/></svg>)~", true},
         {R"~(<svg><path d="M0 0 L9 0 L9 9 Z M2 2 L4 2 L4 4 Z" fill-rule="nonzero"/></svg>)~", true},
         {R"~(<svg><path d="M0 0 L9 0 L9 9 Z" fill-rule="inherit"/></svg>)~", false},
+        // A line's arrow heads, as markers of figures; markers the reader
+        // cannot place (on other elements, missing, or holding more) are not.
+        {R"~(<svg><defs><marker id="m"><g><path d="M0 0 L4 2 L0 4 Z"/></g></marker></defs><line x2="9" marker-end="url(#m)"/></svg>)~", true},
+        {R"~(<svg><line x2="9" marker-end="url(#m)"/></svg>)~", false},
+        {R"~(<svg><defs><marker id="m"><path d="M0 0 L4 2 L0 4 Z"/></marker></defs><polyline points="0,0 9,0" marker-end="url(#m)"/></svg>)~", false},
+        {R"~(<svg><defs><marker id="m"><text>t</text></marker></defs><line x2="9" marker-end="url(#m)"/></svg>)~", false},
         {R"~(<svg><path d="M0 0 L9 0 C9 9 0 9 0 0 Z" fill-rule="evenodd"/></svg>)~", false},
         {R"~(<svg><path d="M0 0 L9 0 L9 9" fill-rule="evenodd"/></svg>)~", false},
     };
