@@ -297,6 +297,17 @@ bool is_loops_path(const std::string* d, const std::string* fill_rule) {
     return d && (!fill_rule || *fill_rule == "evenodd" || *fill_rule == "nonzero") && straight_loops(*d);
 }
 
+// The two ends of path data that is one straight segment ("M 0,0 L 9,0"), as
+// Krita writes a line; nothing for any other data.
+std::optional<std::array<float, 4>> straight_segment(std::string_view d) {
+    const auto segments = svg::read_path_data(d);
+    if (!segments || segments->size() != 2 || (*segments)[0].kind != svg::SegmentKind::MoveTo ||
+        (*segments)[1].kind != svg::SegmentKind::LineTo)
+        return std::nullopt;
+    const svg::Point a = (*segments)[0].p[0], b = (*segments)[1].p[0];
+    return std::array{a.x, a.y, b.x, b.y};
+}
+
 // Loops filled under the non-zero rule, where some run the same way round
 // over others (a custom figure's): a figure of SVG content holding them as
 // they are, in a view box of its own box, so it draws them as the file does.
@@ -567,8 +578,12 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             f.fill = fill;
             out.emplace_back(std::move(f));
         };
-        if (name == "line") {
-            float x1 = val("x1"), y1 = val("y1"), x2 = val("x2"), y2 = val("y2");
+        // A path of one straight segment is a line (Krita writes lines so).
+        const auto* d_text = name == "path" ? get("d") : nullptr;
+        const auto segment = d_text ? straight_segment(*d_text) : std::nullopt;
+        if (name == "line" || segment) {
+            float x1 = segment ? (*segment)[0] : val("x1"), y1 = segment ? (*segment)[1] : val("y1");
+            float x2 = segment ? (*segment)[2] : val("x2"), y2 = segment ? (*segment)[3] : val("y2");
             // Two ends placed as the line's: a turned line keeps its angle,
             // turned about its middle.
             const auto place_ends = [&](auto& l) {
@@ -778,7 +793,15 @@ bool svg_holds_only_shapes(std::span<const std::uint8_t> bytes) {
         // patterns) is refused as an element of its own.
         static constexpr std::string_view kRead[] = {"svg",     "g",       "defs",    "title",   "desc",    "metadata",
                                                      "line",    "rect",    "circle",  "ellipse", "polygon", "polyline"};
-        if (name == "line") {
+        const XmlAttribute* d = nullptr;
+        const XmlAttribute* rule = nullptr;
+        for (const auto& a : ev->attributes) {
+            if (a.name == "d" && !d) d = &a;
+            if (a.name == "fill-rule" && !rule) rule = &a;
+        }
+        const std::string d_text = d ? attr_text(*d) : std::string(), rule_text = rule ? attr_text(*rule) : "";
+        // A line, or a path of one straight segment (a line as Krita writes it).
+        if (name == "line" || (name == "path" && d && straight_segment(d_text))) {
             bool held = true;
             for (const auto& a : ev->attributes) {
                 if (a.raw_value.find("url(") == std::string_view::npos) continue;
@@ -791,13 +814,6 @@ bool svg_holds_only_shapes(std::span<const std::uint8_t> bytes) {
             continue;
         }
         if (name == "path") {
-            const XmlAttribute* d = nullptr;
-            const XmlAttribute* rule = nullptr;
-            for (const auto& a : ev->attributes) {
-                if (a.name == "d" && !d) d = &a;
-                if (a.name == "fill-rule" && !rule) rule = &a;
-            }
-            const std::string d_text = d ? attr_text(*d) : std::string(), rule_text = rule ? attr_text(*rule) : "";
             if (!is_loops_path(d ? &d_text : nullptr, rule ? &rule_text : nullptr)) return false;
         } else if (std::ranges::find(kRead, name) == std::end(kRead)) {
             return false;

@@ -276,10 +276,11 @@ TEST_F(KritaPeer, DrawsTheShapeToolsFiguresAndLineEndsAsWeDo) {
     EXPECT_LE(off, 24u);
 }
 
-TEST_F(KritaPeer, DrawsArrowsAndCylindersAsWeDo) {
+TEST_F(KritaPeer, DrawsArrowsAndCylindersAsWeDoAndKeepsThemWhenItSavesThem) {
     // Lines with arrow ends (one so short its heads take it whole), the arrow
     // kind plain and thick, filled and turned, and a turned filled cylinder,
-    // on a shape layer over white.
+    // on a shape layer over white. Saved again by Krita, the arrows come back
+    // as they were.
     namespace sh = mesk::protocol::shape;
     using mesk::protocol::LineCap;
     constexpr std::uint32_t W = 128, H = 80;
@@ -328,6 +329,52 @@ TEST_F(KritaPeer, DrawsArrowsAndCylindersAsWeDo) {
     }
     std::printf("Krita, arrows and a cylinder: %zu pixels off\n", off);
     EXPECT_LE(off, 24u);
+
+    const fs::path again = dir_ / "saved-by-krita.kra";
+    const std::string log = mesk::testing::krita_detail::run(
+        fs::temp_directory_path() / "mesk-krita-peer-home",
+        "krita \"$MESK_KRITA_IN\" --export --export-filename \"$MESK_KRITA_OUT\" 2>&1",
+        {{"MESK_KRITA_IN", path.string()}, {"MESK_KRITA_OUT", again.string()}});
+    auto back = kra::kra_import::open_kra(again);
+    ASSERT_TRUE(back) << back.error() << log;
+    const auto shapes_layer = std::ranges::find_if(*back, [](const Layer& l) { return l.data.shapes(); });
+    ASSERT_NE(shapes_layer, back->end());
+    const auto& list = *shapes_layer->data.shapes();
+    const auto& want = *v.data.shapes();
+    ASSERT_GE(list.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(list[i].index(), want[i].index());
+        std::visit(
+            [&](const auto& got) {
+                const auto& w = std::get<std::decay_t<decltype(got)>>(want[i]);
+                if constexpr (requires { got.cap_end; }) {
+                    EXPECT_EQ(std::pair(got.cap_start, got.cap_end), std::pair(w.cap_start, w.cap_end));
+                }
+                if constexpr (requires { got.thick; }) {
+                    EXPECT_EQ(std::pair(got.thick, got.fill), std::pair(w.thick, w.fill));
+                }
+                if constexpr (requires { got.x1; }) {
+                    EXPECT_NEAR(got.x1, w.x1, 0.01f);
+                    EXPECT_NEAR(got.y1, w.y1, 0.01f);
+                    EXPECT_NEAR(got.x2, w.x2, 0.01f);
+                    EXPECT_NEAR(got.y2, w.y2, 0.01f);
+                }
+            },
+            static_cast<const mesk::protocol::VectorShape::variant&>(list[i]));
+    }
+    // Drawn again from the shapes read back, as before.
+    Layer redrawn = *shapes_layer;
+    std::fill(redrawn.pixels.begin(), redrawn.pixels.end(), 0);
+    mesk::vector::rasterize_vector_shapes(redrawn);
+    const auto again_drawn = mesk::composite::composite_layers_parallel(std::vector<Layer>{bg, redrawn}, W, H);
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < ours.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(ours[i + c]) - int(again_drawn[i + c])));
+        moved += worst > 64 ? 1 : 0;
+    }
+    EXPECT_LE(moved, 8u);
 }
 
 TEST_F(KritaPeer, DrawsClippedLayersOverABaseAboveOthersAsWeDo) {
