@@ -380,8 +380,7 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
         // Past the budget the whole open is refused: not a damaged layer.
         if (auto c = book_tiles(ctx, *bytes, node.x, node.y, default_pixel, pixels_of(ctx, node.name), *format); !c)
             return std::unexpected(c.error());
-        auto px = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y, default_pixel,
-                                   *format);
+        auto px = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y, default_pixel, *format);
         if (!px) return damaged("VERS tile parse", px.error());
         layer.pixels = std::move(*px);
     } else {

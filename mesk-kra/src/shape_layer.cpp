@@ -344,10 +344,10 @@ protocol::shape::SvgShape loops_figure(const std::vector<std::vector<protocol::P
 struct Marker {
     std::vector<svg::Point> pts;
     float ref_x = 0.0f, ref_y = 0.0f;
-    bool stroke_units = true;     // SVG's default: content in stroke widths
-    std::optional<float> angle;   // degrees; none: along the line
+    bool stroke_units = true;    // SVG's default: content in stroke widths
+    std::optional<float> angle;  // degrees; none: along the line
     bool reverse_at_start = false;
-    bool outlined = false;        // a figure has an outline of some width
+    bool outlined = false;  // a figure has an outline of some width
     float outline_width = 0.0f;
     bool fill = false;
     protocol::Color fill_color{0, 0, 0, 0};
@@ -427,12 +427,17 @@ std::map<std::string, Marker> read_markers(std::string_view doc) {
             std::string list = text_of("points").value_or("");
             std::replace(list.begin(), list.end(), ',', ' ');
             const auto nums = split_ws(list);
-            for (std::size_t i = 0; i + 1 < nums.size(); i += 2) pts.push_back({trimmed(nums[i]), trimmed(nums[i + 1])});
+            for (std::size_t i = 0; i + 1 < nums.size(); i += 2)
+                pts.push_back({trimmed(nums[i]), trimmed(nums[i + 1])});
         } else {
             continue;
         }
+        // A head is a few corners: a figure of thousands is not walked for
+        // every line that names it.
+        constexpr std::size_t kMostCorners = 256;
         if (open->pts.empty())
-            for (const auto& p : pts) open->pts.push_back(placed.apply(p));
+            for (std::size_t i = 0; i < std::min(pts.size(), kMostCorners); ++i)
+                open->pts.push_back(placed.apply(pts[i]));
         const auto stroke = text_of("stroke");
         const float width = attr_number(attrs, "stroke-width", 1.0f);
         if (stroke && *stroke != "none" && width > 0.0f) {
@@ -443,8 +448,8 @@ std::map<std::string, Marker> read_markers(std::string_view doc) {
             open->fill = true;
             open->fill_color = parse_svg_color(*fill);
             const float alpha = attr_number(attrs, "fill-opacity", 1.0f);
-            open->fill_color[3] = static_cast<std::uint8_t>(
-                std::lround(static_cast<float>(open->fill_color[3]) * (std::isnan(alpha) ? 1.0f : std::clamp(alpha, 0.0f, 1.0f))));
+            open->fill_color[3] = static_cast<std::uint8_t>(std::lround(
+                static_cast<float>(open->fill_color[3]) * (std::isnan(alpha) ? 1.0f : std::clamp(alpha, 0.0f, 1.0f))));
         }
     }
     return out;
@@ -782,8 +787,8 @@ bool svg_holds_only_shapes(std::span<const std::uint8_t> bytes) {
         if (ev->kind != XmlEvent::Kind::Start && ev->kind != XmlEvent::Kind::Empty) continue;
         // A line's arrow heads: the figures of a marker the line names.
         if (in_marker > 0) {
-            static constexpr std::string_view kHead[] = {"g",     "path", "polygon",
-                                                         "polyline", "defs", "title", "desc", "metadata"};
+            static constexpr std::string_view kHead[] = {"g",    "path",  "polygon", "polyline",
+                                                         "defs", "title", "desc",    "metadata"};
             if (std::ranges::find(kHead, name) == std::end(kHead)) return false;
             for (const auto& a : ev->attributes)
                 if (a.raw_value.find("url(") != std::string_view::npos) return false;
@@ -805,8 +810,8 @@ bool svg_holds_only_shapes(std::span<const std::uint8_t> bytes) {
             bool held = true;
             for (const auto& a : ev->attributes) {
                 if (a.raw_value.find("url(") == std::string_view::npos) continue;
-                const auto id = a.name == "marker-start" || a.name == "marker-end" ? marker_id(attr_text(a))
-                                                                                    : std::nullopt;
+                const auto id =
+                    a.name == "marker-start" || a.name == "marker-end" ? marker_id(attr_text(a)) : std::nullopt;
                 const auto it = id ? markers.find(*id) : markers.end();
                 held = held && it != markers.end() && !it->second.pts.empty();
             }

@@ -115,10 +115,10 @@ std::string head_marker(std::string_view id, const Frame& f, std::span<const pro
                          n(local[i].y - y0 + margin));
     std::string content;
     for (const auto& paint : paints) content += fmt::format("<path d='{} Z' {} />", d, paint);
-    return fmt::format("<marker id='{}' markerUnits='userSpaceOnUse' orient='auto' refX='{}' refY='{}' "
-                       "markerWidth='{}' markerHeight='{}' overflow='visible'>{}</marker>",
-                       id, n(margin - x0), n(margin - y0), n(x1 - x0 + 2.0f * margin), n(y1 - y0 + 2.0f * margin),
-                       content);
+    return fmt::format(
+        "<marker id='{}' markerUnits='userSpaceOnUse' orient='auto' refX='{}' refY='{}' "
+        "markerWidth='{}' markerHeight='{}' overflow='visible'>{}</marker>",
+        id, n(margin - x0), n(margin - y0), n(x1 - x0 + 2.0f * margin), n(y1 - y0 + 2.0f * margin), content);
 }
 
 // A line's arrow end as the editor draws it (its head is 5.4 widths long at
@@ -141,10 +141,9 @@ std::string line_element(const protocol::shape::Line& l, std::size_t index) {
     // The line's own ends: those of its other end where one end is an arrow
     // head; round between two heads, as the editor's stroke is.
     const LineCap own = arrow_start && arrow_end ? LineCap::Round : arrow_start ? l.cap_end : l.cap_start;
-    const std::string line_style = fmt::format(
-        "{}{}{}", stroke_piece(l.color, l.stroke, line_cap(own)),
-        opacity_piece(l.opacity, l.color, l.stroke, false, l.color),
-        turn_piece(l.angle, (l.x1 + l.x2) * 0.5f, (l.y1 + l.y2) * 0.5f));
+    const std::string line_style = fmt::format("{}{}{}", stroke_piece(l.color, l.stroke, line_cap(own)),
+                                               opacity_piece(l.opacity, l.color, l.stroke, false, l.color),
+                                               turn_piece(l.angle, (l.x1 + l.x2) * 0.5f, (l.y1 + l.y2) * 0.5f));
     const float length = std::hypot(l.x2 - l.x1, l.y2 - l.y1);
     if ((!arrow_start && !arrow_end) || !(l.stroke > 0.0f) || !std::isfinite(l.stroke) || !(length > 0.0f) ||
         !std::isfinite(length))
@@ -211,8 +210,8 @@ std::string arrow_element(const protocol::shape::Arrow& a, std::size_t index) {
     // The head's outline, then its fill over the outline's inner half, as the
     // editor draws them. The outline always says its width, also where it
     // cannot be seen: the head's size follows it.
-    std::vector<std::string> paint{fmt::format("fill='none' stroke='{}' stroke-width='{}' stroke-linejoin='round'",
-                                               colour(a.color), n(a.stroke))};
+    std::vector<std::string> paint{
+        fmt::format("fill='none' stroke='{}' stroke-width='{}' stroke-linejoin='round'", colour(a.color), n(a.stroke))};
     if (a.color[3] != 255) paint[0] += fmt::format(" stroke-opacity='{}'", n(static_cast<float>(a.color[3]) / 255.0f));
     if (a.fill) {
         paint.push_back(fmt::format("{} stroke='none'", fill_piece(a.fill, a.fill_color)));
@@ -256,8 +255,8 @@ std::string cylinder_element(const protocol::shape::Cylinder& c) {
                                     c.stroke, c.opacity);
     }
     for (const float x : {minx, maxx})
-        out += fmt::format("    <line x1='{}' y1='{}' x2='{}' y2='{}' {} />\n", n(x), n(miny + ry), n(x),
-                           n(maxy - ry), style);
+        out += fmt::format("    <line x1='{}' y1='{}' x2='{}' y2='{}' {} />\n", n(x), n(miny + ry), n(x), n(maxy - ry),
+                           style);
     return out + "  </g>\n";
 }
 

@@ -199,8 +199,8 @@ float half_to_float(std::uint16_t h) {
     const auto mantissa = static_cast<float>(h & 0x3FF);
     float v = 0.0f;
     if (exponent == 0) v = std::ldexp(mantissa, -24);
-    else if (exponent == 31) v = mantissa != 0.0f ? std::numeric_limits<float>::quiet_NaN()
-                                                  : std::numeric_limits<float>::infinity();
+    else if (exponent == 31)
+        v = mantissa != 0.0f ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
     else v = std::ldexp(mantissa + 1024.0f, exponent - 25);
     return (h & 0x8000) != 0 ? -v : v;
 }
@@ -289,8 +289,7 @@ bool fills(const TileHeader& h, std::optional<std::uint32_t> default_pixel) {
 namespace kra_import {
 
 std::optional<TileColour> tile_colour(std::string_view space) {
-    if (space.empty() || space == "RGBA" || space == "RGB" || space == "RGBA16" || space == "RGB16" ||
-        space == "GRAYA")
+    if (space.empty() || space == "RGBA" || space == "RGB" || space == "RGBA16" || space == "RGB16" || space == "GRAYA")
         return TileColour::BySize;
     if (space == "GRAYAU16" || space == "GRAYA16") return TileColour::Gray16;
     if (space == "GRAYAF16") return TileColour::GrayF16;
@@ -306,7 +305,7 @@ std::optional<bool> icc_tone_is_linear(std::span<const std::uint8_t> icc) {
         return static_cast<std::uint32_t>(icc[at]) << 24 | static_cast<std::uint32_t>(icc[at + 1]) << 16 |
                static_cast<std::uint32_t>(icc[at + 2]) << 8 | icc[at + 3];
     };
-    const auto tag = [](const char (&name)[5]) {
+    const auto tag = [](const char(&name)[5]) {
         return static_cast<std::uint32_t>(name[0]) << 24 | static_cast<std::uint32_t>(name[1]) << 16 |
                static_cast<std::uint32_t>(name[2]) << 8 | static_cast<std::uint32_t>(name[3]);
     };
@@ -388,8 +387,7 @@ std::optional<std::uint64_t> tiled_layer_bytes(std::span<const std::uint8_t> dat
 std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uint8_t> data, std::uint32_t width,
                                                         std::uint32_t height, std::int32_t x_offset,
                                                         std::int32_t y_offset,
-                                                        std::optional<std::uint32_t> default_pixel,
-                                                        TileFormat format) {
+                                                        std::optional<std::uint32_t> default_pixel, TileFormat format) {
     const auto head = read_header(data);
     if (!head) return std::unexpected(head.error());
     const auto [tile_w, tile_h, pixel_size, data_start] = *head;

@@ -1022,7 +1022,7 @@ TEST_F(KraFiles, OnlyALayerInAColourSpaceNotReadOpensEmptyAndSaysWhy) {
     // naming it and its space.
     std::string planes(4 * 4096, '\0');
     std::fill(planes.begin() + 4096, planes.begin() + 2 * 4096, '\x38');  // 0.5 as a half float
-    std::fill(planes.begin() + 3 * 4096, planes.end(), '\x3C');            // 1.0
+    std::fill(planes.begin() + 3 * 4096, planes.end(), '\x3C');           // 1.0
     const std::string tiles = "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 4\nDATA 1\n0,0,RAW," +
                               std::to_string(planes.size()) + "\n" + planes;
     const auto path = make_zip({{"maindoc.xml", maindoc("width=\"2\" height=\"2\"",
@@ -1505,11 +1505,13 @@ TEST_F(KraFiles, ArrowsComeBackAsTheyWereAndCylindersAsTheyAreDrawn) {
     cylinder.stroke = 2, cylinder.color = {0, 0, 0, 255};
     cylinder.fill = true, cylinder.fill_color = {60, 180, 90, 255};
     cylinder.angle = 0.3f;
-    const std::vector<mesk::protocol::VectorShape> drawn{
-        line(8, 10, 70, 10, LineCap::Round, LineCap::Arrow), line(70, 26, 10, 40, LineCap::Arrow, LineCap::Square),
-        line(74, 40, 84, 46, LineCap::Arrow, LineCap::Arrow), line(20, 84, 30, 86, LineCap::Round, LineCap::Arrow),
-        arrow(10, 56, 40, 70, false, false, 0.0f),           arrow(48, 72, 84, 56, true, true, 0.4f),
-        cylinder};
+    const std::vector<mesk::protocol::VectorShape> drawn{line(8, 10, 70, 10, LineCap::Round, LineCap::Arrow),
+                                                         line(70, 26, 10, 40, LineCap::Arrow, LineCap::Square),
+                                                         line(74, 40, 84, 46, LineCap::Arrow, LineCap::Arrow),
+                                                         line(20, 84, 30, 86, LineCap::Round, LineCap::Arrow),
+                                                         arrow(10, 56, 40, 70, false, false, 0.0f),
+                                                         arrow(48, 72, 84, 56, true, true, 0.4f),
+                                                         cylinder};
     Layer v = paint(1, "shapes", W, H, 0);
     v.layer_type = LayerType::Vector;
     v.data = mesk::protocol::layer_data::Vector{drawn};
@@ -1635,8 +1637,9 @@ TEST_F(KraFiles, ACustomFigureOfLoopsOverlappingTheSameWayComesBackAsAShape) {
     constexpr std::uint32_t W = 64, H = 48;
     sh::SvgShape f;
     f.kind = "twin squares";
-    f.svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1 1'><path d='M 0,0 L 0.6,0 L 0.6,0.6 L 0,0.6 Z "
-            "M 0.4,0.4 L 1,0.4 L 1,1 L 0.4,1 Z'/></svg>";
+    f.svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1 1'><path d='M 0,0 L 0.6,0 L 0.6,0.6 L 0,0.6 Z "
+        "M 0.4,0.4 L 1,0.4 L 1,1 L 0.4,1 Z'/></svg>";
     f.x1 = 8, f.y1 = 6, f.x2 = 56, f.y2 = 42;
     f.angle = 0.3f;
     f.stroke = 2, f.color = {0, 0, 0, 255}, f.fill = true, f.fill_color = {240, 120, 40, 255};

@@ -307,11 +307,10 @@ TEST_F(KritaPeer, DrawsArrowsAndCylindersAsWeDoAndKeepsThemWhenItSavesThem) {
     Layer bg = filled(1, "Background", W, H, 0, 0, W, H, {255, 255, 255, 255});
     Layer v = filled(2, "shapes", W, H, 0, 0, 0, 0, {});
     v.layer_type = LayerType::Vector;
-    v.data = mesk::protocol::layer_data::Vector{{line(8, 10, 70, 10, LineCap::Round, LineCap::Arrow),
-                                                 line(70, 26, 10, 40, LineCap::Arrow, LineCap::Square),
-                                                 line(74, 40, 84, 46, LineCap::Arrow, LineCap::Arrow),
-                                                 arrow(10, 56, 40, 70, false, false, 0.0f),
-                                                 arrow(48, 72, 84, 56, true, true, 0.4f), cylinder}};
+    v.data = mesk::protocol::layer_data::Vector{
+        {line(8, 10, 70, 10, LineCap::Round, LineCap::Arrow), line(70, 26, 10, 40, LineCap::Arrow, LineCap::Square),
+         line(74, 40, 84, 46, LineCap::Arrow, LineCap::Arrow), arrow(10, 56, 40, 70, false, false, 0.0f),
+         arrow(48, 72, 84, 56, true, true, 0.4f), cylinder}};
     mesk::vector::rasterize_vector_shapes(v);
     const std::vector<Layer> layers{bg, v};
     const auto composite = mesk::composite::composite_layers_parallel(layers, W, H);
@@ -331,10 +330,10 @@ TEST_F(KritaPeer, DrawsArrowsAndCylindersAsWeDoAndKeepsThemWhenItSavesThem) {
     EXPECT_LE(off, 24u);
 
     const fs::path again = dir_ / "saved-by-krita.kra";
-    const std::string log = mesk::testing::krita_detail::run(
-        fs::temp_directory_path() / "mesk-krita-peer-home",
-        "krita \"$MESK_KRITA_IN\" --export --export-filename \"$MESK_KRITA_OUT\" 2>&1",
-        {{"MESK_KRITA_IN", path.string()}, {"MESK_KRITA_OUT", again.string()}});
+    const std::string log =
+        mesk::testing::krita_detail::run(fs::temp_directory_path() / "mesk-krita-peer-home",
+                                         "krita \"$MESK_KRITA_IN\" --export --export-filename \"$MESK_KRITA_OUT\" 2>&1",
+                                         {{"MESK_KRITA_IN", path.string()}, {"MESK_KRITA_OUT", again.string()}});
     auto back = kra::kra_import::open_kra(again);
     ASSERT_TRUE(back) << back.error() << log;
     const auto shapes_layer = std::ranges::find_if(*back, [](const Layer& l) { return l.data.shapes(); });

@@ -97,7 +97,8 @@ TEST(KraShapeLayer, TellsWhetherTheShapesHoldTheWholeDrawing) {
         {R"~(<svg><title>t</title><ellipse cx="4" cy="4" rx="2" ry="1"/><polyline points="0,0 3,3"/></svg>)~", true},
         {R"~(<svg><rect width="3" height="3"/><path d="M0 0 L5 5 L9 0"/></svg>)~", false},
         // A path of one straight segment: a line, as Krita writes one.
-        {R"~(<svg><defs><marker id="m"><path d="M0 0 L4 2 L0 4 Z"/></marker></defs><path d="M0 0 L5 5" marker-end="url(#m)"/></svg>)~", true},
+        {R"~(<svg><defs><marker id="m"><path d="M0 0 L4 2 L0 4 Z"/></marker></defs><path d="M0 0 L5 5" marker-end="url(#m)"/></svg>)~",
+         true},
         {R"~(<svg><defs/><rect width="3" height="3" fill="url(#g)"/></svg>)~", false},
         {R"~(<svg><defs><linearGradient id="g"/></defs><rect width="3" height="3"/></svg>)~", false},
         {R"~(<?xml version="1.0"?><!DOCTYPE svg><!-- Krita --><svg><defs/><rect width="3" height="3"/></svg>)~", true},
@@ -111,10 +112,13 @@ TEST(KraShapeLayer, TellsWhetherTheShapesHoldTheWholeDrawing) {
         {R"~(<svg><path d="M0 0 L9 0 L9 9 Z" fill-rule="inherit"/></svg>)~", false},
         // A line's arrow heads, as markers of figures; markers the reader
         // cannot place (on other elements, missing, or holding more) are not.
-        {R"~(<svg><defs><marker id="m"><g><path d="M0 0 L4 2 L0 4 Z"/></g></marker></defs><line x2="9" marker-end="url(#m)"/></svg>)~", true},
+        {R"~(<svg><defs><marker id="m"><g><path d="M0 0 L4 2 L0 4 Z"/></g></marker></defs><line x2="9" marker-end="url(#m)"/></svg>)~",
+         true},
         {R"~(<svg><line x2="9" marker-end="url(#m)"/></svg>)~", false},
-        {R"~(<svg><defs><marker id="m"><path d="M0 0 L4 2 L0 4 Z"/></marker></defs><polyline points="0,0 9,0" marker-end="url(#m)"/></svg>)~", false},
-        {R"~(<svg><defs><marker id="m"><text>t</text></marker></defs><line x2="9" marker-end="url(#m)"/></svg>)~", false},
+        {R"~(<svg><defs><marker id="m"><path d="M0 0 L4 2 L0 4 Z"/></marker></defs><polyline points="0,0 9,0" marker-end="url(#m)"/></svg>)~",
+         false},
+        {R"~(<svg><defs><marker id="m"><text>t</text></marker></defs><line x2="9" marker-end="url(#m)"/></svg>)~",
+         false},
         {R"~(<svg><path d="M0 0 L9 0 C9 9 0 9 0 0 Z" fill-rule="evenodd"/></svg>)~", false},
         {R"~(<svg><path d="M0 0 L9 0 L9 9" fill-rule="evenodd"/></svg>)~", false},
     };

@@ -52,11 +52,11 @@ std::optional<bool> icc_tone_is_linear(std::span<const std::uint8_t> profile);
 // error naming the tile: a record cut short by the end of the file, or tile
 // data that decodes to more or fewer bytes than a tile holds. A format other
 // than BySize is an error when the file's pixel size does not fit it.
-std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uint8_t> data,
-                                                                       std::uint32_t width, std::uint32_t height,
-                                                                       std::int32_t x_offset, std::int32_t y_offset,
-                                                                       std::optional<std::uint32_t> default_pixel,
-                                                                       TileFormat format = {});
+std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uint8_t> data, std::uint32_t width,
+                                                        std::uint32_t height, std::int32_t x_offset,
+                                                        std::int32_t y_offset,
+                                                        std::optional<std::uint32_t> default_pixel,
+                                                        TileFormat format = {});
 // What read_tiled_layer's buffer will hold, read from the tile records alone:
 // the pages of the rows the stored tiles cover, or the whole buffer when a
 // default pixel other than zero fills it. Nothing when the header is damaged
