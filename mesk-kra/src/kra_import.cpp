@@ -48,6 +48,8 @@ constexpr std::string_view kLogTarget = "mesk_kra";
 // way allocates nothing of the canvas's size.
 constexpr std::uint64_t kMaxCanvasBytes = 0xFFFFFFFFULL;
 constexpr std::uint64_t kMaxDocumentEntryBytes = 256ULL << 20;
+// A colour profile is a few kilobytes; one past this is not read.
+constexpr std::uint64_t kMaxProfileBytes = 4ULL << 20;
 
 template <typename T>
 std::optional<T> parse_int(std::string_view s) {
@@ -166,12 +168,20 @@ const std::string* find_entry(const KraImportContext& ctx, std::string_view suff
     return ctx.archive->find_suffix(suffix, "/layers/");
 }
 
-// Whether a paint layer's tiles are in a colour space the tile reader
-// decodes: 8- or 16-bit RGB and 8-bit grey with alpha. A node naming none is
-// read by its tiles' pixel size.
-bool tiles_colour_space_readable(std::string_view space) {
-    return space.empty() || space == "RGBA" || space == "RGB" || space == "RGBA16" || space == "RGB16" ||
-           space == "GRAYA";
+// How a paint layer's tiles hold their pixels, by the colour space its node
+// names (a node naming none is read by its tiles' pixel size); nothing for a
+// space the tile reader cannot decode. Colour is linear light where the
+// profile beside the tiles says so, and in Krita's float spaces without one.
+std::optional<TileFormat> layer_tile_format(const KraImportContext& ctx, const KraLayerNode& node) {
+    const auto colour = tile_colour(node.color_space);
+    if (!colour) return std::nullopt;
+    TileFormat format{*colour};
+    if (*colour == TileColour::BySize) return format;
+    format.linear = *colour != TileColour::Gray16;
+    if (const std::string* icc = find_entry(ctx, node.filename + ".icc"))
+        if (const auto bytes = ctx.archive->read(*icc, kMaxProfileBytes); bytes)
+            format.linear = icc_tone_is_linear(*bytes).value_or(format.linear);
+    return format;
 }
 
 // The text of a layer's pixels that do not fit the budget.
@@ -183,9 +193,9 @@ std::string pixels_of(const KraImportContext& ctx, std::string_view name) {
 // header books nothing: decoding it fails).
 std::expected<void, std::string> book_tiles(const KraImportContext& ctx, std::span<const std::uint8_t> bytes,
                                             std::int32_t x, std::int32_t y, std::optional<std::uint32_t> default_pixel,
-                                            std::string_view what) {
+                                            std::string_view what, TileFormat format = {}) {
     if (!ctx.budget) return {};
-    const auto held = tiled_layer_bytes(bytes, ctx.canvas_width, ctx.canvas_height, x, y, default_pixel);
+    const auto held = tiled_layer_bytes(bytes, ctx.canvas_width, ctx.canvas_height, x, y, default_pixel, format);
     return ctx.budget->charge(held.value_or(0), what);
 }
 
@@ -363,13 +373,14 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
     } else if (bytes->size() >= 4 && std::equal(bytes->begin(), bytes->begin() + 4, "VERS")) {
         // Krita converts single layers to other colour spaces; tiles of one
         // this reader cannot decode would come out as noise.
-        if (!tiles_colour_space_readable(node.color_space))
+        const auto format = layer_tile_format(ctx, node);
+        if (!format)
             return damaged("VERS tile parse", fmt::format("its colour space {} cannot be read", node.color_space));
-        const auto default_pixel = read_default_pixel(*ctx.archive, node.filename);
+        const auto default_pixel = read_default_pixel(*ctx.archive, node.filename, *format);
         // Past the budget the whole open is refused: not a damaged layer.
-        if (auto c = book_tiles(ctx, *bytes, node.x, node.y, default_pixel, pixels_of(ctx, node.name)); !c)
+        if (auto c = book_tiles(ctx, *bytes, node.x, node.y, default_pixel, pixels_of(ctx, node.name), *format); !c)
             return std::unexpected(c.error());
-        auto px = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y, default_pixel);
+        auto px = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y, default_pixel, *format);
         if (!px) return damaged("VERS tile parse", px.error());
         layer.pixels = std::move(*px);
     } else {
@@ -656,9 +667,10 @@ std::expected<void, std::string> book_up_front(KraImportContext& ctx, const std:
         if (const auto entry = find_layer_entry(*c.archive, node.filename, node.node_type)) {
             try {
                 const auto bytes = c.archive->read(*entry, c.max_layer_entry_bytes);
+                const auto format = layer_tile_format(c, node).value_or(TileFormat{});
                 if (bytes && bytes->size() >= 4 && std::equal(bytes->begin(), bytes->begin() + 4, "VERS"))
                     held[k] = tiled_layer_bytes(*bytes, c.canvas_width, c.canvas_height, node.x, node.y,
-                                                read_default_pixel(*c.archive, node.filename))
+                                                read_default_pixel(*c.archive, node.filename, format), format)
                                   .value_or(0);
             } catch (const std::bad_alloc&) {
                 failed[k] = "Not enough memory to open the KRA file";

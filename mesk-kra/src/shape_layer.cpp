@@ -291,9 +291,175 @@ std::optional<std::vector<std::vector<svg::Point>>> straight_loops(std::string_v
     return loops;
 }
 
-// A path the shape reader holds: straight closed loops under the even-odd rule.
+// A path the shape reader holds: straight closed loops under either fill
+// rule (none named is the non-zero rule).
 bool is_loops_path(const std::string* d, const std::string* fill_rule) {
-    return d && fill_rule && *fill_rule == "evenodd" && straight_loops(*d);
+    return d && (!fill_rule || *fill_rule == "evenodd" || *fill_rule == "nonzero") && straight_loops(*d);
+}
+
+// The two ends of path data that is one straight segment ("M 0,0 L 9,0"), as
+// Krita writes a line; nothing for any other data.
+std::optional<std::array<float, 4>> straight_segment(std::string_view d) {
+    const auto segments = svg::read_path_data(d);
+    if (!segments || segments->size() != 2 || (*segments)[0].kind != svg::SegmentKind::MoveTo ||
+        (*segments)[1].kind != svg::SegmentKind::LineTo)
+        return std::nullopt;
+    const svg::Point a = (*segments)[0].p[0], b = (*segments)[1].p[0];
+    return std::array{a.x, a.y, b.x, b.y};
+}
+
+// Loops filled under the non-zero rule, where some run the same way round
+// over others (a custom figure's): a figure of SVG content holding them as
+// they are, in a view box of its own box, so it draws them as the file does.
+protocol::shape::SvgShape loops_figure(const std::vector<std::vector<protocol::PointF>>& loops) {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const auto& loop : loops)
+        for (const auto& p : loop) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+    // The box is at least a pixel across, as the figure is drawn.
+    const float w = std::max(x1 - x0, 1.0f), h = std::max(y1 - y0, 1.0f);
+    const auto n = [](float v) { return number_text::format_f32_plain(v); };
+    std::string d;
+    for (const auto& loop : loops) {
+        for (std::size_t i = 0; i < loop.size(); ++i)
+            d += fmt::format("{}{} {},{}", d.empty() ? "" : " ", i == 0 ? 'M' : 'L', n(loop[i].x), n(loop[i].y));
+        d += " Z";
+    }
+    protocol::shape::SvgShape s;
+    s.kind = "custom";
+    s.svg = fmt::format("<svg xmlns='http://www.w3.org/2000/svg' viewBox='{} {} {} {}'><path d='{}'/></svg>", n(x0),
+                        n(y0), n(w), n(h), d);
+    s.x1 = x0;
+    s.y1 = y0;
+    s.x2 = x0 + w;
+    s.y2 = y0 + h;
+    return s;
+}
+
+// A marker as the shape reader takes it: the corners of its first figure in
+// its content's units, its reference point, its units and turn, and what its
+// figures paint.
+struct Marker {
+    std::vector<svg::Point> pts;
+    float ref_x = 0.0f, ref_y = 0.0f;
+    bool stroke_units = true;    // SVG's default: content in stroke widths
+    std::optional<float> angle;  // degrees; none: along the line
+    bool reverse_at_start = false;
+    bool outlined = false;  // a figure has an outline of some width
+    float outline_width = 0.0f;
+    bool fill = false;
+    protocol::Color fill_color{0, 0, 0, 0};
+};
+
+bool is_marker_part(std::string_view name) { return name == "marker" || name == "defs"; }
+
+float attr_number(const std::vector<XmlAttribute>& attrs, std::string_view name, float fallback) {
+    const auto* a = find_attribute(attrs, name);
+    return a ? trimmed(attr_text(*a), fallback) : fallback;
+}
+
+// The markers of the document by their id. A figure's corners are its first
+// run of straight segments (a curve counts by its end), through the
+// transforms inside the marker.
+std::map<std::string, Marker> read_markers(std::string_view doc) {
+    std::map<std::string, Marker> out;
+    XmlReader reader(doc);
+    Marker* open = nullptr;
+    int depth = 0;
+    std::vector<svg::Transform> groups;
+    for (;;) {
+        auto ev = reader.next();
+        if (!ev || ev->kind == XmlEvent::Kind::Eof) break;
+        const std::string name = text::is_valid_utf8(ev->name) ? text::ascii_lower(ev->name) : std::string();
+        if (ev->kind == XmlEvent::Kind::End) {
+            if (open && name == "g" && groups.size() > 1) groups.pop_back();
+            if (open && name == "marker" && --depth == 0) open = nullptr;
+            continue;
+        }
+        if (ev->kind != XmlEvent::Kind::Start && ev->kind != XmlEvent::Kind::Empty) continue;
+        const auto& attrs = ev->attributes;
+        const auto text_of = [&](std::string_view key) -> std::optional<std::string> {
+            const auto* a = find_attribute(attrs, key);
+            if (!a) return std::nullopt;
+            return std::string(text::trim(attr_text(*a)));
+        };
+        if (name == "marker") {
+            if (open) {
+                if (ev->kind == XmlEvent::Kind::Start) ++depth;
+                continue;
+            }
+            const auto id = text_of("id");
+            if (!id || id->empty() || ev->kind == XmlEvent::Kind::Empty) continue;
+            open = &out[*id];
+            *open = Marker{};
+            depth = 1;
+            groups.assign(1, svg::Transform{});
+            open->ref_x = attr_number(attrs, "refX", 0.0f);
+            open->ref_y = attr_number(attrs, "refY", 0.0f);
+            open->stroke_units = text_of("markerUnits").value_or("strokeWidth") != "userSpaceOnUse";
+            const std::string orient = text_of("orient").value_or("0");
+            if (orient == "auto-start-reverse") open->reverse_at_start = true;
+            else if (orient != "auto") open->angle = trimmed(orient);
+            continue;
+        }
+        if (!open) continue;
+        const auto* own = find_attribute(attrs, "transform");
+        const svg::Transform placed =
+            own ? groups.back().then_inner(svg::parse_transform(attr_text(*own))) : groups.back();
+        if (name == "g") {
+            if (ev->kind == XmlEvent::Kind::Start) groups.push_back(placed);
+            continue;
+        }
+        std::vector<svg::Point> pts;
+        if (name == "path") {
+            const auto d = text_of("d");
+            if (!d) continue;
+            const auto segments = svg::read_path_data(*d);
+            if (!segments) continue;
+            for (const svg::Segment& seg : *segments) {
+                if (seg.kind == svg::SegmentKind::Close || (seg.kind == svg::SegmentKind::MoveTo && !pts.empty()))
+                    break;
+                pts.push_back(seg.end());
+            }
+        } else if (name == "polygon" || name == "polyline") {
+            std::string list = text_of("points").value_or("");
+            std::replace(list.begin(), list.end(), ',', ' ');
+            const auto nums = split_ws(list);
+            for (std::size_t i = 0; i + 1 < nums.size(); i += 2)
+                pts.push_back({trimmed(nums[i]), trimmed(nums[i + 1])});
+        } else {
+            continue;
+        }
+        // A head is a few corners: a figure of thousands is not walked for
+        // every line that names it.
+        constexpr std::size_t kMostCorners = 256;
+        if (open->pts.empty())
+            for (std::size_t i = 0; i < std::min(pts.size(), kMostCorners); ++i)
+                open->pts.push_back(placed.apply(pts[i]));
+        const auto stroke = text_of("stroke");
+        const float width = attr_number(attrs, "stroke-width", 1.0f);
+        if (stroke && *stroke != "none" && width > 0.0f) {
+            open->outlined = true;
+            open->outline_width = width * std::sqrt(std::abs(placed.sx * placed.sy - placed.kx * placed.ky));
+        }
+        if (const auto fill = text_of("fill"); fill && *fill != "none") {
+            open->fill = true;
+            open->fill_color = parse_svg_color(*fill);
+            const float alpha = attr_number(attrs, "fill-opacity", 1.0f);
+            open->fill_color[3] = static_cast<std::uint8_t>(std::lround(
+                static_cast<float>(open->fill_color[3]) * (std::isnan(alpha) ? 1.0f : std::clamp(alpha, 0.0f, 1.0f))));
+        }
+    }
+    return out;
+}
+
+// The id a marker property names ("url(#id)"), or nothing.
+std::optional<std::string> marker_id(std::string_view value) {
+    value = text::trim(value);
+    if (!value.starts_with("url(#") || !value.ends_with(")")) return std::nullopt;
+    return std::string(text::trim(value.substr(5, value.size() - 6)));
 }
 
 // Where a shape's own coordinates land on the canvas: its element's transform
@@ -335,14 +501,23 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
     namespace shape = protocol::shape;
     std::vector<protocol::VectorShape> out;
     const std::string_view doc(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto markers = read_markers(doc);
     XmlReader reader(doc);
     // The transforms of the open groups, outermost first, canvas scale included.
     std::vector<svg::Transform> groups{svg::Transform{sx, 0.0f, 0.0f, sy, 0.0f, 0.0f}};
+    // Markers and definitions are drawn only where they are used.
+    int hidden = 0;
     for (;;) {
         auto ev = reader.next();
         if (!ev) break;  // the reader cannot go on past a syntax error
         if (ev->kind == XmlEvent::Kind::Eof) break;
         const std::string name = text::is_valid_utf8(ev->name) ? text::ascii_lower(ev->name) : std::string();
+        if (is_marker_part(name) && ev->kind != XmlEvent::Kind::Empty) {
+            hidden += ev->kind == XmlEvent::Kind::Start ? 1 : -1;
+            hidden = std::max(hidden, 0);
+            continue;
+        }
+        if (hidden > 0) continue;
         if (ev->kind == XmlEvent::Kind::End) {
             if (name == "g" && groups.size() > 1) groups.pop_back();
             continue;
@@ -408,25 +583,94 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             f.fill = fill;
             out.emplace_back(std::move(f));
         };
-        if (name == "line") {
-            shape::Line l;
-            const float x1 = val("x1"), y1 = val("y1"), x2 = val("x2"), y2 = val("y2");
-            if (pl.keeps_boxes()) {
-                // A turned line keeps its angle, turned about its middle.
-                const auto c = pl.at(0.5f * (x1 + x2), 0.5f * (y1 + y2));
-                const float hx = 0.5f * (x2 - x1) * pl.scale_u(), hy = 0.5f * (y2 - y1) * pl.scale_v();
-                l.x1 = c.x - hx;
-                l.y1 = c.y - hy;
-                l.x2 = c.x + hx;
-                l.y2 = c.y + hy;
-                l.angle = pl.angle();
-            } else {
-                const auto a = pl.at(x1, y1), b = pl.at(x2, y2);
-                l.x1 = a.x;
-                l.y1 = a.y;
-                l.x2 = b.x;
-                l.y2 = b.y;
+        // A path of one straight segment is a line (Krita writes lines so).
+        const auto* d_text = name == "path" ? get("d") : nullptr;
+        const auto segment = d_text ? straight_segment(*d_text) : std::nullopt;
+        if (name == "line" || segment) {
+            float x1 = segment ? (*segment)[0] : val("x1"), y1 = segment ? (*segment)[1] : val("y1");
+            float x2 = segment ? (*segment)[2] : val("x2"), y2 = segment ? (*segment)[3] : val("y2");
+            // Two ends placed as the line's: a turned line keeps its angle,
+            // turned about its middle.
+            const auto place_ends = [&](auto& l) {
+                if (pl.keeps_boxes()) {
+                    const auto c = pl.at(0.5f * (x1 + x2), 0.5f * (y1 + y2));
+                    const float hx = 0.5f * (x2 - x1) * pl.scale_u(), hy = 0.5f * (y2 - y1) * pl.scale_v();
+                    l.x1 = c.x - hx;
+                    l.y1 = c.y - hy;
+                    l.x2 = c.x + hx;
+                    l.y2 = c.y + hy;
+                    l.angle = pl.angle();
+                } else {
+                    const auto a = pl.at(x1, y1), b = pl.at(x2, y2);
+                    l.x1 = a.x;
+                    l.y1 = a.y;
+                    l.x2 = b.x;
+                    l.y2 = b.y;
+                }
+            };
+            // The markers on its ends: arrow heads, turned along the line.
+            const auto marker_at = [&](const char* key) -> const Marker* {
+                const auto* v = get(key);
+                const auto id = v ? marker_id(*v) : std::nullopt;
+                const auto it = id ? markers.find(*id) : markers.end();
+                return it != markers.end() && !it->second.pts.empty() ? &it->second : nullptr;
+            };
+            const Marker* head_start = marker_at("marker-start");
+            const Marker* head_end = marker_at("marker-end");
+            const float run = std::hypot(x2 - x1, y2 - y1);
+            const float ux = run > 0.0f ? (x2 - x1) / run : 1.0f, uy = run > 0.0f ? (y2 - y1) / run : 0.0f;
+            const float own_width = sw ? trimmed(*sw, 1.0f) : 1.0f;
+            // A corner of a marker's figure where it lands beside the line's end.
+            const auto landed = [&](const Marker& m, float ex, float ey, svg::Point p, bool at_start) {
+                float c = ux, s = uy;
+                if (m.angle) {
+                    c = std::cos(*m.angle * std::numbers::pi_v<float> / 180.0f);
+                    s = std::sin(*m.angle * std::numbers::pi_v<float> / 180.0f);
+                } else if (at_start && m.reverse_at_start) {
+                    c = -c, s = -s;
+                }
+                const float k = m.stroke_units ? own_width : 1.0f;
+                const float lx = (p.x - m.ref_x) * k, ly = (p.y - m.ref_y) * k;
+                return svg::Point{ex + lx * c - ly * s, ey + lx * s + ly * c};
+            };
+            if (head_end && !head_start && head_end->outlined && head_end->pts.size() >= 3) {
+                // An outlined head on the end alone: the arrow kind, whose
+                // shaft stops at the middle of its head's base. Its tip is the
+                // figure's first corner; its size tells the thick head.
+                const auto tip = landed(*head_end, x2, y2, head_end->pts[0], false);
+                const auto corner = landed(*head_end, x2, y2, head_end->pts[1], false);
+                shape::Arrow a;
+                x2 = tip.x, y2 = tip.y;
+                place_ends(a);
+                const float width = head_end->outline_width * (head_end->stroke_units ? own_width : 1.0f);
+                a.thick = std::hypot(tip.x - corner.x, tip.y - corner.y) > 6.45f * width;
+                a.stroke = width * std::sqrt(std::abs(pl.det()));
+                a.opacity = opacity;
+                a.color = stroke_color;
+                a.fill = head_end->fill;
+                a.fill_color = head_end->fill_color;
+                out.emplace_back(std::move(a));
+                continue;
             }
+            shape::Line l;
+            // An arrow end reaches as far beyond the line's end as its head does.
+            const auto reach = [&](const Marker& m, float ex, float ey, float out_x, float out_y, bool at_start) {
+                float far = 0.0f;
+                for (const auto& p : m.pts) {
+                    const auto q = landed(m, ex, ey, p, at_start);
+                    far = std::max(far, (q.x - ex) * out_x + (q.y - ey) * out_y);
+                }
+                return far;
+            };
+            if (head_start) {
+                const float far = reach(*head_start, x1, y1, -ux, -uy, true);
+                x1 -= ux * far, y1 -= uy * far;
+            }
+            if (head_end) {
+                const float far = reach(*head_end, x2, y2, ux, uy, false);
+                x2 += ux * far, y2 += uy * far;
+            }
+            place_ends(l);
             l.stroke = stroke;
             l.opacity = opacity;
             l.color = stroke_color;
@@ -436,6 +680,8 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
                 if (end == "butt") l.cap_start = l.cap_end = protocol::LineCap::Flat;
                 else if (end == "square") l.cap_start = l.cap_end = protocol::LineCap::Square;
             }
+            if (head_start) l.cap_start = protocol::LineCap::Arrow;
+            if (head_end) l.cap_end = protocol::LineCap::Arrow;
             out.emplace_back(std::move(l));
         } else if (name == "rect") {
             const float x = val("x"), y = val("y"), w = val("width"), h = val("height");
@@ -481,7 +727,6 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             c.fill = fill;
             out.emplace_back(std::move(c));
         } else if (name == "path") {
-            // One free path of all the loops, joined as a path boolean joins them.
             if (!is_loops_path(get("d"), get("fill-rule"))) continue;
             const auto read = straight_loops(*get("d"));
             std::vector<std::vector<protocol::PointF>> loops;
@@ -489,6 +734,22 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
                 auto& placed = loops.emplace_back();
                 for (const svg::Point& p : loop) placed.push_back(pl.at(p.x, p.y));
             }
+            const auto* rule = get("fill-rule");
+            if (loops.size() == 1 && (!rule || *rule != "evenodd")) {
+                outline(std::move(loops.front()));  // one loop: a polygon
+                continue;
+            }
+            if (!rule || *rule != "evenodd") {
+                auto f = loops_figure(loops);
+                f.stroke = stroke;
+                f.opacity = opacity;
+                f.color = stroke_color;
+                f.fill_color = fill_color;
+                f.fill = fill;
+                out.emplace_back(std::move(f));
+                continue;
+            }
+            // One free path of all the loops, joined as a path boolean joins them.
             auto joined = vector::joined_loops(loops);
             if (joined.size() < 3) continue;
             outline(std::move(joined));
@@ -511,25 +772,53 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
 
 bool svg_holds_only_shapes(std::span<const std::uint8_t> bytes) {
     const std::string_view doc(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto markers = read_markers(doc);
     XmlReader reader(doc);
+    int in_marker = 0;
     for (;;) {
         auto ev = reader.next();
         if (!ev) return false;
         if (ev->kind == XmlEvent::Kind::Eof) return true;
-        if (ev->kind != XmlEvent::Kind::Start && ev->kind != XmlEvent::Kind::Empty) continue;
         const std::string name = text::is_valid_utf8(ev->name) ? text::ascii_lower(ev->name) : std::string();
+        if (name == "marker" && ev->kind != XmlEvent::Kind::Empty) {
+            in_marker = std::max(in_marker + (ev->kind == XmlEvent::Kind::Start ? 1 : -1), 0);
+            continue;
+        }
+        if (ev->kind != XmlEvent::Kind::Start && ev->kind != XmlEvent::Kind::Empty) continue;
+        // A line's arrow heads: the figures of a marker the line names.
+        if (in_marker > 0) {
+            static constexpr std::string_view kHead[] = {"g",    "path",  "polygon", "polyline",
+                                                         "defs", "title", "desc",    "metadata"};
+            if (std::ranges::find(kHead, name) == std::end(kHead)) return false;
+            for (const auto& a : ev->attributes)
+                if (a.raw_value.find("url(") != std::string_view::npos) return false;
+            continue;
+        }
         // An empty "defs" is what Krita writes; what one could hold (gradients,
         // patterns) is refused as an element of its own.
         static constexpr std::string_view kRead[] = {"svg",     "g",       "defs",    "title",   "desc",    "metadata",
                                                      "line",    "rect",    "circle",  "ellipse", "polygon", "polyline"};
-        if (name == "path") {
-            const XmlAttribute* d = nullptr;
-            const XmlAttribute* rule = nullptr;
+        const XmlAttribute* d = nullptr;
+        const XmlAttribute* rule = nullptr;
+        for (const auto& a : ev->attributes) {
+            if (a.name == "d" && !d) d = &a;
+            if (a.name == "fill-rule" && !rule) rule = &a;
+        }
+        const std::string d_text = d ? attr_text(*d) : std::string(), rule_text = rule ? attr_text(*rule) : "";
+        // A line, or a path of one straight segment (a line as Krita writes it).
+        if (name == "line" || (name == "path" && d && straight_segment(d_text))) {
+            bool held = true;
             for (const auto& a : ev->attributes) {
-                if (a.name == "d" && !d) d = &a;
-                if (a.name == "fill-rule" && !rule) rule = &a;
+                if (a.raw_value.find("url(") == std::string_view::npos) continue;
+                const auto id =
+                    a.name == "marker-start" || a.name == "marker-end" ? marker_id(attr_text(a)) : std::nullopt;
+                const auto it = id ? markers.find(*id) : markers.end();
+                held = held && it != markers.end() && !it->second.pts.empty();
             }
-            const std::string d_text = d ? attr_text(*d) : std::string(), rule_text = rule ? attr_text(*rule) : "";
+            if (!held) return false;
+            continue;
+        }
+        if (name == "path") {
             if (!is_loops_path(d ? &d_text : nullptr, rule ? &rule_text : nullptr)) return false;
         } else if (std::ranges::find(kRead, name) == std::end(kRead)) {
             return false;

@@ -86,6 +86,180 @@ std::string poly_line(std::span<const protocol::PointF> pts, bool closed, bool f
                        opacity_piece(opacity, color, stroke, fill, fill_color));
 }
 
+// Arrow heads are markers, as Krita keeps the ends of a line: each sits on an
+// end of its line, turned along it (orient auto), in the line's own units,
+// its content the head as the editor draws it. The head is given relative to
+// that end: a frame at the end, its x axis along the line.
+struct Frame {
+    protocol::PointF at;
+    float c = 1.0f, s = 0.0f;
+};
+
+// A marker of one closed head, its reference point on the line's end, drawn
+// once for each paint in turn. The content lies in the marker's box (some
+// readers clip to it), with room for the head's own outline.
+std::string head_marker(std::string_view id, const Frame& f, std::span<const protocol::PointF> head,
+                        std::span<const std::string> paints, float outline) {
+    std::vector<protocol::PointF> local;
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    for (const auto& p : head) {
+        const float dx = p.x - f.at.x, dy = p.y - f.at.y;
+        const protocol::PointF q{dx * f.c + dy * f.s, -dx * f.s + dy * f.c};
+        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+        local.push_back(q);
+    }
+    const float margin = (std::isfinite(outline) ? std::max(outline, 0.0f) : 0.0f) + 1.0f;
+    std::string d;
+    for (std::size_t i = 0; i < local.size(); ++i)
+        d += fmt::format("{}{} {},{}", i == 0 ? "" : " ", i == 0 ? 'M' : 'L', n(local[i].x - x0 + margin),
+                         n(local[i].y - y0 + margin));
+    std::string content;
+    for (const auto& paint : paints) content += fmt::format("<path d='{} Z' {} />", d, paint);
+    return fmt::format(
+        "<marker id='{}' markerUnits='userSpaceOnUse' orient='auto' refX='{}' refY='{}' "
+        "markerWidth='{}' markerHeight='{}' overflow='visible'>{}</marker>",
+        id, n(margin - x0), n(margin - y0), n(x1 - x0 + 2.0f * margin), n(y1 - y0 + 2.0f * margin), content);
+}
+
+// A line's arrow end as the editor draws it (its head is 5.4 widths long at
+// most the line's length, its base half a width wider than 30 degrees): the
+// tip, and the base's corners.
+std::array<protocol::PointF, 3> line_head(protocol::PointF tip, float ux, float uy, float head, float width) {
+    const float spread = head * std::tan(std::numbers::pi_v<float> / 6.0f) + width * 0.5f;
+    const protocol::PointF base{tip.x - ux * head, tip.y - uy * head};
+    return {tip, protocol::PointF{base.x - uy * spread, base.y + ux * spread},
+            protocol::PointF{base.x + uy * spread, base.y - ux * spread}};
+}
+
+// A line; its arrow ends as markers on a line that stops at their bases, as
+// the editor's stroke does (where two heads overlap, it runs between their
+// bases the other way). A line too short for the markers to turn along
+// reliably is lengthened inside the heads.
+std::string line_element(const protocol::shape::Line& l, std::size_t index) {
+    using protocol::LineCap;
+    const bool arrow_start = l.cap_start == LineCap::Arrow, arrow_end = l.cap_end == LineCap::Arrow;
+    // The line's own ends: those of its other end where one end is an arrow
+    // head; round between two heads, as the editor's stroke is.
+    const LineCap own = arrow_start && arrow_end ? LineCap::Round : arrow_start ? l.cap_end : l.cap_start;
+    const std::string line_style = fmt::format("{}{}{}", stroke_piece(l.color, l.stroke, line_cap(own)),
+                                               opacity_piece(l.opacity, l.color, l.stroke, false, l.color),
+                                               turn_piece(l.angle, (l.x1 + l.x2) * 0.5f, (l.y1 + l.y2) * 0.5f));
+    const float length = std::hypot(l.x2 - l.x1, l.y2 - l.y1);
+    if ((!arrow_start && !arrow_end) || !(l.stroke > 0.0f) || !std::isfinite(l.stroke) || !(length > 0.0f) ||
+        !std::isfinite(length))
+        return fmt::format("  <line x1='{}' y1='{}' x2='{}' y2='{}' {} />\n", n(l.x1), n(l.y1), n(l.x2), n(l.y2),
+                           line_style);
+    const float ux = (l.x2 - l.x1) / length, uy = (l.y2 - l.y1) / length;
+    const float head_start = arrow_start ? std::min(l.stroke * 1.8f * 3.0f, length) : 0.0f;
+    const float head_end = arrow_end ? std::min(l.stroke * 1.8f * 3.0f, length) : 0.0f;
+    // A point along the line; its own ends exactly.
+    const auto along = [&](float t) {
+        if (t == 0.0f) return protocol::PointF{l.x1, l.y1};
+        if (t == length) return protocol::PointF{l.x2, l.y2};
+        return protocol::PointF{l.x1 + ux * t, l.y1 + uy * t};
+    };
+    float t0 = head_start, t1 = length - head_end;
+    if (t1 < t0) std::swap(t0, t1);
+    constexpr float kShortest = 0.5f;
+    if (t1 - t0 < kShortest) {
+        if (arrow_start && arrow_end) {
+            const float mid = (t0 + t1) * 0.5f;
+            t0 = mid - kShortest * 0.5f, t1 = mid + kShortest * 0.5f;
+        } else if (arrow_end) {
+            t1 = t0 + std::min(kShortest, length);
+        } else {
+            t0 = t1 - std::min(kShortest, length);
+        }
+    }
+    const protocol::PointF from = along(t0), to = along(t1);
+    // The heads are filled with the line's colour and have no outline.
+    std::array<std::string, 1> paint{fmt::format("fill='{}' stroke='none'", colour(l.color))};
+    if (l.color[3] != 255) paint[0] += fmt::format(" fill-opacity='{}'", n(static_cast<float>(l.color[3]) / 255.0f));
+    std::string markers, refs;
+    if (arrow_start) {
+        const auto head = line_head({l.x1, l.y1}, -ux, -uy, head_start, l.stroke);
+        const std::string id = fmt::format("arrow{}-start", index);
+        markers += head_marker(id, Frame{from, ux, uy}, head, paint, 0.0f);
+        refs += fmt::format(" marker-start='url(#{})'", id);
+    }
+    if (arrow_end) {
+        const auto head = line_head({l.x2, l.y2}, ux, uy, head_end, l.stroke);
+        const std::string id = fmt::format("arrow{}-end", index);
+        markers += head_marker(id, Frame{to, ux, uy}, head, paint, 0.0f);
+        refs += fmt::format(" marker-end='url(#{})'", id);
+    }
+    return fmt::format("  <defs>{}</defs>\n  <line x1='{}' y1='{}' x2='{}' y2='{}' {}{} />\n", markers, n(from.x),
+                       n(from.y), n(to.x), n(to.y), line_style, refs);
+}
+
+// The arrow kind: a shaft up to the middle of its head's base and the head,
+// outlined and filled as the editor draws it, as the shaft's end marker.
+std::string arrow_element(const protocol::shape::Arrow& a, std::size_t index) {
+    const float len = a.stroke * (a.thick ? 2.5f : 1.8f) * 3.0f;
+    const float phi = std::atan2(a.y2 - a.y1, a.x2 - a.x1);
+    const float spread = std::numbers::pi_v<float> / 6.0f;
+    const protocol::PointF tip{a.x2, a.y2};
+    const protocol::PointF w1{tip.x - len * std::cos(phi + spread), tip.y - len * std::sin(phi + spread)};
+    const protocol::PointF w2{tip.x - len * std::cos(phi - spread), tip.y - len * std::sin(phi - spread)};
+    const protocol::PointF mid{(w1.x + w2.x) * 0.5f, (w1.y + w2.y) * 0.5f};
+    // The marker turns along the shaft; a shaft without length points the
+    // way the head does.
+    const float sx = mid.x - a.x1, sy = mid.y - a.y1, shaft = std::hypot(sx, sy);
+    const Frame frame = shaft > 0.0f && std::isfinite(shaft) ? Frame{mid, sx / shaft, sy / shaft}
+                                                             : Frame{mid, std::cos(phi), std::sin(phi)};
+    // The head's outline, then its fill over the outline's inner half, as the
+    // editor draws them. The outline always says its width, also where it
+    // cannot be seen: the head's size follows it.
+    std::vector<std::string> paint{
+        fmt::format("fill='none' stroke='{}' stroke-width='{}' stroke-linejoin='round'", colour(a.color), n(a.stroke))};
+    if (a.color[3] != 255) paint[0] += fmt::format(" stroke-opacity='{}'", n(static_cast<float>(a.color[3]) / 255.0f));
+    if (a.fill) {
+        paint.push_back(fmt::format("{} stroke='none'", fill_piece(a.fill, a.fill_color)));
+        if (a.fill_color[3] != 255)
+            paint.back() += fmt::format(" fill-opacity='{}'", n(static_cast<float>(a.fill_color[3]) / 255.0f));
+    }
+    const std::string id = fmt::format("arrow{}-head", index);
+    const std::array head{tip, w1, w2};
+    return fmt::format("  <defs>{}</defs>\n  <line x1='{}' y1='{}' x2='{}' y2='{}' {}{}{} marker-end='url(#{})' />\n",
+                       head_marker(id, frame, head, paint, a.stroke), n(a.x1), n(a.y1), n(mid.x), n(mid.y),
+                       stroke_piece(a.color, a.stroke), opacity_piece(a.opacity, a.color, a.stroke, false, a.color),
+                       turn_piece(a.angle, (a.x1 + a.x2) * 0.5f, (a.y1 + a.y2) * 0.5f), id);
+}
+
+// SVG has no cylinder: it is written as drawn, a group of its filled body,
+// its two rims and its two sides, turned together.
+std::string cylinder_element(const protocol::shape::Cylinder& c) {
+    const float minx = smaller(c.x1, c.x2), miny = smaller(c.y1, c.y2);
+    const float w = std::abs(c.x2 - c.x1), h = std::abs(c.y2 - c.y1);
+    const float cx = minx + w * 0.5f, a = w * 0.5f, ry = h * 0.1f;
+    const float maxx = minx + w, maxy = miny + h;
+    const std::string style = fmt::format("{}{}", stroke_piece(c.color, c.stroke),
+                                          opacity_piece(c.opacity, c.color, c.stroke, false, c.color));
+    std::string out = fmt::format("  <g{}>\n", turn_piece(c.angle, cx, miny + h * 0.5f));
+    const auto top = vector::ellipse_outline(cx, miny + ry, a, ry);
+    const auto bottom = vector::ellipse_outline(cx, maxy - ry, a, ry);
+    if (c.fill && !top.empty()) {
+        // The solid seen from the side, as the editor fills it.
+        const std::size_t half = top.size() / 2;
+        std::vector<protocol::PointF> body(top.begin() + static_cast<std::ptrdiff_t>(half), top.end());
+        body.push_back(top.front());
+        body.insert(body.end(), bottom.begin(), bottom.begin() + static_cast<std::ptrdiff_t>(half + 1));
+        out += "  " + poly_line(body, true, true, c.fill_color, protocol::Color{}, 0.0f, c.opacity);
+    }
+    for (const float centre : {miny + ry, maxy - ry}) {
+        if (a > 0.0f && ry > 0.0f)
+            out += fmt::format("    <ellipse cx='{}' cy='{}' rx='{}' ry='{}' fill='none' {} />\n", n(cx), n(centre),
+                               n(a), n(ry), style);
+        else
+            out += "  " + poly_line(vector::ellipse_outline(cx, centre, a, ry), true, false, c.fill_color, c.color,
+                                    c.stroke, c.opacity);
+    }
+    for (const float x : {minx, maxx})
+        out += fmt::format("    <line x1='{}' y1='{}' x2='{}' y2='{}' {} />\n", n(x), n(miny + ry), n(x), n(maxy - ry),
+                           style);
+    return out + "  </g>\n";
+}
+
 // A figure with holes or separate pieces (a path boolean's) as one path of
 // its loops under the even-odd rule: a polygon would outline the cuts that
 // join them.
@@ -214,12 +388,14 @@ std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::ui
     std::string out = fmt::format("<?xml version='1.0' standalone='no'?>\n<svg width='{}pt' height='{}pt' "
                                   "viewBox='0 0 {} {}' xmlns='{}'>\n",
                                   points(width, resolution_ppi), points(height, resolution_ppi), width, height, kSvgNs);
-    for (const auto& shape : shapes) {
+    for (std::size_t index = 0; index < shapes.size(); ++index) {
+        const auto& shape = shapes[index];
         if (const auto* l = std::get_if<sh::Line>(&shape)) {
-            out += fmt::format("  <line x1='{}' y1='{}' x2='{}' y2='{}' {}{}{} />\n", n(l->x1), n(l->y1), n(l->x2),
-                               n(l->y2), stroke_piece(l->color, l->stroke, line_cap(l->cap_start)),
-                               opacity_piece(l->opacity, l->color, l->stroke, false, l->color),
-                               turn_piece(l->angle, (l->x1 + l->x2) * 0.5f, (l->y1 + l->y2) * 0.5f));
+            out += line_element(*l, index);
+        } else if (const auto* arrow = std::get_if<sh::Arrow>(&shape)) {
+            out += arrow_element(*arrow, index);
+        } else if (const auto* cylinder = std::get_if<sh::Cylinder>(&shape)) {
+            out += cylinder_element(*cylinder);
         } else if (const auto* r = std::get_if<sh::Rect>(&shape)) {
             // Rounded corners as SVG's corner radii; the drawing clamps both alike.
             const std::string corners =

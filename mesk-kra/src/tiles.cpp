@@ -11,8 +11,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 
 namespace mesk::kra {
@@ -168,10 +172,110 @@ std::expected<TileHeader, std::string> read_header(std::span<const std::uint8_t>
     return h;
 }
 
+// The bytes of one pixel of a tile colour named by its colour space.
+std::uint64_t named_pixel_size(kra_import::TileColour colour) {
+    using C = kra_import::TileColour;
+    switch (colour) {
+        case C::Gray16:
+        case C::GrayF16: return 4;
+        case C::GrayF32:
+        case C::RgbaF16: return 8;
+        case C::RgbaF32: return 16;
+        case C::BySize: break;
+    }
+    return 0;
+}
+
 // Two bytes a pixel are Krita's 8-bit grey with alpha (a layer converted to
-// grey inside a colour document): planes grey, alpha.
-bool tiles_placeable(const TileHeader& h) {
+// grey inside a colour document): planes grey, alpha. A named colour places
+// tiles of its own pixel size only.
+bool tiles_placeable(const TileHeader& h, kra_import::TileFormat format) {
+    if (format.colour != kra_import::TileColour::BySize) return h.pixel_size == named_pixel_size(format.colour);
     return h.pixel_size == 1 || h.pixel_size == 2 || h.pixel_size == 4 || h.pixel_size == 8;
+}
+
+float half_to_float(std::uint16_t h) {
+    const int exponent = (h >> 10) & 0x1F;
+    const auto mantissa = static_cast<float>(h & 0x3FF);
+    float v = 0.0f;
+    if (exponent == 0) v = std::ldexp(mantissa, -24);
+    else if (exponent == 31)
+        v = mantissa != 0.0f ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+    else v = std::ldexp(mantissa + 1024.0f, exponent - 25);
+    return (h & 0x8000) != 0 ? -v : v;
+}
+
+// A sample of 0..1 as 8 bits, rounded; below 0 gives 0, 1 and above (and
+// NaN) 255, as the picture decoders take floats.
+std::uint8_t unit_to_u8(float v) {
+    if (!(v < 1.0f)) return 255;
+    return static_cast<std::uint8_t>(std::lround(std::fmax(v, 0.0f) * 255.0f));
+}
+
+// Linear light encoded with the sRGB curve, as 8-bit pixels hold colour.
+float linear_to_srgb(float v) {
+    if (!(v > 0.0031308f)) return std::isnan(v) ? v : 12.92f * v;
+    return 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+}
+
+std::uint8_t colour_to_u8(float v, bool linear) { return unit_to_u8(linear ? linear_to_srgb(v) : v); }
+
+// Every half float's 8-bit colour (linear or as it stands) and alpha, worked
+// out once.
+struct HalfTables {
+    std::array<std::uint8_t, 65536> linear{}, direct{};
+    HalfTables() {
+        for (std::uint32_t h = 0; h < 65536; ++h) {
+            const float v = half_to_float(static_cast<std::uint16_t>(h));
+            linear[h] = colour_to_u8(v, true);
+            direct[h] = colour_to_u8(v, false);
+        }
+    }
+};
+const HalfTables& half_tables() {
+    static const HalfTables tables;
+    return tables;
+}
+
+std::uint16_t u16_at(const std::uint8_t* b) { return static_cast<std::uint16_t>(b[0] | (b[1] << 8)); }
+float f32_at(const std::uint8_t* b) {
+    std::uint32_t bits = 0;
+    for (int i = 3; i >= 0; --i) bits = (bits << 8) | b[i];
+    return std::bit_cast<float>(bits);
+}
+
+// One pixel of a named tile colour (its bytes as stored, little-endian) as
+// straight RGBA8.
+void named_pixel(kra_import::TileFormat format, const std::uint8_t* b, std::uint8_t* out) {
+    using C = kra_import::TileColour;
+    const HalfTables& half = half_tables();
+    const auto& colour_table = format.linear ? half.linear : half.direct;
+    switch (format.colour) {
+        case C::Gray16: {
+            const float v = static_cast<float>(u16_at(b)) / 65535.0f;
+            out[0] = out[1] = out[2] =
+                format.linear ? colour_to_u8(v, true) : static_cast<std::uint8_t>((u16_at(b) + 128u) / 257u);
+            out[3] = static_cast<std::uint8_t>((u16_at(b + 2) + 128u) / 257u);
+            return;
+        }
+        case C::GrayF16:
+            out[0] = out[1] = out[2] = colour_table[u16_at(b)];
+            out[3] = half.direct[u16_at(b + 2)];
+            return;
+        case C::GrayF32:
+            out[0] = out[1] = out[2] = colour_to_u8(f32_at(b), format.linear);
+            out[3] = unit_to_u8(f32_at(b + 4));
+            return;
+        case C::RgbaF16:
+            for (int c = 0; c < 3; ++c) out[c] = colour_table[u16_at(b + 2 * c)];
+            out[3] = half.direct[u16_at(b + 6)];
+            return;
+        case C::RgbaF32:
+            for (int c = 0; c < 3; ++c) out[c] = colour_to_u8(f32_at(b + 4 * c), format.linear);
+            out[3] = unit_to_u8(f32_at(b + 12));
+            return;
+        case C::BySize: break;
+    }
 }
 
 // Whether the default pixel writes anything: zero is what fresh pages hold
@@ -184,7 +288,67 @@ bool fills(const TileHeader& h, std::optional<std::uint32_t> default_pixel) {
 
 namespace kra_import {
 
-std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8_t> b) {
+std::optional<TileColour> tile_colour(std::string_view space) {
+    if (space.empty() || space == "RGBA" || space == "RGB" || space == "RGBA16" || space == "RGB16" || space == "GRAYA")
+        return TileColour::BySize;
+    if (space == "GRAYAU16" || space == "GRAYA16") return TileColour::Gray16;
+    if (space == "GRAYAF16") return TileColour::GrayF16;
+    if (space == "GRAYAF32") return TileColour::GrayF32;
+    if (space == "RGBAF16") return TileColour::RgbaF16;
+    if (space == "RGBAF32") return TileColour::RgbaF32;
+    return std::nullopt;
+}
+
+std::optional<bool> icc_tone_is_linear(std::span<const std::uint8_t> icc) {
+    const auto be32 = [&](std::size_t at) -> std::optional<std::uint32_t> {
+        if (at > icc.size() || icc.size() - at < 4) return std::nullopt;
+        return static_cast<std::uint32_t>(icc[at]) << 24 | static_cast<std::uint32_t>(icc[at + 1]) << 16 |
+               static_cast<std::uint32_t>(icc[at + 2]) << 8 | icc[at + 3];
+    };
+    const auto tag = [](const char(&name)[5]) {
+        return static_cast<std::uint32_t>(name[0]) << 24 | static_cast<std::uint32_t>(name[1]) << 16 |
+               static_cast<std::uint32_t>(name[2]) << 8 | static_cast<std::uint32_t>(name[3]);
+    };
+    const auto count = be32(128);
+    if (!count) return std::nullopt;
+    // The tag table: signature, offset and size of each tag, after the 128-byte header.
+    for (std::uint64_t i = 0; i < *count && 132 + 12 * i + 12 <= icc.size(); ++i) {
+        const std::size_t entry = 132 + static_cast<std::size_t>(12 * i);
+        const auto sig = be32(entry);
+        if (sig != tag("kTRC") && sig != tag("rTRC")) continue;
+        const auto offset = be32(entry + 4);
+        const auto type = offset ? be32(*offset) : std::nullopt;
+        if (!type) return std::nullopt;
+        if (*type == tag("curv")) {
+            // No entries is the identity; one is a gamma in 8.8 fixed point.
+            const auto entries = be32(static_cast<std::size_t>(*offset) + 8);
+            if (!entries) return std::nullopt;
+            if (*entries == 0) return true;
+            if (*entries != 1) return false;
+            const std::size_t at = static_cast<std::size_t>(*offset) + 12;
+            if (at > icc.size() || icc.size() - at < 2) return std::nullopt;
+            return icc[at] == 1 && icc[at + 1] == 0;
+        }
+        if (*type == tag("para")) {
+            // A plain power (function 0) of gamma 1, in 16.16 fixed point.
+            const auto function = be32(static_cast<std::size_t>(*offset) + 8);
+            const auto gamma = be32(static_cast<std::size_t>(*offset) + 12);
+            if (!function || !gamma) return std::nullopt;
+            return (*function >> 16) == 0 && *gamma == 0x10000;
+        }
+        return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8_t> b, TileFormat format) {
+    if (format.colour != TileColour::BySize) {
+        if (b.size() != named_pixel_size(format.colour)) return std::nullopt;
+        std::uint8_t px[4];
+        named_pixel(format, b.data(), px);
+        return static_cast<std::uint32_t>(px[2]) | (static_cast<std::uint32_t>(px[1]) << 8) |
+               (static_cast<std::uint32_t>(px[0]) << 16) | (static_cast<std::uint32_t>(px[3]) << 24);
+    }
     if (b.size() == 1) return b[0];  // a mask or selection: one byte a pixel
     if (b.size() == 2)               // grey and alpha
         return static_cast<std::uint32_t>(b[0]) * 0x010101u | (static_cast<std::uint32_t>(b[1]) << 24);
@@ -197,40 +361,45 @@ std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> read_default_pixel(ZipReader& archive, std::string_view name) {
+std::optional<std::uint32_t> read_default_pixel(ZipReader& archive, std::string_view name, TileFormat format) {
     const std::string suffix = std::string(name) + ".defaultpixel";
     const std::string* entry = archive.find_suffix(suffix);
     if (!entry) return std::nullopt;
     auto bytes = archive.read(*entry, 64);
     if (!bytes) return std::nullopt;
-    return default_pixel_from_bytes(*bytes);
+    return default_pixel_from_bytes(*bytes, format);
 }
 
 std::optional<std::uint64_t> tiled_layer_bytes(std::span<const std::uint8_t> data, std::uint32_t width,
                                                std::uint32_t height, std::int32_t x_offset, std::int32_t y_offset,
-                                               std::optional<std::uint32_t> default_pixel) {
+                                               std::optional<std::uint32_t> default_pixel, TileFormat format) {
     const auto h = read_header(data);
     if (!h) return std::nullopt;
+    if (format.colour != TileColour::BySize && !tiles_placeable(*h, format)) return std::nullopt;
     const std::uint64_t channels = h->pixel_size == 1 ? 1 : 4;
     const auto whole = checked_buffer_size(width, height, channels);
     if (!whole) return std::nullopt;
     if (fills(*h, default_pixel)) return *whole;
-    if (!tiles_placeable(*h)) return 0;
+    if (!tiles_placeable(*h, format)) return 0;
     return covered_bytes(data, h->data_start, width, height, channels, h->tile_w, h->tile_h, x_offset, y_offset);
 }
 
 std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uint8_t> data, std::uint32_t width,
                                                         std::uint32_t height, std::int32_t x_offset,
                                                         std::int32_t y_offset,
-                                                        std::optional<std::uint32_t> default_pixel) {
+                                                        std::optional<std::uint32_t> default_pixel, TileFormat format) {
     const auto head = read_header(data);
     if (!head) return std::unexpected(head.error());
     const auto [tile_w, tile_h, pixel_size, data_start] = *head;
+    const bool named = format.colour != TileColour::BySize;
+    if (named && !tiles_placeable(*head, format))
+        return std::unexpected(fmt::format("its pixels of {} bytes do not fit its colour space, which has {}",
+                                           pixel_size, named_pixel_size(format.colour)));
 
     const std::uint64_t out_channels = pixel_size == 1 ? 1 : 4;
     const auto out_size = checked_buffer_size(width, height, out_channels);
     if (!out_size) return std::unexpected(fmt::format("KRA layer of {}x{} pixels is too large", width, height));
-    const bool placeable = tiles_placeable(*head);
+    const bool placeable = tiles_placeable(*head, format);
     const auto tile_pixels = checked_mul(tile_w, tile_h);
     const auto tile_bytes = tile_pixels ? checked_mul(*tile_pixels, pixel_size) : std::nullopt;
     if (placeable && (!tile_bytes || *tile_bytes > kMaxTileBytes))
@@ -307,7 +476,11 @@ std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uin
                     const std::uint64_t X = static_cast<std::uint64_t>(base_x + c);
                     const std::uint64_t k = static_cast<std::uint64_t>(r) * tile_w + static_cast<std::uint64_t>(c);
                     const std::uint64_t idx = Y * width + X;
-                    if (pixel_size == 1) {
+                    if (named) {
+                        std::uint8_t stored[16];
+                        for (std::uint64_t j = 0; j < pixel_size; ++j) stored[j] = planes[j * tp + k];
+                        named_pixel(format, stored, out.data() + idx * 4);
+                    } else if (pixel_size == 1) {
                         out[idx] = planes[k];
                     } else if (pixel_size == 2) {
                         std::uint8_t* px = out.data() + idx * 4;

@@ -963,16 +963,85 @@ TEST_F(KraFiles, ALayerInKritasGreyColourSpaceOpensWithItsPixels) {
     const auto [worst, share] = worst_difference(ours, merged_image_of(path));
     EXPECT_LE(worst, 1) << share;
 
-    // Sixteen-bit grey has four bytes a pixel, as 8-bit colour does: the
-    // layer opens empty and says why instead of showing its bytes as colour.
-    auto deep = kra::kra_import::open_kra_document(fs::path(MESK_TEST_DATA_DIR) / "krita_gray16_layer.kra");
+    // Sixteen-bit grey has four bytes a pixel, as 8-bit colour does: read by
+    // its colour space, not as colour.
+    const fs::path deep_path = fs::path(MESK_TEST_DATA_DIR) / "krita_gray16_layer.kra";
+    auto deep = kra::kra_import::open_kra_document(deep_path);
     ASSERT_TRUE(deep) << deep.error();
+    EXPECT_TRUE(deep->warnings.empty()) << deep->warnings.front();
     ASSERT_EQ(deep->layers.size(), 3u);
     EXPECT_EQ(deep->layers[1].name, "Above right");
-    EXPECT_EQ(deep->layers[1].get_pixel(9, 0), 0u);
-    ASSERT_EQ(deep->warnings.size(), 1u);
-    EXPECT_NE(deep->warnings[0].find("'Above right'"), std::string::npos) << deep->warnings[0];
-    EXPECT_NE(deep->warnings[0].find("GRAYAU16"), std::string::npos) << deep->warnings[0];
+    EXPECT_EQ(deep->layers[1].get_pixel(9, 0), red);
+    const auto deep_ours = mesk::composite::composite_layers_parallel(deep->layers, 16, 12);
+    const auto [deep_worst, deep_share] = worst_difference(deep_ours, merged_image_of(deep_path));
+    EXPECT_LE(deep_worst, 1) << deep_share;
+}
+
+TEST_F(KraFiles, LayersInKritasDeepAndFloatColourSpacesOpenAsKritaDrawsThem) {
+    // Made by Krita (see data/README.md): side by side, one 8-pixel-wide band
+    // each, layers converted to 16-bit grey, half and 32-bit float grey, half
+    // and 32-bit float colour (linear light, as Krita makes them) and half
+    // float colour with an sRGB profile, over nothing. Its merged image is
+    // Krita's own rendering.
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "krita_deep_layers.kra";
+    const auto doc = kra::kra_import::open_kra_document(path);
+    ASSERT_TRUE(doc) << doc.error();
+    EXPECT_TRUE(doc->warnings.empty()) << doc->warnings.front();
+    std::vector<std::string> names;
+    for (const auto& l : doc->layers) names.push_back(l.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Grey 16", "Grey half", "Grey float", "Colour half", "Colour float",
+                                               "Colour half sRGB"}));
+    constexpr std::uint32_t W = 48, H = 8;
+    const auto merged = merged_image_of(path);
+    ASSERT_EQ(merged.size(), std::size_t{W} * H * 4);
+    for (std::size_t k = 0; k < doc->layers.size(); ++k) {
+        const Layer& layer = doc->layers[k];
+        int worst = 0, outside = 0;
+        for (std::uint32_t y = 0; y < H; ++y)
+            for (std::uint32_t x = 0; x < W; ++x) {
+                const std::uint32_t px = layer.get_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+                if (x / 8 != k) {
+                    outside = std::max(outside, static_cast<int>(px >> 24));
+                    continue;
+                }
+                const std::uint8_t* theirs = &merged[(static_cast<std::size_t>(y) * W + x) * 4];
+                const int channels = theirs[3] == 0 ? 0 : 3;  // a transparent pixel has no colour
+                worst = std::max(worst, std::abs(static_cast<int>(px >> 24) - theirs[3]));
+                for (int c = 0; c < channels; ++c)
+                    worst = std::max(worst, std::abs(static_cast<int>((px >> (8 * c)) & 0xFF) - theirs[c]));
+            }
+        EXPECT_LE(worst, 2) << layer.name;
+        EXPECT_EQ(outside, 0) << layer.name;
+    }
+}
+
+TEST_F(KraFiles, OnlyALayerInAColourSpaceNotReadOpensEmptyAndSaysWhy) {
+    // Four bytes a pixel are half-float grey here and CMYK there, either of
+    // which would pass for 8-bit colour: the grey is read as the linear light
+    // Krita keeps in float spaces; the CMYK layer opens empty with a warning
+    // naming it and its space.
+    std::string planes(4 * 4096, '\0');
+    std::fill(planes.begin() + 4096, planes.begin() + 2 * 4096, '\x38');  // 0.5 as a half float
+    std::fill(planes.begin() + 3 * 4096, planes.end(), '\x3C');           // 1.0
+    const std::string tiles = "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 4\nDATA 1\n0,0,RAW," +
+                              std::to_string(planes.size()) + "\n" + planes;
+    const auto path = make_zip({{"maindoc.xml", maindoc("width=\"2\" height=\"2\"",
+                                                        "<layer name=\"Ink\" filename=\"l1\" nodetype=\"paintlayer\" "
+                                                        "colorspacename=\"CMYKA\"/>"
+                                                        "<layer name=\"Grey\" filename=\"l2\" nodetype=\"paintlayer\" "
+                                                        "colorspacename=\"GRAYAF16\"/>")},
+                                {"d/layers/l1", tiles},
+                                {"d/layers/l2", tiles}});
+    const auto doc = kra::kra_import::open_kra_document(path);
+    ASSERT_TRUE(doc) << doc.error();
+    ASSERT_EQ(doc->layers.size(), 2u);
+    EXPECT_EQ(doc->layers[0].name, "Grey");
+    EXPECT_EQ(doc->layers[0].get_pixel(1, 1), 0xFFBCBCBCu);  // half of the light: 188 in sRGB
+    EXPECT_EQ(doc->layers[1].name, "Ink");
+    EXPECT_EQ(doc->layers[1].get_pixel(0, 0), 0u);
+    ASSERT_EQ(doc->warnings.size(), 1u);
+    EXPECT_NE(doc->warnings[0].find("'Ink'"), std::string::npos) << doc->warnings[0];
+    EXPECT_NE(doc->warnings[0].find("CMYKA"), std::string::npos) << doc->warnings[0];
 }
 
 TEST_F(KraFiles, FilterLayersKritaWroteOpenWithTheirInvertAsItDrawsIt) {
@@ -1408,6 +1477,100 @@ TEST_F(KraFiles, LinesKeepTheirEndsThroughTheRoundTrip) {
     }
 }
 
+TEST_F(KraFiles, ArrowsComeBackAsTheyWereAndCylindersAsTheyAreDrawn) {
+    // Lines with arrow ends (the last two so short their heads take them
+    // whole), the arrow kind plain and thick, filled and turned, and a turned
+    // cylinder. The arrows come back as the lines and arrows they were; the
+    // cylinder, which SVG has no notion of, as the pieces it is drawn with.
+    namespace sh = mesk::protocol::shape;
+    using mesk::protocol::LineCap;
+    constexpr std::uint32_t W = 128, H = 96;
+    const auto line = [](float x1, float y1, float x2, float y2, LineCap start, LineCap end) {
+        sh::Line l;
+        l.x1 = x1, l.y1 = y1, l.x2 = x2, l.y2 = y2;
+        l.stroke = 4, l.color = {30, 30, 200, 255};
+        l.cap_start = start, l.cap_end = end;
+        return l;
+    };
+    const auto arrow = [](float x1, float y1, float x2, float y2, bool thick, bool fill, float angle) {
+        sh::Arrow a;
+        a.x1 = x1, a.y1 = y1, a.x2 = x2, a.y2 = y2;
+        a.stroke = 3, a.color = {200, 30, 30, 255};
+        a.thick = thick, a.fill = fill, a.fill_color = {250, 210, 40, 200};
+        a.angle = angle;
+        return a;
+    };
+    sh::Cylinder cylinder;
+    cylinder.x1 = 92, cylinder.y1 = 10, cylinder.x2 = 120, cylinder.y2 = 70;
+    cylinder.stroke = 2, cylinder.color = {0, 0, 0, 255};
+    cylinder.fill = true, cylinder.fill_color = {60, 180, 90, 255};
+    cylinder.angle = 0.3f;
+    const std::vector<mesk::protocol::VectorShape> drawn{line(8, 10, 70, 10, LineCap::Round, LineCap::Arrow),
+                                                         line(70, 26, 10, 40, LineCap::Arrow, LineCap::Square),
+                                                         line(74, 40, 84, 46, LineCap::Arrow, LineCap::Arrow),
+                                                         line(20, 84, 30, 86, LineCap::Round, LineCap::Arrow),
+                                                         arrow(10, 56, 40, 70, false, false, 0.0f),
+                                                         arrow(48, 72, 84, 56, true, true, 0.4f),
+                                                         cylinder};
+    Layer v = paint(1, "shapes", W, H, 0);
+    v.layer_type = LayerType::Vector;
+    v.data = mesk::protocol::layer_data::Vector{drawn};
+    mesk::vector::rasterize_vector_shapes(v);
+    const std::vector<Layer> layers{v};
+    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+    const fs::path path = dir_ / "arrows.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 1u);
+    Layer shapes = (*back)[0];
+    const auto* list = shapes.data.shapes();
+    ASSERT_TRUE(list);
+    ASSERT_GE(list->size(), drawn.size() - 1);
+    const auto near = [](const auto& got, const auto& want) {
+        EXPECT_NEAR(got.x1, want.x1, 1e-3f);
+        EXPECT_NEAR(got.y1, want.y1, 1e-3f);
+        EXPECT_NEAR(got.x2, want.x2, 1e-3f);
+        EXPECT_NEAR(got.y2, want.y2, 1e-3f);
+        EXPECT_NEAR(got.angle, want.angle, 1e-5f);
+        EXPECT_NEAR(got.stroke, want.stroke, 1e-4f);
+        EXPECT_EQ(got.color, want.color);
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const auto* got = std::get_if<sh::Line>(&(*list)[i]);
+        ASSERT_TRUE(got);
+        const auto& want = std::get<sh::Line>(drawn[i]);
+        near(*got, want);
+        EXPECT_EQ(std::pair(got->cap_start, got->cap_end), std::pair(want.cap_start, want.cap_end));
+    }
+    for (std::size_t i = 4; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const auto* got = std::get_if<sh::Arrow>(&(*list)[i]);
+        ASSERT_TRUE(got);
+        const auto& want = std::get<sh::Arrow>(drawn[i]);
+        near(*got, want);
+        EXPECT_EQ(std::tuple(got->thick, got->fill), std::tuple(want.thick, want.fill));
+        if (want.fill) {
+            EXPECT_EQ(got->fill_color, want.fill_color);
+        }
+    }
+    const auto off = [&](std::span<const std::uint8_t> px) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < before.size(); i += 4) {
+            int worst = 0;
+            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(before[i + c]) - int(px[i + c])));
+            n += worst > 64 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_LE(off(mesk::composite::composite_layers_parallel(*back, W, H)), 4u);
+    std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
+    mesk::vector::rasterize_vector_shapes(shapes);
+    EXPECT_LE(off(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 4u)
+        << "drawn again from the shapes read back";
+}
+
 TEST_F(KraFiles, TheShapeToolsFiguresAreWrittenAsTheyAreDrawn) {
     // The figures the shape tools make (SVG content fitted to a box): one
     // turned and flipped, one with a hole, one plain. Another program draws
@@ -1464,6 +1627,54 @@ TEST_F(KraFiles, TheShapeToolsFiguresAreWrittenAsTheyAreDrawn) {
     mesk::vector::rasterize_vector_shapes(shapes);
     EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 16u)
         << "drawn again from the shapes read back";
+}
+
+TEST_F(KraFiles, ACustomFigureOfLoopsOverlappingTheSameWayComesBackAsAShape) {
+    // A custom figure of two squares running the same way round and
+    // overlapping: filled as one under the non-zero rule. It comes back as a
+    // shape that draws as it did, also when drawn again after an edit.
+    namespace sh = mesk::protocol::shape;
+    constexpr std::uint32_t W = 64, H = 48;
+    sh::SvgShape f;
+    f.kind = "twin squares";
+    f.svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1 1'><path d='M 0,0 L 0.6,0 L 0.6,0.6 L 0,0.6 Z "
+        "M 0.4,0.4 L 1,0.4 L 1,1 L 0.4,1 Z'/></svg>";
+    f.x1 = 8, f.y1 = 6, f.x2 = 56, f.y2 = 42;
+    f.angle = 0.3f;
+    f.stroke = 2, f.color = {0, 0, 0, 255}, f.fill = true, f.fill_color = {240, 120, 40, 255};
+    Layer v = paint(1, "shapes", W, H, 0);
+    v.layer_type = LayerType::Vector;
+    v.data = mesk::protocol::layer_data::Vector{{f}};
+    mesk::vector::rasterize_vector_shapes(v);
+    const std::vector<Layer> layers{v};
+    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+    const fs::path path = dir_ / "twins.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 1u);
+    Layer shapes = (*back)[0];
+    ASSERT_TRUE(shapes.data.shapes());
+    ASSERT_EQ(shapes.data.shapes()->size(), 1u);
+    const auto* figure = std::get_if<sh::SvgShape>(&shapes.data.shapes()->front());
+    ASSERT_TRUE(figure);
+    EXPECT_EQ(std::tuple(figure->fill, figure->fill_color, figure->color, figure->stroke),
+              std::tuple(f.fill, f.fill_color, f.color, f.stroke));
+    const auto off = [&](std::span<const std::uint8_t> px) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < before.size(); i += 4) {
+            int worst = 0;
+            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(before[i + c]) - int(px[i + c])));
+            n += worst > 64 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_LE(off(mesk::composite::composite_layers_parallel(*back, W, H)), 4u);
+    std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
+    mesk::vector::rasterize_vector_shapes(shapes);
+    EXPECT_LE(off(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 4u)
+        << "drawn again from the shape read back";
 }
 
 TEST_F(KraFiles, ShapeLayersKeepTheirPlaceAtTheDeclaredResolution) {

@@ -276,6 +276,106 @@ TEST_F(KritaPeer, DrawsTheShapeToolsFiguresAndLineEndsAsWeDo) {
     EXPECT_LE(off, 24u);
 }
 
+TEST_F(KritaPeer, DrawsArrowsAndCylindersAsWeDoAndKeepsThemWhenItSavesThem) {
+    // Lines with arrow ends (one so short its heads take it whole), the arrow
+    // kind plain and thick, filled and turned, and a turned filled cylinder,
+    // on a shape layer over white. Saved again by Krita, the arrows come back
+    // as they were.
+    namespace sh = mesk::protocol::shape;
+    using mesk::protocol::LineCap;
+    constexpr std::uint32_t W = 128, H = 80;
+    const auto line = [](float x1, float y1, float x2, float y2, LineCap start, LineCap end) {
+        sh::Line l;
+        l.x1 = x1, l.y1 = y1, l.x2 = x2, l.y2 = y2;
+        l.stroke = 4, l.color = {30, 30, 200, 255};
+        l.cap_start = start, l.cap_end = end;
+        return l;
+    };
+    const auto arrow = [](float x1, float y1, float x2, float y2, bool thick, bool fill, float angle) {
+        sh::Arrow a;
+        a.x1 = x1, a.y1 = y1, a.x2 = x2, a.y2 = y2;
+        a.stroke = 3, a.color = {200, 30, 30, 255};
+        a.thick = thick, a.fill = fill, a.fill_color = {250, 210, 40, 255};
+        a.angle = angle;
+        return a;
+    };
+    sh::Cylinder cylinder;
+    cylinder.x1 = 92, cylinder.y1 = 10, cylinder.x2 = 120, cylinder.y2 = 70;
+    cylinder.stroke = 2, cylinder.color = {0, 0, 0, 255};
+    cylinder.fill = true, cylinder.fill_color = {60, 180, 90, 255};
+    cylinder.angle = 0.3f;
+    Layer bg = filled(1, "Background", W, H, 0, 0, W, H, {255, 255, 255, 255});
+    Layer v = filled(2, "shapes", W, H, 0, 0, 0, 0, {});
+    v.layer_type = LayerType::Vector;
+    v.data = mesk::protocol::layer_data::Vector{
+        {line(8, 10, 70, 10, LineCap::Round, LineCap::Arrow), line(70, 26, 10, 40, LineCap::Arrow, LineCap::Square),
+         line(74, 40, 84, 46, LineCap::Arrow, LineCap::Arrow), arrow(10, 56, 40, 70, false, false, 0.0f),
+         arrow(48, 72, 84, 56, true, true, 0.4f), cylinder}};
+    mesk::vector::rasterize_vector_shapes(v);
+    const std::vector<Layer> layers{bg, v};
+    const auto composite = mesk::composite::composite_layers_parallel(layers, W, H);
+    const std::vector<std::uint8_t> ours(composite.begin(), composite.end());
+    const fs::path path = dir_ / "arrows.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path));
+    auto drawn = mesk::testing::krita_render(path, mesk::testing::KritaRoad::Scripted);
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < ours.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(ours[i + c]) - int(drawn->rgba[i + c])));
+        off += worst > 64 ? 1 : 0;
+    }
+    std::printf("Krita, arrows and a cylinder: %zu pixels off\n", off);
+    EXPECT_LE(off, 24u);
+
+    const fs::path again = dir_ / "saved-by-krita.kra";
+    const std::string log =
+        mesk::testing::krita_detail::run(fs::temp_directory_path() / "mesk-krita-peer-home",
+                                         "krita \"$MESK_KRITA_IN\" --export --export-filename \"$MESK_KRITA_OUT\" 2>&1",
+                                         {{"MESK_KRITA_IN", path.string()}, {"MESK_KRITA_OUT", again.string()}});
+    auto back = kra::kra_import::open_kra(again);
+    ASSERT_TRUE(back) << back.error() << log;
+    const auto shapes_layer = std::ranges::find_if(*back, [](const Layer& l) { return l.data.shapes(); });
+    ASSERT_NE(shapes_layer, back->end());
+    const auto& list = *shapes_layer->data.shapes();
+    const auto& want = *v.data.shapes();
+    ASSERT_GE(list.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(list[i].index(), want[i].index());
+        std::visit(
+            [&](const auto& got) {
+                const auto& w = std::get<std::decay_t<decltype(got)>>(want[i]);
+                if constexpr (requires { got.cap_end; }) {
+                    EXPECT_EQ(std::pair(got.cap_start, got.cap_end), std::pair(w.cap_start, w.cap_end));
+                }
+                if constexpr (requires { got.thick; }) {
+                    EXPECT_EQ(std::pair(got.thick, got.fill), std::pair(w.thick, w.fill));
+                }
+                if constexpr (requires { got.x1; }) {
+                    EXPECT_NEAR(got.x1, w.x1, 0.01f);
+                    EXPECT_NEAR(got.y1, w.y1, 0.01f);
+                    EXPECT_NEAR(got.x2, w.x2, 0.01f);
+                    EXPECT_NEAR(got.y2, w.y2, 0.01f);
+                }
+            },
+            static_cast<const mesk::protocol::VectorShape::variant&>(list[i]));
+    }
+    // Drawn again from the shapes read back, as before.
+    Layer redrawn = *shapes_layer;
+    std::fill(redrawn.pixels.begin(), redrawn.pixels.end(), 0);
+    mesk::vector::rasterize_vector_shapes(redrawn);
+    const auto again_drawn = mesk::composite::composite_layers_parallel(std::vector<Layer>{bg, redrawn}, W, H);
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < ours.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(ours[i + c]) - int(again_drawn[i + c])));
+        moved += worst > 64 ? 1 : 0;
+    }
+    EXPECT_LE(moved, 8u);
+}
+
 TEST_F(KritaPeer, DrawsClippedLayersOverABaseAboveOthersAsWeDo) {
     // A red band clipped to a green square that is not the lowest layer of
     // its list: over a background, and at the bottom of a pass-through group

@@ -44,7 +44,7 @@ TEST(KraShapeLayer, ShapesTakeTheirWholeTransform) {
         R"~(<g transform="translate(100,100)"><RECT x="10" y="20" width="30" height="40" transform="rotate(90) translate(5,5)"/></g>)~"
         R"~(<rect x="10" y="20" width="30" height="40" transform="translate(5 5)"/>)~"
         R"~(<circle cx="50" cy="50" r="10" fill="#00ff00"/><ellipse cx="50" cy="50" rx="10" ry="5" transform="matrix(1 0 0 1 10 0)"/>)~"
-        R"~(<rect width="0" height="5"/><circle r="-1"/><ellipse rx="3"/><path d="M0 0L1 1"/><svg:rect width="1" height="1"/>)~"
+        R"~(<rect width="0" height="5"/><circle r="-1"/><ellipse rx="3"/><path d="M0 0L1 1L2 0"/><svg:rect width="1" height="1"/>)~"
         R"~(<g transform="skewX(45)"><rect width="10" height="10"/></g><rect width="10" height="10" transform="scale(-1 1)"/>)~"
         R"~(<polygon points="0,0 10,0 10,10"/><polygon points="0 0 10 0 10 10"/><polyline points="1,1"/><Line x2="4"/></svg>)~";
     const auto shapes = ki::parse_shape_layer_svg(bytes(svg), 2.0f, 2.0f);
@@ -95,15 +95,30 @@ TEST(KraShapeLayer, TellsWhetherTheShapesHoldTheWholeDrawing) {
     } cases[] = {
         {R"~(<svg><g transform="scale(2)"><rect x="1" y="1" width="3" height="3" fill="#ff0000"/></g></svg>)~", true},
         {R"~(<svg><title>t</title><ellipse cx="4" cy="4" rx="2" ry="1"/><polyline points="0,0 3,3"/></svg>)~", true},
-        {R"~(<svg><rect width="3" height="3"/><path d="M0 0 L5 5"/></svg>)~", false},
+        {R"~(<svg><rect width="3" height="3"/><path d="M0 0 L5 5 L9 0"/></svg>)~", false},
+        // A path of one straight segment: a line, as Krita writes one.
+        {R"~(<svg><defs><marker id="m"><path d="M0 0 L4 2 L0 4 Z"/></marker></defs><path d="M0 0 L5 5" marker-end="url(#m)"/></svg>)~",
+         true},
         {R"~(<svg><defs/><rect width="3" height="3" fill="url(#g)"/></svg>)~", false},
         {R"~(<svg><defs><linearGradient id="g"/></defs><rect width="3" height="3"/></svg>)~", false},
         {R"~(<?xml version="1.0"?><!DOCTYPE svg><!-- Krita --><svg><defs/><rect width="3" height="3"/></svg>)~", true},
         {R"~(<svg><text x="1" y="1">Hi</text></svg>)~", false},
         {R"~(<svg><rect width="3")~", false},
-        // Straight closed loops under the even-odd rule: a figure with a hole.
+        // Straight closed loops under the even-odd rule (a figure with a hole)
+        // or the non-zero one, named or not (a custom figure's loops).
         {R"~(<svg><path d="M0 0 L9 0 L9 9 Z M2 2 L4 2 L4 4 Z" fill-rule="evenodd"/></svg>)~", true},
-        {R"~(<svg><path d="M0 0 L9 0 L9 9 Z M2 2 L4 2 L4 4 Z"/></svg>)~", false},
+        {R"~(<svg><path d="M0 0 L9 0 L9 9 Z M2 2 L4 2 L4 4 Z"/></svg>)~", true},
+        {R"~(<svg><path d="M0 0 L9 0 L9 9 Z M2 2 L4 2 L4 4 Z" fill-rule="nonzero"/></svg>)~", true},
+        {R"~(<svg><path d="M0 0 L9 0 L9 9 Z" fill-rule="inherit"/></svg>)~", false},
+        // A line's arrow heads, as markers of figures; markers the reader
+        // cannot place (on other elements, missing, or holding more) are not.
+        {R"~(<svg><defs><marker id="m"><g><path d="M0 0 L4 2 L0 4 Z"/></g></marker></defs><line x2="9" marker-end="url(#m)"/></svg>)~",
+         true},
+        {R"~(<svg><line x2="9" marker-end="url(#m)"/></svg>)~", false},
+        {R"~(<svg><defs><marker id="m"><path d="M0 0 L4 2 L0 4 Z"/></marker></defs><polyline points="0,0 9,0" marker-end="url(#m)"/></svg>)~",
+         false},
+        {R"~(<svg><defs><marker id="m"><text>t</text></marker></defs><line x2="9" marker-end="url(#m)"/></svg>)~",
+         false},
         {R"~(<svg><path d="M0 0 L9 0 C9 9 0 9 0 0 Z" fill-rule="evenodd"/></svg>)~", false},
         {R"~(<svg><path d="M0 0 L9 0 L9 9" fill-rule="evenodd"/></svg>)~", false},
     };

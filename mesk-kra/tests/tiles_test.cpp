@@ -266,3 +266,94 @@ TEST(KraTiles, DefaultPixelBytesAndHostileSizes) {
     EXPECT_FALSE(kra_import::read_tiled_layer(bytes("TILEWIDTH 4000000000\nDATA 0\n"), 4, 4, 0, 0, std::nullopt)
                      .has_value());
 }
+
+TEST(KraTiles, ColourSpacesNamedByTheLayerAreReadByTheirOwnLayout) {
+    // One pixel of each space as Krita stores it (little-endian samples), read
+    // from a 1 x 1 tile and as the default pixel of a file without tiles.
+    using kra_import::TileColour;
+    struct Case {
+        const char* space;
+        bool linear;
+        Bytes stored;
+        std::array<std::uint8_t, 4> rgba;
+    };
+    const std::vector<Case> cases = {
+        // 16-bit grey: 0x8080 is 128.5 in 8 bits, rounded; alpha 0x4000 is 64.
+        {"GRAYAU16", false, {0x80, 0x80, 0x00, 0x40}, {128, 128, 128, 64}},
+        // The same grey as linear light: sRGB's 188.
+        {"GRAYAU16", true, {0xFF, 0x7F, 0xFF, 0xFF}, {188, 188, 188, 255}},
+        // Half floats 0.5 and 1.0: linear, or as they stand.
+        {"GRAYAF16", true, {0x00, 0x38, 0x00, 0x3C}, {188, 188, 188, 255}},
+        {"GRAYAF16", false, {0x00, 0x38, 0x00, 0x3C}, {128, 128, 128, 255}},
+        // Float grey 0.2159 (sRGB's 128) and alpha 0.5.
+        {"GRAYAF32", true, {0x89, 0x0A, 0x5D, 0x3E, 0x00, 0x00, 0x00, 0x3F}, {128, 128, 128, 128}},
+        // Colour in R, G, B, A order: 1.0, 0, 0.5 and alpha 0.25; beyond 1 and
+        // below 0 clamp.
+        {"RGBAF16", true, {0x00, 0x3C, 0x00, 0x00, 0x00, 0x38, 0x00, 0x34}, {255, 0, 188, 64}},
+        {"RGBAF16", true, {0x00, 0x44, 0x00, 0xBC, 0x00, 0x00, 0x00, 0x3C}, {255, 0, 0, 255}},
+        {"RGBAF32",
+         true,
+         {0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3E},
+         {255, 0, 188, 64}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.space) + (c.linear ? " linear" : ""));
+        const auto colour = kra_import::tile_colour(c.space);
+        ASSERT_TRUE(colour);
+        const kra_import::TileFormat format{*colour, c.linear};
+        const int size = static_cast<int>(c.stored.size());
+        Bytes planar(static_cast<std::size_t>(size), 0);
+        for (int j = 0; j < size; ++j) planar[static_cast<std::size_t>(j)] = c.stored[static_cast<std::size_t>(j)];
+        Bytes file = header(size, 1, 1);
+        add_record(file, 0, 0, planar);
+        const auto tile = kra_import::read_tiled_layer(file, 1, 1, 0, 0, std::nullopt, format);
+        ASSERT_TRUE(tile) << tile.error();
+        EXPECT_EQ(px(*tile, 1, 0, 0), c.rgba);
+
+        const auto fill = kra_import::default_pixel_from_bytes(c.stored, format);
+        ASSERT_TRUE(fill);
+        const auto filled = kra_import::read_tiled_layer(header(size, 0), 1, 1, 0, 0, fill, format);
+        ASSERT_TRUE(filled) << filled.error();
+        EXPECT_EQ(px(*filled, 1, 0, 0), c.rgba);
+
+        // Tiles of another pixel size are damage, not colour.
+        Bytes other = header(size == 4 ? 8 : 4, 1, 1);
+        add_record(other, 0, 0, Bytes(size == 4 ? 8 : 4, 0x3C));
+        EXPECT_FALSE(kra_import::read_tiled_layer(other, 1, 1, 0, 0, std::nullopt, format));
+        EXPECT_FALSE(kra_import::default_pixel_from_bytes(Bytes(size == 4 ? 8 : 4, 0), format));
+    }
+    for (const char* unread : {"CMYKA", "CMYKAU16", "LABA", "LABAU16", "XYZAF32", "rgbaf16"})
+        EXPECT_FALSE(kra_import::tile_colour(unread)) << unread;
+}
+
+TEST(KraTiles, TellsAProfileOfLinearLightFromOthers) {
+    // A profile of one tone curve tag: its header, the tag table and the tag.
+    const auto profile = [](std::string_view tag, Bytes curve) {
+        Bytes b(128, 0);
+        const auto be32 = [&](std::uint32_t v) {
+            for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
+        };
+        be32(1);
+        b.insert(b.end(), tag.begin(), tag.end());
+        be32(144);
+        be32(static_cast<std::uint32_t>(curve.size()));
+        b.insert(b.end(), curve.begin(), curve.end());
+        return b;
+    };
+    const Bytes identity{'c', 'u', 'r', 'v', 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes gamma1{'c', 'u', 'r', 'v', 0, 0, 0, 0, 0, 0, 0, 1, 0x01, 0x00, 0, 0};
+    const Bytes gamma22{'c', 'u', 'r', 'v', 0, 0, 0, 0, 0, 0, 0, 1, 0x02, 0x33, 0, 0};
+    const Bytes table{'c', 'u', 'r', 'v', 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0x40, 0, 0xFF, 0xFF};
+    const Bytes power1{'p', 'a', 'r', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+    const Bytes srgb{'p', 'a', 'r', 'a', 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0x66, 0x66};
+    EXPECT_EQ(kra_import::icc_tone_is_linear(profile("kTRC", identity)), true);
+    EXPECT_EQ(kra_import::icc_tone_is_linear(profile("rTRC", gamma1)), true);
+    EXPECT_EQ(kra_import::icc_tone_is_linear(profile("kTRC", power1)), true);
+    EXPECT_EQ(kra_import::icc_tone_is_linear(profile("rTRC", gamma22)), false);
+    EXPECT_EQ(kra_import::icc_tone_is_linear(profile("kTRC", table)), false);
+    EXPECT_EQ(kra_import::icc_tone_is_linear(profile("rTRC", srgb)), false);
+    // No tone curve, or one cut short: nothing is known.
+    EXPECT_EQ(kra_import::icc_tone_is_linear(profile("wtpt", gamma1)), std::nullopt);
+    EXPECT_EQ(kra_import::icc_tone_is_linear(profile("kTRC", Bytes{'c', 'u', 'r', 'v', 0, 0})), std::nullopt);
+    EXPECT_EQ(kra_import::icc_tone_is_linear(Bytes(100, 0)), std::nullopt);
+}

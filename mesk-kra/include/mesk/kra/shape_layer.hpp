@@ -43,8 +43,10 @@ namespace mesk::kra::kra_import {
 std::pair<float, float> read_svg_size(std::span<const std::uint8_t> svg);
 float parse_svg_length(std::string_view value);
 std::array<std::uint8_t, 4> parse_svg_color(std::string_view value);
-// Lines, rects, circles, ellipses, polygons and polylines as vector shapes,
-// scaled from SVG units to canvas pixels.
+// Lines, rects, circles, ellipses, polygons, polylines and paths of straight
+// loops as vector shapes, scaled from SVG units to canvas pixels. A line's
+// marker ends are arrow ends; an outlined head on its end alone makes it the
+// arrow kind.
 std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::uint8_t> svg, float scale_x,
                                                          float scale_y);
 // True when every element of the SVG is one parse_shape_layer_svg reads (or a

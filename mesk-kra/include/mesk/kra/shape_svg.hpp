@@ -11,8 +11,10 @@
 
 namespace mesk::kra::kra_export {
 
-// Lines, rects, circles and free paths as their SVG elements; every other
-// kind as a path of its outline, so nothing drawn is lost. The SVG's size is
+// Lines, rects, circles and free paths as their SVG elements, a line's arrow
+// ends and the arrow kind's head as markers (as Krita keeps a line's ends),
+// a cylinder as the group of pieces it is drawn with; every other kind as a
+// path of its outline, so nothing drawn is lost. The SVG's size is
 // in points at the resolution the document declares (below 1 or not finite:
 // 72), so that readers placing shapes by that size put them on the pixels.
 std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::uint32_t width, std::uint32_t height,

@@ -20,29 +20,57 @@ class ZipReader;
 
 namespace kra_import {
 
+// How a layer's tiles hold a pixel. Krita converts single layers to other
+// colour spaces; those whose pixel size says nothing of their layout are
+// named by the colour space the layer's node gives.
+enum class TileColour : std::uint8_t {
+    BySize,   // by the pixel size: 1 a mask, 2 grey and alpha, 4 and 8 B, G, R, A of 8 and 16 bits
+    Gray16,   // grey and alpha, 16 bits each
+    GrayF16,  // grey and alpha, half floats
+    GrayF32,  // grey and alpha, 32-bit floats
+    RgbaF16,  // R, G, B, A, half floats
+    RgbaF32,  // R, G, B, A, 32-bit floats
+};
+struct TileFormat {
+    TileColour colour = TileColour::BySize;
+    // The colour channels hold linear light (a profile of gamma 1, Krita's
+    // float spaces by default): they are encoded with the sRGB curve, as 8-bit
+    // pixels are. Otherwise they are taken as they stand.
+    bool linear = false;
+};
+// The tile colour of a colour space name ("GRAYAU16", "RGBAF32", ...);
+// nothing for the spaces the reader cannot decode (CMYK, Lab, ...).
+std::optional<TileColour> tile_colour(std::string_view colour_space);
+// Whether an ICC profile's tone curve (its grey or red one) is linear light;
+// nothing when the profile cannot be read.
+std::optional<bool> icc_tone_is_linear(std::span<const std::uint8_t> profile);
+
 // Decodes a tile file into a canvas-sized buffer: RGBA8 (width x height x 4)
 // unless the file's pixel size is 1, then one byte per pixel. The default
 // pixel (stored bytes B, G, R, A from the lowest byte up; a mask value in the
 // lowest byte) fills every place no stored tile covers. Damaged data is an
 // error naming the tile: a record cut short by the end of the file, or tile
-// data that decodes to more or fewer bytes than a tile holds.
-std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uint8_t> data,
-                                                                       std::uint32_t width, std::uint32_t height,
-                                                                       std::int32_t x_offset, std::int32_t y_offset,
-                                                                       std::optional<std::uint32_t> default_pixel);
+// data that decodes to more or fewer bytes than a tile holds. A format other
+// than BySize is an error when the file's pixel size does not fit it.
+std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uint8_t> data, std::uint32_t width,
+                                                        std::uint32_t height, std::int32_t x_offset,
+                                                        std::int32_t y_offset,
+                                                        std::optional<std::uint32_t> default_pixel,
+                                                        TileFormat format = {});
 // What read_tiled_layer's buffer will hold, read from the tile records alone:
 // the pages of the rows the stored tiles cover, or the whole buffer when a
 // default pixel other than zero fills it. Nothing when the header is damaged
 // (the decoder says how).
 std::optional<std::uint64_t> tiled_layer_bytes(std::span<const std::uint8_t> data, std::uint32_t width,
                                                std::uint32_t height, std::int32_t x_offset, std::int32_t y_offset,
-                                               std::optional<std::uint32_t> default_pixel);
+                                               std::optional<std::uint32_t> default_pixel, TileFormat format = {});
 
 // The default pixel stored beside a tile file: the first entry whose name ends
-// with name + ".defaultpixel", 1, 2, 4 or 8 bytes long.
-std::optional<std::uint32_t> read_default_pixel(ZipReader& archive, std::string_view name);
-// The same from the entry's bytes.
-std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8_t> bytes);
+// with name + ".defaultpixel", 1, 2, 4 or 8 bytes long (by size), or one pixel
+// of the format given.
+std::optional<std::uint32_t> read_default_pixel(ZipReader& archive, std::string_view name, TileFormat format = {});
+// The same from the entry's bytes, as B, G, R, A from the lowest byte up.
+std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8_t> bytes, TileFormat format = {});
 
 }  // namespace kra_import
 
