@@ -143,7 +143,9 @@ void lay_capped(const Canvas& cv, StrokeBuffers stroke, float x0, float y0, floa
 // shows through by the rest, also where it was smeared or mixed.
 void cap_in_place(const Canvas& cv, StrokeBuffers stroke, float x0, float y0, float x1, float y1, float cap_value) {
     const float full_cap = std::isnan(cap_value) ? 1.0f : std::clamp(cap_value, 0.0f, 1.0f);
-    if ((full_cap >= 1.0f && !cv.selection) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    if ((full_cap >= 1.0f && !cv.selection) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) ||
+        !std::isfinite(y1))
+        return;
     auto lo = [](float v, std::uint32_t n) {
         return static_cast<std::uint32_t>(std::clamp(std::floor(v), 0.0f, static_cast<float>(n)));
     };

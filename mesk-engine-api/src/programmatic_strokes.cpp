@@ -6,9 +6,9 @@
 #include "engine_internals.hpp"
 #include <cmath>
 
-#include "mesk/engine_api/paint_dabs.hpp"
-#include "mesk/brush_engine/dab.hpp"
 #include <fmt/format.h>
+#include "mesk/brush_engine/dab.hpp"
+#include "mesk/engine_api/paint_dabs.hpp"
 
 #include "mesk/engine_api/fill_job.hpp"
 #include "mesk/engine_api/raster_ops.hpp"
@@ -203,10 +203,9 @@ void Engine::paint_line_on_layer(std::uint64_t layer_id, float x0, float y0, flo
         // build a half-opaque pen up to opaque, and a feathered selection
         // fades the line.
         const std::size_t n_px = static_cast<std::size_t>(l->width) * l->height;
-        const bool covered = stroke_before && stroke_before->layer_id == layer_id && stroke_mask &&
-                             stroke_before_buf && l->width == doc.width && l->height == doc.height &&
-                             stroke_mask->size() >= n_px && stroke_before_buf->size() >= n_px * 4 &&
-                             l->pixels.size() >= n_px * 4;
+        const bool covered = stroke_before && stroke_before->layer_id == layer_id && stroke_mask && stroke_before_buf &&
+                             l->width == doc.width && l->height == doc.height && stroke_mask->size() >= n_px &&
+                             stroke_before_buf->size() >= n_px * 4 && l->pixels.size() >= n_px * 4;
         const float radius = brush.size / 2.0f;
         // fill_circle's one-pixel anti-aliased rim.
         const float rim_hardness = radius > 1.0f ? (radius - 1.0f) / radius : 0.0f;
@@ -217,11 +216,11 @@ void Engine::paint_line_on_layer(std::uint64_t layer_id, float x0, float y0, flo
                 const float t = static_cast<float>(i) / static_cast<float>(n);
                 const float cx = x0 + (x1 - x0) * t, cy = y0 + (y1 - y0) * t;
                 if (covered)
-                    brush_engine::stamp_tip_dab(brush_engine::Canvas{l->pixels, l->width, l->height, opt(stroke_cache_mask)},
-                                                cx, cy, brush.size, rim_hardness, c, 1.0f, false,
-                                                brush_engine::StrokeBuffers{&*stroke_mask, &*stroke_before_buf}, cap);
-                else
-                    engine_api::fill_circle(*l, cx, cy, radius, c, opt(stroke_cache_mask));
+                    brush_engine::stamp_tip_dab(
+                        brush_engine::Canvas{l->pixels, l->width, l->height, opt(stroke_cache_mask)}, cx, cy,
+                        brush.size, rim_hardness, c, 1.0f, false,
+                        brush_engine::StrokeBuffers{&*stroke_mask, &*stroke_before_buf}, cap);
+                else engine_api::fill_circle(*l, cx, cy, radius, c, opt(stroke_cache_mask));
             }
         }
         l->dirty = true;
