@@ -480,6 +480,20 @@ TEST(BrushSync, ThePresetsValuesGiveWayToTheControls) {
     EXPECT_FLOAT_EQ(brush.variant_amount, 0.5f);
 }
 
+// A preset whose tip is larger than the Size control reaches (an imported
+// brush set's 1024 px tip) gives the largest size the control and a restart
+// keep, not a size the slider cannot show.
+TEST(BrushSync, APresetsSizeIsHeldToTheSizeControl) {
+    App app = boot();
+    mesk::brush_engine::BrushPreset big = mesk::brush_engine::builtin_ink_presets().at(0);
+    for (const float size : {1024.0f, 0.25f}) {
+        big.tip.size = size;
+        app.update(msg::SelectBrushPreset{big});
+        EXPECT_FLOAT_EQ(app.tool_state.brush.size, std::clamp(size, 1.0f, 500.0f));
+        EXPECT_FLOAT_EQ(app.settings.tool_settings.brush.size, app.tool_state.brush.size);
+    }
+}
+
 TEST(BrushSync, CloneSettingsAreSanitised) {
     App app = boot();
     auto& engine = app.active_tab().engine;
