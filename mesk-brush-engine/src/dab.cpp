@@ -133,7 +133,7 @@ void coverage_ellipse(const Canvas& cv, const Dab& d, float p, std::uint32_t col
             const float f = q <= hh ? 1.0f : std::clamp(1.0f - (q - hh) / (r * r - hh + 1e-6f), 0.0f, 1.0f);
             std::uint8_t& cov = (*stroke.coverage)[i];
             const std::uint8_t old = cov;
-            const float c = raise_coverage(cov, m * f * o * a_col, cap);
+            const float c = raise_coverage(cov, m * f * o * a_col, cap * m);
             // The pixel already holds the colour laid at this coverage.
             if (cov == old && old != 0) continue;
             std::uint8_t* out = cv.pixels.data() + i * 4;
@@ -226,11 +226,14 @@ void tip_dab_row(const Canvas& cv, StrokeBuffers stroke, float x, float y, float
         f = d2 <= hard2 ? F4{} + 1.0f : f;
         const I4 active = inside & (f > 0.0f);
         if (!(active[0] | active[1] | active[2] | active[3])) continue;
-        const F4 a = unit4(m) * f * opacity * a_col;
+        const F4 weight = unit4(m);
+        const F4 a = weight * f * opacity * a_col;
         const F4 c0 = unit4(old);
         F4 c = c0 + (1.0f - c0) * a;
-        c = cap < c ? F4{} + cap : c;
-        c = c != c ? F4{} + cap : c;  // NaN
+        // A partly selected pixel takes the stroke by its share.
+        const F4 ceiling = cap * weight;
+        c = ceiling < c ? ceiling : c;
+        c = c != c ? ceiling : c;  // NaN
         const I4 cov = clamp_bytes(c * 255.0f);
         const I4 kept = active ? cov : old;
         if (lanes == 4) {
@@ -374,7 +377,8 @@ void stamp_tip_dab(const Canvas& cv, float x, float y, float size, float hardnes
             if (!(f > 0.0f)) continue;
             std::uint8_t& cov = (*stroke.coverage)[i];
             const std::uint8_t old = cov;
-            const float c = raise_coverage(cov, m / 255.0f * f * opacity * a_col, coverage_cap);
+            // A partly selected pixel takes the stroke by its share.
+            const float c = raise_coverage(cov, m / 255.0f * f * opacity * a_col, coverage_cap * (m / 255.0f));
             // Overlapping dabs of one stroke mostly leave the coverage where
             // it was: the pixel already holds the colour laid at it.
             if (cov == old && old != 0) continue;

@@ -55,6 +55,13 @@ bool holds_stroke(const Canvas& cv, StrokeBuffers stroke) {
            stroke.before->size() >= n * 4;
 }
 
+// How much of a pixel the selection lets a stroke cover: a feathered edge
+// fades the stroke however often its marks pass over it. Past the end of a
+// short selection the marks themselves decide.
+float selection_weight(const Canvas& cv, std::size_t i) {
+    return cv.selection && i < cv.selection->size() ? (*cv.selection)[i] / 255.0f : 1.0f;
+}
+
 // Marks that a model paints straight into the pixels, laid as part of the
 // stroke: `paint` draws them alone into a clear scratch over the box [x0, x1)
 // x [y0, y1), given the scratch and the box's origin, and the stroke's
@@ -96,7 +103,7 @@ void lay_capped(const Canvas& cv, StrokeBuffers stroke, float x0, float y0, floa
             const std::size_t i = static_cast<std::size_t>(by0 + y) * cv.width + bx0 + x;
             std::uint8_t& cov = (*stroke.coverage)[i];
             const float c0 = cov / 255.0f;
-            const float c1 = std::min(c0 + (1.0f - c0) * (mark[3] / 255.0f), cap);
+            const float c1 = std::min(c0 + (1.0f - c0) * (mark[3] / 255.0f), cap * selection_weight(cv, i));
             if (!(c1 > c0)) continue;
             std::uint8_t* out = cv.pixels.data() + i * 4;
             const std::uint8_t* base = stroke.before->data() + i * 4;
@@ -135,8 +142,10 @@ void lay_capped(const Canvas& cv, StrokeBuffers stroke, float x0, float y0, floa
 // clear layer takes no more alpha than the cap, and paint that was there
 // shows through by the rest, also where it was smeared or mixed.
 void cap_in_place(const Canvas& cv, StrokeBuffers stroke, float x0, float y0, float x1, float y1, float cap_value) {
-    const float cap = std::isnan(cap_value) ? 1.0f : std::clamp(cap_value, 0.0f, 1.0f);
-    if (cap >= 1.0f || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    const float full_cap = std::isnan(cap_value) ? 1.0f : std::clamp(cap_value, 0.0f, 1.0f);
+    if ((full_cap >= 1.0f && !cv.selection) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) ||
+        !std::isfinite(y1))
+        return;
     auto lo = [](float v, std::uint32_t n) {
         return static_cast<std::uint32_t>(std::clamp(std::floor(v), 0.0f, static_cast<float>(n)));
     };
@@ -151,6 +160,8 @@ void cap_in_place(const Canvas& cv, StrokeBuffers stroke, float x0, float y0, fl
             std::uint8_t* out = cv.pixels.data() + i * 4;
             const std::uint8_t* base = stroke.before->data() + i * 4;
             if (out[0] == base[0] && out[1] == base[1] && out[2] == base[2] && out[3] == base[3]) continue;
+            const float cap = full_cap * selection_weight(cv, i);
+            if (cap >= 1.0f) continue;
             // Premultiplied: the picture B, the pixel R.
             const float ba = base[3] / 255.0f, ra = out[3] / 255.0f;
             float b[3], r[3];

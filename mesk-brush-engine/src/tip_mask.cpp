@@ -66,10 +66,21 @@ TipMask bitmap_mask(std::uint32_t n, const BrushTip& tip) {
     const auto& src = tip.bitmap_pixels;
     if (n == bw && n == bh && src.size() == static_cast<std::size_t>(bw) * bh) return src;
     TipMask m(static_cast<std::size_t>(n) * n, 0);
+    // The long side spans the mask and the other keeps the bitmap's
+    // proportion, centred: a wide brush is not squeezed into a square. The
+    // mask holds two cells per pixel of the dab, so a thin side keeps two
+    // cells: a line of one pixel still paints one.
+    const std::uint64_t long_side = std::max(bw, bh);
+    const std::uint64_t thinnest = std::min<std::uint64_t>(n, 2);
+    const std::uint64_t cw = std::max<std::uint64_t>(std::uint64_t{bw} * n / long_side, thinnest);
+    const std::uint64_t ch = std::max<std::uint64_t>(std::uint64_t{bh} * n / long_side, thinnest);
+    const std::uint64_t ox = (n - cw) / 2, oy = (n - ch) / 2;
     for (std::uint32_t row = 0; row < n; ++row) {
-        const std::uint64_t sr = std::min<std::uint64_t>(static_cast<std::uint64_t>(row) * bh / n, bh - 1);
+        if (row < oy || row >= oy + ch) continue;
+        const std::uint64_t sr = std::min<std::uint64_t>((row - oy) * bh / ch, bh - 1);
         for (std::uint32_t col = 0; col < n; ++col) {
-            const std::uint64_t sc = std::min<std::uint64_t>(static_cast<std::uint64_t>(col) * bw / n, bw - 1);
+            if (col < ox || col >= ox + cw) continue;
+            const std::uint64_t sc = std::min<std::uint64_t>((col - ox) * bw / cw, bw - 1);
             const std::uint64_t i = sr * bw + sc;
             // Bytes a short bitmap does not hold count as empty.
             if (i < src.size()) m[static_cast<std::size_t>(row) * n + col] = src[i];

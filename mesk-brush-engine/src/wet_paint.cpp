@@ -293,8 +293,11 @@ void render_wet_paint(const Canvas& cv, std::optional<Bytes>& wetness, Bytes* he
                 if (static_cast<float>(p[3]) / 255.0f > 1e-6f) c = mix_colors_linear(pack(p[0], p[1], p[2]), sc, t);
                 paint_write(p, c, clamp_byte(e * 255.0f));
             }
-            const float d = state.load * s * pr * opacity;
-            if (d > 0.01f) {
+            // The cut-off skips the brush's faint rim, not a faint brush:
+            // it is taken before the opacity, which may be as low as 1 %.
+            const float reach = state.load * s * pr;
+            const float d = reach * opacity;
+            if (reach > 0.01f) {
                 std::uint8_t cr = state.brush_rgb[0], cg = state.brush_rgb[1], cb = state.brush_rgb[2];
                 if (slots > 0) {
                     const WetPigment& g = state.pigments[std::min(k, slots - 1)];

@@ -130,7 +130,7 @@ TEST(DabBytes, StrokeDabsKeepTheirExactBytes) {
         for (std::uint8_t b : pixels) hash = (hash ^ b) * 0x100000001b3ULL;
         for (std::uint8_t b : coverage) hash = (hash ^ b) * 0x100000001b3ULL;
     }
-    EXPECT_EQ(hash, 4898046685782542531ULL);
+    EXPECT_EQ(hash, 6680331614972288875ULL);
 }
 
 }  // namespace

@@ -52,6 +52,29 @@ TEST(TipMask, BitmapScalesByNearestAndFallsBack) {
     EXPECT_EQ(build_tip_mask(t), build_round_tip_mask(6, 3.0f, 3.0f, t.hardness));
 }
 
+// A bitmap that is not square keeps its proportions: its long side spans
+// the mask and it stands centred across the other, so an imported brush of
+// 2:1 paints as wide as it is, and a thin line stays a line.
+TEST(TipMask, ABitmapKeepsItsProportions) {
+    BrushTip t = tip_of(BrushStyle::Bitmap, 4);
+    t.bitmap_w = 4;
+    t.bitmap_h = 2;
+    t.bitmap_pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    auto m = build_tip_mask(t);
+    ASSERT_EQ(m.size(), 64u);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ(m[r * 8 + c], r < 2 || r >= 6 ? 0 : t.bitmap_pixels[((r - 2) / 2) * 4 + c / 2]) << r << "," << c;
+    // Upright too; a line one pixel wide keeps the two cells the mask gives
+    // a pixel of the dab, so that it still paints.
+    t.bitmap_w = 1;
+    t.bitmap_h = 8;
+    t.bitmap_pixels.assign(8, 255);
+    m = build_tip_mask(t);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) EXPECT_EQ(m[r * 8 + c], c == 3 || c == 4 ? 255 : 0) << r << "," << c;
+}
+
 TEST(TipMask, StarHasSpikesOnTheAxes) {
     BrushTip t = tip_of(BrushStyle::Star, 20, 1.0f);
     t.density = 0;

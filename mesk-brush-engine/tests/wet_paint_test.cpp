@@ -183,3 +183,21 @@ TEST(RenderWetPaint, PaintStaysInsideTheSelection) {
     ASSERT_TRUE(state.has_value());
     EXPECT_GT(state->distance, 70.0f);
 }
+
+// A faint opacity lays a faint coat, as every dry brush does, instead of
+// nothing: the wet paints too take the opacity slider down to 1 %.
+TEST(RenderWetPaint, FaintOpacityLaysAFaintCoat) {
+    for (const float opacity : {0.01f, 0.02f, 0.1f, 0.5f}) {
+        SCOPED_TRACE(opacity);
+        std::vector<std::uint8_t> px(kW * kH * 4, 0);
+        std::optional<Bytes> wet;
+        WetBrushState s = new_wet_brush_state(0xFF204080u, 0.0f, 8);
+        WetPaintStep st = at(32, 32, 20);
+        st.opacity = opacity;
+        render_wet_paint(Canvas{px, kW, kH, nullptr}, wet, nullptr, st, s);
+        const std::uint8_t centre = px[(32 * kW + 32) * 4 + 3];
+        EXPECT_GE(centre, std::floor(opacity * 255.0f));
+        EXPECT_LE(centre, std::ceil(opacity * 255.0f));
+        EXPECT_EQ(px[(2 * kW + 2) * 4 + 3], 0) << "outside the disc";
+    }
+}

@@ -416,7 +416,8 @@ CloneStampError Engine::clone_dab(float x, float y, float pressure) {
             if (i >= coverage.size() || 4 * i + 4 > before.size() || 4 * i + 4 > pixels.size()) continue;
             const float k = static_cast<float>(coverage[i]) / 255.0f;
             weight = weight * (1.0f - k) + k;
-            if (weight > s.opacity || std::isnan(weight)) weight = s.opacity;
+            // A partly selected pixel takes the clone by its share.
+            if (weight > s.opacity * m || std::isnan(weight)) weight = s.opacity * m;
             coverage[i] = static_cast<std::uint8_t>(std::clamp(std::round(weight * 255.0f), 0.0f, 255.0f));
             const std::uint32_t out = blend::blend_pixel(read_px(before.data() + 4 * i), colour, 0, weight);
             if (out != read_px(pixels.data() + 4 * i)) {

@@ -6,8 +6,9 @@
 #include "engine_internals.hpp"
 #include <cmath>
 
-#include "mesk/engine_api/paint_dabs.hpp"
 #include <fmt/format.h>
+#include "mesk/brush_engine/dab.hpp"
+#include "mesk/engine_api/paint_dabs.hpp"
 
 #include "mesk/engine_api/fill_job.hpp"
 #include "mesk/engine_api/raster_ops.hpp"
@@ -196,12 +197,30 @@ void Engine::paint_line_on_layer(std::uint64_t layer_id, float x0, float y0, flo
                 touch_all_stroke_tiles(*this, *l);
         }
         const float len = std::hypot(x1 - x0, y1 - y0);
+        // Within a running stroke the line's stamps raise the stroke's
+        // coverage up to the brush opacity, times the selection's weight, as
+        // the brush's dabs do: the line's many overlapping stamps no longer
+        // build a half-opaque pen up to opaque, and a feathered selection
+        // fades the line.
+        const std::size_t n_px = static_cast<std::size_t>(l->width) * l->height;
+        const bool covered = stroke_before && stroke_before->layer_id == layer_id && stroke_mask && stroke_before_buf &&
+                             l->width == doc.width && l->height == doc.height && stroke_mask->size() >= n_px &&
+                             stroke_before_buf->size() >= n_px * 4 && l->pixels.size() >= n_px * 4;
+        const float radius = brush.size / 2.0f;
+        // fill_circle's one-pixel anti-aliased rim.
+        const float rim_hardness = radius > 1.0f ? (radius - 1.0f) / radius : 0.0f;
+        const float cap = std::clamp(brush.opacity, 0.0f, 1.0f) * static_cast<float>(brush_color_ >> 24) / 255.0f;
         if (len > 0.0f) {
             const auto n = saturating_cast<std::uint32_t>(std::ceil(std::max(2.0f * len, 1.0f)));
             for (std::uint32_t i = 0; i <= n; ++i) {
                 const float t = static_cast<float>(i) / static_cast<float>(n);
-                engine_api::fill_circle(*l, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, brush.size / 2.0f, c,
-                                        opt(stroke_cache_mask));
+                const float cx = x0 + (x1 - x0) * t, cy = y0 + (y1 - y0) * t;
+                if (covered)
+                    brush_engine::stamp_tip_dab(
+                        brush_engine::Canvas{l->pixels, l->width, l->height, opt(stroke_cache_mask)}, cx, cy,
+                        brush.size, rim_hardness, c, 1.0f, false,
+                        brush_engine::StrokeBuffers{&*stroke_mask, &*stroke_before_buf}, cap);
+                else engine_api::fill_circle(*l, cx, cy, radius, c, opt(stroke_cache_mask));
             }
         }
         l->dirty = true;

@@ -175,6 +175,28 @@ TEST(CloneStamp, CoverageNeverBuildsUpPastTheOpacity) {
     EXPECT_EQ(px[(4 * 240 + 100) * 4 + 3], 128);
 }
 
+// A pixel a quarter selected takes a quarter of the clone at most, however
+// often the dabs pass over it; a wholly selected one takes it all.
+TEST(CloneStamp, AFeatheredSelectionFadesTheCloneByItsWeight) {
+    Engine e = gradient_engine();
+    selection::SelectionMask quarter(240 * 8, 255);
+    for (std::size_t i = 0; i < quarter.size(); ++i)
+        if (i % 240 >= 120) quarter[i] = 64;
+    e.set_selection_mask(quarter);
+    CloneStampSettings s;
+    s.size = 9.0f;
+    e.set_clone_settings(s);
+    ASSERT_TRUE(e.set_clone_source(50, 4).has_value());
+    ASSERT_EQ(e.begin_clone_stroke(100, 4, 1), E::Ok);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(e.clone_dab(100, 4, 1), E::Ok);
+        ASSERT_EQ(e.clone_dab(140, 4, 1), E::Ok);
+    }
+    const auto& px = e.document.layers[1].pixels;
+    EXPECT_EQ(px[(4 * 240 + 100) * 4 + 3], 255);
+    EXPECT_EQ(px[(4 * 240 + 140) * 4 + 3], 64);
+}
+
 TEST(CloneStamp, FinishedStrokeIsOneHistoryEntry) {
     Engine e = gradient_engine();
     e.set_clone_settings(small_brush(true));

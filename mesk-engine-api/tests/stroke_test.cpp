@@ -241,6 +241,76 @@ TEST(Stroke, SpacingSetsTheDabStepOfEveryStyleAlongThePointersPath) {
     EXPECT_EQ(runs_along(0, 2.0f, 0.5f), 23);  // every 8 px: the dabs are half the size
 }
 
+// A feathered selection fades a stroke: where a pixel is a quarter selected
+// the stroke covers it a quarter at most, however often its dabs pass over
+// it, and fully where it is wholly selected. Round and Bitmap are stamped by
+// the engine, Pen as its coverage ellipse, Square and Spray by the renderer,
+// Oil by the wet-paint model.
+TEST(Stroke, AFeatheredSelectionFadesTheStrokeByItsWeight) {
+    for (const std::uint32_t type : {0u, 1u, 7u, 9u, 11u, 33u}) {
+        SCOPED_TRACE(brush_engine::brush_type_name(type));
+        rng::set_test_seed(5);
+        Engine e = make_engine(64, 16);
+        const auto id = e.add_layer("paint");
+        e.brush.brush_type = type;
+        e.brush.size = 10;
+        e.brush.hardness = 1.0f;
+        e.brush.opacity = 1.0f;
+        e.brush.spacing = 0.1f;
+        e.set_brush_color(0xFF2040E0u);
+        selection::SelectionMask quarter(64 * 16, 255);
+        for (std::size_t i = 0; i < quarter.size(); ++i)
+            if (i % 64 >= 32) quarter[i] = 64;
+        e.set_selection_mask(quarter);
+        e.begin_stroke(id, 4, 8);
+        for (int pass = 0; pass < 6; ++pass)
+            for (int k = 0; k <= 56; k += 2) e.stroke_to(id, pass % 2 ? 60.0f - k : 4.0f + k, 8, 1.0f);
+        e.end_stroke_async(id);
+        e.apply_all_finished_strokes();
+        const auto& l = e.document.layers[1];
+        std::uint32_t inside = 0, feathered = 0;
+        for (std::uint32_t y = 5; y <= 11; ++y) {
+            inside = std::max(inside, alpha_at(l, 16, y));
+            for (std::uint32_t x = 36; x < 60; ++x) feathered = std::max(feathered, alpha_at(l, x, y));
+        }
+        EXPECT_GE(inside, 200u) << "wholly selected";
+        EXPECT_GT(feathered, 0u);
+        EXPECT_LE(feathered, 66u) << "a quarter selected";
+        rng::clear_test_seed();
+    }
+}
+
+// The Pen tool's line, painted within a stroke, is held to the brush's
+// opacity however many of its stamps overlap, and to a quarter where the
+// selection is a quarter; its colour is laid once over what was there.
+TEST(Stroke, APenLineIsHeldToTheOpacityAndTheSelectionsWeight) {
+    Engine e = make_engine(64, 16);
+    const auto id = e.add_layer("paint");
+    e.brush.size = 6;
+    e.brush.opacity = 0.5f;
+    e.set_brush_color(0xFF2040E0u);
+    selection::SelectionMask quarter(64 * 16, 255);
+    for (std::size_t i = 0; i < quarter.size(); ++i)
+        if (i % 64 >= 32) quarter[i] = 64;
+    e.set_selection_mask(quarter);
+    e.begin_stroke(id, 4, 8);
+    e.paint_line_on_layer(id, 4, 8, 60, 8, 1.0f);
+    e.paint_line_on_layer(id, 60, 8, 4, 8, 1.0f);
+    std::uint32_t inside = 0, feathered = 0;
+    const auto& l = e.document.layers[1];
+    for (std::uint32_t y = 4; y <= 12; ++y) {
+        for (std::uint32_t x = 0; x < 32; ++x) inside = std::max(inside, alpha_at(l, x, y));
+        for (std::uint32_t x = 32; x < 64; ++x) feathered = std::max(feathered, alpha_at(l, x, y));
+    }
+    EXPECT_EQ(inside, 128u);
+    EXPECT_EQ(feathered, 32u);
+    EXPECT_EQ(l.get_pixel(16, 8) & 0xFFFFFFu, 0x2040E0u);
+    e.end_stroke_async(id);
+    e.apply_all_finished_strokes();
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.document.layers[1].pixels, Bytes(64 * 16 * 4, 0));
+}
+
 TEST(Stroke, SegmentBrushWithoutAStartPaintsNothing) {
     Engine e = make_engine(16, 16);
     const auto id = e.add_layer("paint");

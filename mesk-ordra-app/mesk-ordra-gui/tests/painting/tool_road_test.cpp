@@ -5,6 +5,7 @@
 #include "test_support.hpp"
 
 #include "app/status.hpp"
+#include "files/brush_import.hpp"
 #include "painting/clone_stamp_messages.hpp"
 #include "painting/red_eye_tool.hpp"
 #include "panels/canvas/canvas_view.hpp"
@@ -478,6 +479,60 @@ TEST(BrushSync, ThePresetsValuesGiveWayToTheControls) {
     EXPECT_FLOAT_EQ(brush.angle, 0.25f);
     EXPECT_EQ(brush.color_variant, !ink.tip.color_variant);
     EXPECT_FLOAT_EQ(brush.variant_amount, 0.5f);
+}
+
+// A preset whose tip is larger than the Size control reaches (an imported
+// brush set's 1024 px tip) gives the largest size the control and a restart
+// keep, not a size the slider cannot show.
+TEST(BrushSync, APresetsSizeIsHeldToTheSizeControl) {
+    App app = boot();
+    mesk::brush_engine::BrushPreset big = mesk::brush_engine::builtin_ink_presets().at(0);
+    for (const float size : {1024.0f, 0.25f}) {
+        big.tip.size = size;
+        app.update(msg::SelectBrushPreset{big});
+        EXPECT_FLOAT_EQ(app.tool_state.brush.size, std::clamp(size, 1.0f, 500.0f));
+        EXPECT_FLOAT_EQ(app.settings.tool_settings.brush.size, app.tool_state.brush.size);
+    }
+}
+
+// A brush set's sampled brush twice as wide as it is high, imported and
+// chosen, paints a mark of that shape: a press lays one dab as wide as the
+// brush and half as high, not a square.
+TEST(BrushImport, AnImportedWideBrushPaintsAsWideAsItIs) {
+    std::vector<std::uint8_t> data;
+    auto be32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) data.push_back(std::uint8_t(v >> shift));
+    };
+    for (char c : std::string_view("8BIMsamp")) data.push_back(std::uint8_t(c));
+    be32(40);
+    for (std::uint32_t v : {0u, 0u, 4u, 8u}) be32(v);                         // top, left, bottom, right: 8 x 4
+    for (std::uint8_t b : {0x00, 0x08, 0x01, 0xE1, 0xFF}) data.push_back(b);  // depth 8, PackBits, 32 x 255
+    data.resize(12 + 40, 0);
+    const auto file = test::scratch_dir("abr") / "Wide Set.abr";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+
+    App app = boot_filled({0, 0, 0, 0});
+    app.update(msg::BrushImportResult{files::import_brush_file(file, "Wide Set.abr")});
+    ASSERT_EQ(app.tool_state.custom_brushes.size(), 1u);
+    app.update(msg::SelectBrushPreset{app.tool_state.custom_brushes.back()});
+    app.update(msg::SetToolSize{16});
+    app.update(msg::SetBrushOpacity{1.0f});
+    app.primary_color = pack_rgba(0, 0, 255, 255);
+    press(app, 32, 24);
+    app.update(msg::CanvasReleased{});
+    EXPECT_TRUE(mesk::eventually([&] {
+        app.update(msg::PollFinishedStrokes{});
+        return history_size(app) == 1;
+    }));
+    std::uint32_t x0 = W, x1 = 0, y0 = H, y1 = 0;
+    for (std::uint32_t y = 0; y < H; ++y)
+        for (std::uint32_t x = 0; x < W; ++x)
+            if (pixels_of(app)[(y * W + x) * 4 + 3] > 0)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    ASSERT_LE(x0, x1);
+    EXPECT_NEAR(x1 - x0 + 1, 16, 1);
+    EXPECT_NEAR(y1 - y0 + 1, 8, 1);
 }
 
 TEST(BrushSync, CloneSettingsAreSanitised) {

@@ -86,6 +86,8 @@ ui::Task brushes(App& app, msg::SelectBrushPreset& m) {
     const brush_engine::BrushTip& tip = m.preset.tip;
     t.brush_type = static_cast<BrushType>(brush_engine::brush_type_for_style(m.preset.style));
     for (float BrushParams::*value : kTipValues) t.brush.*value = tip.*value;
+    // An imported set's tip may be larger than the Size control reaches.
+    t.brush.size = clamp_size(t.brush.size);
     t.brush.spray_density = tip.spray_density;
     t.brush.color_variant = tip.color_variant;
     t.brush.drawing_angle = tip.drawing_angle;
