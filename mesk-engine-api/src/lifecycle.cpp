@@ -98,21 +98,41 @@ void Engine::jump_to_history(std::int32_t index) {
     after_history_step();
 }
 
+namespace {
+
+// Whether the layer's text names a family the store has nothing of. Drawn
+// again, it would come out in another font: its picture (from its file, or
+// from the step) is the better one to keep.
+bool font_is_missing(const text::FontCache* fonts, const protocol::Layer& layer) {
+    if (!fonts) return false;
+    const auto resolved = text::resolve_font(*fonts, layer.data.text()->font);
+    return resolved && resolved->substituted;
+}
+
+// A step gives back the pixels a text record was drawn into but not their
+// size; a layer left with those pixels takes the size from the record.
+void fit_kept_text_picture(protocol::Layer& layer) {
+    if (std::uint64_t{layer.width} * layer.height * 4 == layer.pixels.size()) return;
+    const auto [w, h] = text::drawn_text_size(*layer.data.text());
+    if (std::uint64_t{w} * h * 4 == layer.pixels.size()) layer.width = w, layer.height = h;
+}
+
+}  // namespace
+
 void Engine::refresh_text_layers_after_history() {
     const auto rerender = engine_hooks().rerender_text_layer;
     TextRefreshReport::begin();
     auto lock = font_cache.lock();
     for (auto& layer : document.layers) {
         if (!layer.data.is_text()) continue;
-        if (rerender) {
+        if (font_is_missing(font_cache.cache.get(), layer)) {
+            fit_kept_text_picture(layer);
+        } else if (rerender) {
             if (auto ok = rerender(font_cache.cache.get(), layer); !ok) {
                 log::error(kLayerOpsLogTarget, "Failed to refresh text layer {} after history traversal: {}", layer.id,
                            ok.error());
                 TextRefreshReport::add({layer.id, layer.name, ok.error()});
-                // The step gave back the pixels its record was drawn into,
-                // but not their size: it comes from the record.
-                const auto [w, h] = text::drawn_text_size(*layer.data.text());
-                if (std::uint64_t{w} * h * 4 == layer.pixels.size()) layer.width = w, layer.height = h;
+                fit_kept_text_picture(layer);
             }
         }
         layer.width = std::max<std::uint32_t>(layer.width, 1);

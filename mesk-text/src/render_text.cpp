@@ -99,6 +99,7 @@ std::expected<ResolvedFont, std::string> resolve_font(const FontCache& fonts, st
     if (!font) return std::unexpected("Font not found and no fallbacks available: " + std::string(requested));
     r.font = font;
     r.name = *name;
+    r.substituted = true;
     return r;
 }
 

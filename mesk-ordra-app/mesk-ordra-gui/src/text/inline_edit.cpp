@@ -2,8 +2,8 @@
 // writing it back, keeping the pivot after a re-render, normalising a blank
 // text layer's raster and snapshots.
 #include "text/inline_edit.hpp"
-#include "text/edit_notes.hpp"
 #include "settings/control_ranges.hpp"
+#include "text/edit_notes.hpp"
 
 #include "app/app.hpp"
 #include "app/status.hpp"

@@ -788,3 +788,33 @@ TEST(TextFonts, AnEditOfATextInAMissingFontKeepsItsFontName) {
     EXPECT_EQ(engine.text_layer_data(id)->text, "Tpyo");
     EXPECT_EQ(engine.text_layer_data(id)->font, "Absent Serif");
 }
+
+// A file whose text names a font this machine does not have shows the text
+// as the file holds it; Undo and Redo of other steps leave that picture, so
+// a save after them does not write the text in another font.
+TEST(TextFonts, ATextInAMissingFontKeepsItsPictureThroughUndoAndRedo) {
+    const auto file = scratch_dir("text-missing-font-picture") / "text.mesk";
+    const auto bytes = mesk::text::default_font_bytes();
+    App made = text_app();
+    auto& maker = made.active_tab().engine;
+    ASSERT_TRUE(maker.load_font("Gone Bold", std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    const auto id =
+        maker.create_text_layer("Wide", "Gone Bold", 60.0f, 20.0f, 20.0f, 0xFF0000FFu, 0.0f,
+                                mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
+    const auto drawn = *maker.layer_pixels(id);
+    ASSERT_TRUE(maker.save_native(file));
+
+    App app = text_app();
+    app.font_database = std::make_shared<const mesk::text::FontCatalogue>(mesk::text::FontCatalogue::from_faces({}));
+    ASSERT_TRUE(app.open_file_in_new_document(file));
+    auto& engine = app.active_tab().engine;
+    ASSERT_FALSE(engine.has_font("Gone Bold"));
+    ASSERT_EQ(*engine.layer_pixels(id), drawn);
+    engine.add_layer("Step");
+    for (const ui::Msg& step : {ui::Msg(msg::Undo{}), ui::Msg(msg::Redo{})}) {
+        app.status_message.reset();
+        app.update(step);
+        EXPECT_EQ(*engine.layer_pixels(id), drawn);
+        EXPECT_FALSE(app.status_message);
+    }
+}

@@ -48,6 +48,7 @@ struct ResolvedFont {
     std::string name;  // the chosen font's store name
     bool want_bold = false;
     bool want_italic = false;
+    bool substituted = false;  // the store has nothing of the requested family: its first font
 };
 std::expected<ResolvedFont, std::string> resolve_font(const FontCache& fonts, std::string_view requested);
 
