@@ -14,7 +14,8 @@ class App;
 struct DocumentTab;
 
 // The active edit's mark: the document reads as changed while the running
-// edit leaves it other than the edit found it (a new text always does).
+// edit leaves it other than the edit found it (a new text once it holds
+// more than white space).
 void note_text_edit_change(DocumentTab& tab);
 
 // After a history move: the text layers it could not draw again (they keep

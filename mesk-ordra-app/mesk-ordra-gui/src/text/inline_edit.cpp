@@ -178,10 +178,13 @@ bool apply_running_text_edit(App& app) {
 void note_text_edit_change(DocumentTab& tab) {
     if (!tab.text_edit) return;
     const InlineTextEdit& edit = *tab.text_edit;
-    // A new text is a layer the document did not have; a re-edit changes the
-    // document only while its layer differs from what the edit found.
+    // A new text changes the document once something is typed (left blank,
+    // its layer goes when the edit ends); a re-edit only while its layer
+    // differs from what the edit found.
     bool changed = true;
-    if (!edit.new_layer_id && edit.before && edit.editing_layer_id) {
+    if (edit.new_layer_id) {
+        changed = !mesk::text::trim(edit.text).empty();
+    } else if (edit.before && edit.editing_layer_id) {
         const auto data = tab.engine.text_layer_data(*edit.editing_layer_id);
         changed = !data || *data != edit.before->data;
     }

@@ -39,9 +39,13 @@ TEST(EndToEndTextMark, CaretKeysInASavedTextLeaveNothingToSave) {
     EXPECT_EQ(texts, std::vector<std::string>{"Hello"});
 
     // The text opened again and its caret walked, a word selected.
-    const auto ink = mesk.capture().bounds(picture, [](Rgb c) { return c.r < 60 && c.g < 60 && c.b < 60; });
+    const Box around{at.x - 10, at.y - 60, 160, 120};
+    const auto ink = mesk.capture().bounds(around, [](Rgb c) { return c.r < 60 && c.g < 60 && c.b < 60; });
     ASSERT_TRUE(ink) << "no text on the picture";
+    const Picture saved = mesk.capture();
     mesk.click(ink->centre());
+    // The text's box shows: the editor has the keys.
+    mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, saved, picture); }, "the text opened again");
     for (const char* key : {"Left", "Left", "Home", "End"}) mesk.key(key);
     mesk.key("Left", kShift | kControl);
     mesk.click(layout::kCloseButton);

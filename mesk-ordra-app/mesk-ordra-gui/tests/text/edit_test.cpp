@@ -81,7 +81,8 @@ TEST(TextPress, OnEmptyCanvasStartsANewTextAtThePressPoint) {
     EXPECT_EQ(mesk::protocol::pack_color(data->color), pack_rgba(10, 20, 30, 255));
     EXPECT_EQ(edit.color, pack_rgba(10, 20, 30, 255));
     EXPECT_EQ(edit.font, "default");  // the setting names a family neither the document nor the system has
-    EXPECT_TRUE(tab.unsaved());
+    // Nothing typed yet: the box goes again if the edit ends so.
+    EXPECT_FALSE(tab.unsaved());
     // The angle setting is back at 0, also in the settings file.
     EXPECT_EQ(app.settings.tool_settings.text_angle, 0.0f);
     EXPECT_EQ(app.text_angle_input, "0");
