@@ -5,10 +5,28 @@
 #include <algorithm>
 
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/engine_api/text_refresh_report.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
+#include "mesk/text/render_text.hpp"
 
 namespace mesk::engine_api {
+
+namespace {
+thread_local TextRefreshReport* innermost_report = nullptr;
+}  // namespace
+
+TextRefreshReport::TextRefreshReport() : outer_(innermost_report) { innermost_report = this; }
+
+TextRefreshReport::~TextRefreshReport() { innermost_report = outer_; }
+
+void TextRefreshReport::begin() {
+    if (innermost_report) innermost_report->failures_.clear();
+}
+
+void TextRefreshReport::add(TextRefreshFailure failure) {
+    if (innermost_report) innermost_report->failures_.push_back(std::move(failure));
+}
 
 void Engine::record_finished_strokes() {
     // Strokes still finishing on their threads are waited for, and effects a
@@ -80,15 +98,42 @@ void Engine::jump_to_history(std::int32_t index) {
     after_history_step();
 }
 
+namespace {
+
+// Whether the layer's text names a family the store has nothing of. Drawn
+// again, it would come out in another font: its picture (from its file, or
+// from the step) is the better one to keep.
+bool font_is_missing(const text::FontCache* fonts, const protocol::Layer& layer) {
+    if (!fonts) return false;
+    const auto resolved = text::resolve_font(*fonts, layer.data.text()->font);
+    return resolved && resolved->substituted;
+}
+
+// A step gives back the pixels a text record was drawn into but not their
+// size; a layer left with those pixels takes the size from the record.
+void fit_kept_text_picture(protocol::Layer& layer) {
+    if (std::uint64_t{layer.width} * layer.height * 4 == layer.pixels.size()) return;
+    const auto [w, h] = text::drawn_text_size(*layer.data.text());
+    if (std::uint64_t{w} * h * 4 == layer.pixels.size()) layer.width = w, layer.height = h;
+}
+
+}  // namespace
+
 void Engine::refresh_text_layers_after_history() {
     const auto rerender = engine_hooks().rerender_text_layer;
+    TextRefreshReport::begin();
     auto lock = font_cache.lock();
     for (auto& layer : document.layers) {
         if (!layer.data.is_text()) continue;
-        if (rerender) {
-            if (auto ok = rerender(font_cache.cache.get(), layer); !ok)
+        if (font_is_missing(font_cache.cache.get(), layer)) {
+            fit_kept_text_picture(layer);
+        } else if (rerender) {
+            if (auto ok = rerender(font_cache.cache.get(), layer); !ok) {
                 log::error(kLayerOpsLogTarget, "Failed to refresh text layer {} after history traversal: {}", layer.id,
                            ok.error());
+                TextRefreshReport::add({layer.id, layer.name, ok.error()});
+                fit_kept_text_picture(layer);
+            }
         }
         layer.width = std::max<std::uint32_t>(layer.width, 1);
         layer.height = std::max<std::uint32_t>(layer.height, 1);

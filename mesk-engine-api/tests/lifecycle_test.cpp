@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.hpp"
+#include "mesk/engine_api/text_refresh_report.hpp"
 #include "mesk/support/log.hpp"
 
 namespace mesk::engine_api {
@@ -83,9 +84,11 @@ TEST(History, TextLayersAreRenderedAgainAfterEachStep) {
     t.data = protocol::layer_data::Text{};
     e.add_layer("plain");
 
+    TextRefreshReport report;
     ASSERT_TRUE(e.undo());
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(e.document.layers[1].pixels, Bytes(16, 9));
+    EXPECT_TRUE(report.failures().empty());
 
     fail = true;
     auto& broken = e.document.layers[1];
@@ -101,8 +104,16 @@ TEST(History, TextLayersAreRenderedAgainAfterEachStep) {
     EXPECT_EQ(l.height, 3u);
     EXPECT_EQ(l.pixels.size(), 12u);
     EXPECT_EQ(l.pixels[0], 1);
-    engine_hooks().rerender_text_layer = nullptr;
+    // The layer that was not drawn is listed, for the window to say so,
+    // until the next step draws it.
+    ASSERT_EQ(report.failures().size(), 1u);
+    EXPECT_EQ(report.failures()[0].layer_id, l.id);
+    EXPECT_EQ(report.failures()[0].layer_name, "text");
+    EXPECT_EQ(report.failures()[0].reason, "no font");
     fail = false;
+    ASSERT_TRUE(e.undo());
+    EXPECT_TRUE(report.failures().empty());
+    engine_hooks().rerender_text_layer = nullptr;
 }
 
 TEST(Lifecycle, ResetEmptiesTheDocumentButKeepsTheCanvas) {

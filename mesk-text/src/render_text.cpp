@@ -19,6 +19,40 @@ constexpr std::array<std::string_view, 21> kStyleSuffixes = {
     "-Light",      "-Thin",        "-Black",     "-SemiBold",   "-ExtraBold",  "-ExtraLight", "BoldItalic",
     "BoldOblique", "Bold",         "Italic",     "Oblique",     "Regular",     "Medium",   "Light"};
 
+// The box of a w x h text block turned by `degrees` about its anchor, which
+// the alignment puts at the block's left, middle or right.
+struct TurnedBox {
+    float min_x, min_y, max_x, max_y;
+};
+
+TurnedBox turned_box(float w, float h, float degrees, TextAlignment alignment) {
+    const float rad = degrees * 0.017453292f;
+    const float s = std::sin(rad), c = std::cos(rad);
+    const float a = alignment == TextAlignment::Center ? -0.5f * w : alignment == TextAlignment::Right ? -w : 0.0f;
+    const std::array<std::pair<float, float>, 4> corners = {{{a, 0.0f}, {a + w, 0.0f}, {a, h}, {a + w, h}}};
+    TurnedBox box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (auto [px, qy] : corners) {
+        const float rx = px * c - qy * s, ry = px * s + qy * c;
+        box.min_x = std::min(box.min_x, rx), box.max_x = std::max(box.max_x, rx);
+        box.min_y = std::min(box.min_y, ry), box.max_y = std::max(box.max_y, ry);
+    }
+    return box;
+}
+
+// The turn of a text: its angle, its rotation effects and a quarter turn
+// when it runs down.
+float text_degrees(float angle, std::span<const protocol::TextEffect> effects, TextOrientation orientation) {
+    float degrees = angle;
+    for (const auto& e : effects)
+        if (const auto* rot = std::get_if<protocol::text_effect::Rotation>(&e)) degrees += rot->angle;
+    if (orientation == TextOrientation::Vertical) degrees += 90.0f;
+    return degrees;
+}
+
+std::uint64_t picture_side(float extent) {
+    return std::max<std::uint64_t>(saturating_cast<std::uint32_t>(std::ceil(extent)), 1);
+}
+
 bool has(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 bool names_bold(std::string_view s) { return has(s, "Bold"); }
 bool names_italic(std::string_view s) { return has(s, "Italic") || has(s, "Oblique"); }
@@ -65,6 +99,7 @@ std::expected<ResolvedFont, std::string> resolve_font(const FontCache& fonts, st
     if (!font) return std::unexpected("Font not found and no fallbacks available: " + std::string(requested));
     r.font = font;
     r.name = *name;
+    r.substituted = true;
     return r;
 }
 
@@ -131,29 +166,19 @@ std::expected<RenderedText, std::string> render_text(const FontCache& fonts, con
             line_shift.push_back(std::clamp((widest - advance) * part, 0.0f, std::max(w - ink, 0.0f)));
     }
 
-    float degrees = p.angle;
-    for (const auto& e : p.effects)
-        if (const auto* rot = std::get_if<protocol::text_effect::Rotation>(&e)) degrees += rot->angle;
-    if (p.orientation == TextOrientation::Vertical) degrees += 90.0f;
+    const float degrees = text_degrees(p.angle, p.effects, p.orientation);
     const float rad = degrees * 0.017453292f;
     const float s = std::sin(rad), c = std::cos(rad);
-
     const float a = p.alignment == TextAlignment::Center ? -0.5f * w : p.alignment == TextAlignment::Right ? -w : 0.0f;
-    const std::array<std::pair<float, float>, 4> corners = {{{a, 0.0f}, {a + w, 0.0f}, {a, h}, {a + w, h}}};
-    float min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
-    for (auto [px, qy] : corners) {
-        const float rx = px * c - qy * s, ry = px * s + qy * c;
-        min_x = std::min(min_x, rx), max_x = std::max(max_x, rx);
-        min_y = std::min(min_y, ry), max_y = std::max(max_y, ry);
-    }
+    const auto [min_x, min_y, max_x, max_y] = turned_box(w, h, degrees, p.alignment);
 
     RenderedText out;
     if (!(w > 0.0f) || !(h > 0.0f)) return out;
 
-    const std::uint64_t cov_w = std::max<std::uint64_t>(saturating_cast<std::uint32_t>(std::ceil(w)), 1);
-    const std::uint64_t cov_h = std::max<std::uint64_t>(saturating_cast<std::uint32_t>(std::ceil(h)), 1);
-    const std::uint64_t img_w = std::max<std::uint64_t>(saturating_cast<std::uint32_t>(std::ceil(max_x - min_x)), 1);
-    const std::uint64_t img_h = std::max<std::uint64_t>(saturating_cast<std::uint32_t>(std::ceil(max_y - min_y)), 1);
+    const std::uint64_t cov_w = picture_side(w);
+    const std::uint64_t cov_h = picture_side(h);
+    const std::uint64_t img_w = picture_side(max_x - min_x);
+    const std::uint64_t img_h = picture_side(max_y - min_y);
     // Both buffers must have byte counts that fit in 32 bits.
     if (!checked_buffer_size(cov_w, cov_h, 1, UINT32_MAX) || !checked_buffer_size(img_w, img_h, 4, UINT32_MAX))
         return std::unexpected("Text is too large to render");
@@ -280,6 +305,14 @@ std::expected<void, std::string> rerender_text_layer(const FontCache& fonts, pro
     t->unrotated_w = rendered->unrotated_w;
     t->unrotated_h = rendered->unrotated_h;
     return {};
+}
+
+std::pair<std::uint32_t, std::uint32_t> drawn_text_size(const protocol::layer_data::Text& t) {
+    const float w = t.unrotated_w, h = t.unrotated_h;
+    if (!(w > 0.0f) || !(h > 0.0f)) return {1, 1};
+    const auto box = turned_box(w, h, text_degrees(t.angle, t.effects, t.orientation), t.alignment);
+    return {static_cast<std::uint32_t>(picture_side(box.max_x - box.min_x)),
+            static_cast<std::uint32_t>(picture_side(box.max_y - box.min_y))};
 }
 
 }  // namespace mesk::text

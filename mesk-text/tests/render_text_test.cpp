@@ -220,6 +220,38 @@ TEST(RenderText, EachLineIsAlignedOnItsOwn) {
     }
 }
 
+// The size of a text's picture follows from its record alone, as a history
+// step that cannot draw the text again needs it: for every turn, alignment
+// and orientation, and for a text that draws nothing.
+TEST(RenderText, TheDrawnSizeFollowsFromTheRecord) {
+    const auto fonts = FontCache::with_default();
+    const TextEffect turn = protocol::text_effect::Rotation{12.5f};
+    const struct {
+        const char* text;
+        float angle;
+        TextAlignment alignment;
+        TextOrientation orientation;
+        bool turned_by_effect;
+    } cases[] = {
+        {"Flat", 0.0f, TextAlignment::Left, TextOrientation::Horizontal, false},
+        {"Two\nlines", 33.0f, TextAlignment::Center, TextOrientation::Horizontal, false},
+        {"Right", -71.25f, TextAlignment::Right, TextOrientation::Horizontal, true},
+        {"Down", 5.0f, TextAlignment::Left, TextOrientation::Vertical, false},
+        {"   ", 45.0f, TextAlignment::Left, TextOrientation::Horizontal, false},
+    };
+    for (const auto& c : cases) {
+        auto p = params(c.text);
+        p.angle = c.angle;
+        p.alignment = c.alignment;
+        p.orientation = c.orientation;
+        if (c.turned_by_effect) p.effects = std::span(&turn, 1);
+        auto layer = create_text_layer(fonts, p, 10.0f, 10.0f);
+        ASSERT_TRUE(layer) << c.text;
+        ASSERT_TRUE(rerender_text_layer(fonts, *layer)) << c.text;
+        EXPECT_EQ(drawn_text_size(*layer->data.text()), std::pair(layer->width, layer->height)) << c.text;
+    }
+}
+
 TEST(RenderText, OrientationAndRotationEffects) {
     const auto fonts = FontCache::with_default();
     auto p = params("Tilt");

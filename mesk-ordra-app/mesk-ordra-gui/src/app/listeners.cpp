@@ -66,6 +66,12 @@ std::optional<ui::Msg> command_shortcut_message(const ui::Key& key, ui::Modifier
     return keyboard_shortcut_message(key, modifiers);
 }
 
+std::optional<ui::Msg> text_edit_command_message(const ui::Key& key, ui::Modifiers modifiers) {
+    auto m = command_shortcut_message(key, modifiers);
+    if (m && (m->as<msg::Save>() || m->as<msg::SaveAs>() || m->as<msg::Undo>() || m->as<msg::Redo>())) return m;
+    return std::nullopt;
+}
+
 std::optional<ui::Msg> keyboard_shortcut_message(const ui::Key& key, ui::Modifiers modifiers) {
     const bool command = modifiers.control() || modifiers.logo();
     const bool shift = modifiers.shift();
@@ -261,6 +267,7 @@ ActiveListeners active_listeners(const ListenerConditions& c) {
     a.keyboard_shortcuts = editor_keys && !c.text_tool;
     a.command_shortcuts = editor_keys && c.text_tool && !c.text_editing;
     a.inline_text_keys = editor_keys && c.text_editing && c.dialog == DialogKind::None && !c.dock_profiles_open;
+    a.text_edit_commands = a.inline_text_keys;
     a.viewer_keys = keys && c.viewer_open;
     a.palette_keys = c.palette_open;
     a.escape_key = !c.palette_open;

@@ -31,6 +31,9 @@ std::optional<ui::Msg> command_shortcut_message(const ui::Key& key, ui::Modifier
 std::optional<ui::Msg> welcome_shortcut_message(const ui::Key& key, ui::Modifiers modifiers);
 // What the Text tool keeps of that table over the welcome card.
 std::optional<ui::Msg> welcome_command_shortcut_message(const ui::Key& key, ui::Modifiers modifiers);
+// While a text is typed on the canvas: Save, Save As, Undo and Redo, which
+// end the edit as its own step first. Other commands wait for its end.
+std::optional<ui::Msg> text_edit_command_message(const ui::Key& key, ui::Modifiers modifiers);
 // The keys of the image viewer, which covers the editor: the arrows page
 // through its pictures, Enter opens the one on show for editing, F11 and F12
 // act on the window. Nothing else reaches the documents hidden behind it.
@@ -71,6 +74,7 @@ struct ActiveListeners {
     bool command_shortcuts = false;
     // Keys no widget took go into the text typed on the canvas.
     bool inline_text_keys = false;
+    bool text_edit_commands = false;
     bool viewer_keys = false;
     bool palette_keys = false;
     bool escape_key = false;

@@ -87,6 +87,8 @@ ui::Subscription App::subscription() const {
     if (active.inline_text_keys)
         entries.push_back(
             ui::Subscription::listen("inline_text_key_message", widget_messages::inline_text_key_message));
+    if (active.text_edit_commands)
+        entries.push_back(key_press_listener("text_edit_command_message", text_edit_command_message));
     if (active.viewer_keys) entries.push_back(key_press_listener("viewer_shortcut_message", viewer_shortcut_message));
     if (active.palette_keys) entries.push_back(ui::Subscription::listen("palette_key_message", palette_key_message));
     if (active.escape_key) entries.push_back(key_press_listener("escape_key_message", escape_key_message));

@@ -3,7 +3,6 @@
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
-#include "text/text_move.hpp"
 
 #include <mesk/engine_api/save_source.hpp>
 #include <mesk/io/picture_format.hpp>
@@ -115,8 +114,10 @@ void activate_document(App& app, std::size_t index) {
     if (index >= app.documents.size()) return;
     if (app.active_document < app.documents.size()) {
         app.active_tab().engine.cancel_clone_stroke();
-        // The release of a text drag would reach the other document.
-        end_text_move(app);
+        // The release of a text drag would reach the other document, and a
+        // text being typed ends as a change of tool ends it: the tool may be
+        // another one by the time this document comes back.
+        app.finish_inline_text_edit();
     }
     app.tool_state.stroke_active = false;
     app.active_document = index;

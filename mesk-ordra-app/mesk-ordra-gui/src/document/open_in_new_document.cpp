@@ -4,7 +4,6 @@
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
 #include "text/system_font.hpp"
-#include "text/text_move.hpp"
 
 #include <mesk/support/log.hpp>
 #include <mesk/support/progress.hpp>
@@ -48,8 +47,9 @@ std::expected<PreparedOpen, std::string> prepare_open(const std::filesystem::pat
 }
 
 std::size_t App::adopt_opened(const std::filesystem::path& path, PreparedOpen opened, bool into_start_document) {
-    // A text drag on the document left behind ends as its step.
-    end_text_move(*this);
+    // A text drag or a text being typed on the document left behind ends
+    // as its step.
+    finish_inline_text_edit();
     const bool replace = into_start_document && documents.size() == 1 && documents[0].serial == start_document_serial &&
                          !documents[0].unsaved() && !documents[0].path &&
                          documents[0].engine.document.history.empty();

@@ -50,6 +50,9 @@ ui::Task start_save(App& app, std::filesystem::path path, std::string operation,
     // with the hole the lift left: the box is put down first, and strokes
     // still finishing belong to the document that is saved.
     if (tab.transform) app.apply_running_transform();
+    // A text being typed ends as its own step first (a new box left empty
+    // goes), so the file, the history and the unsaved mark agree.
+    app.finish_inline_text_edit();
     tab.engine.apply_all_finished_strokes();
     // A live filter preview is not the document: its layer is written as it
     // is, and nothing writes the preview's pixels back while the file is read.

@@ -18,7 +18,6 @@
 #include "files/save_task.hpp"
 #include "menus/command_rows.hpp"
 #include "tasks/run.hpp"
-#include "text/text_move.hpp"
 
 #include <mesk/engine_api/vector_layers.hpp>
 #include <mesk/io/layer_io.hpp>
@@ -373,8 +372,9 @@ ui::Task handle(App& app, msg::NewDocument& m) {
         show_status(app, fmt::format("Could not create the document: {}", engine.error()), 10s, true);
         return app.finish_update();
     }
-    // A text drag on the document left behind ends as its step.
-    end_text_move(app);
+    // A text drag or a text being typed on the document left behind ends
+    // as its step.
+    app.finish_inline_text_edit();
     app.documents.push_back(DocumentTab::from_document(std::move(*engine), "Untitled", std::nullopt, false));
     app.active_document = app.documents.size() - 1;
     app.apply_clone_settings_to_document();

@@ -274,8 +274,9 @@ ui::Task transform_selection(App& app) {
 
 ui::Task duplicate_document(App& app) {
     const std::string name = app.active_tab().name;
-    // A text drag ends as its step first: the copy holds the text where it is.
-    end_text_move(app);
+    // A text drag or a text being typed ends as its step first: the copy
+    // holds the text as it shows.
+    app.finish_inline_text_edit();
     auto copy = engine_api::Engine::duplicate_document(app.active_tab().engine);
     if (!copy) {
         log::error(kAppLogTarget, "Duplicate document failed: {}", copy.error());

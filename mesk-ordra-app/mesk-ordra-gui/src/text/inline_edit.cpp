@@ -3,6 +3,7 @@
 // text layer's raster and snapshots.
 #include "text/inline_edit.hpp"
 #include "settings/control_ranges.hpp"
+#include "text/edit_notes.hpp"
 
 #include "app/app.hpp"
 #include "app/status.hpp"
@@ -14,6 +15,7 @@
 
 #include <mesk/document/layer_tree.hpp>
 #include <mesk/engine_api/engine.hpp>
+#include <mesk/engine_api/text_refresh_report.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/support/text.hpp>
 #include <mesk/text/font_catalogue.hpp>
@@ -96,16 +98,17 @@ InlineTextEdit inline_text_editor_content(protocol::layer_data::Text data) {
 std::expected<void, std::string> resolve_text_font(const InlineTextEdit& edit, engine_api::Engine& engine) {
     const auto layer = edit.layer();
     if (!layer) return {};
-    std::string font = edit.font;
-    if (!engine.has_font(font)) {
+    // A family this machine lacks is drawn with the first installed font,
+    // but the text keeps asking for its own: an edit of a word must not
+    // change the font the file names.
+    if (!engine.has_font(edit.font)) {
         const auto names = engine.font_names();
-        std::string chosen = names.empty() ? default_font_name() : names.front();
-        log::warn(kAppTarget, "Font '{}' not found; falling back to '{}'", font, chosen);
-        font = std::move(chosen);
+        log::warn(kAppTarget, "Font '{}' not found; falling back to '{}'", edit.font,
+                  names.empty() ? default_font_name() : names.front());
     }
     engine_api::Engine::TextUpdate u;
     u.text = edit.text;
-    u.font = std::move(font);
+    u.font = edit.font;
     u.size = edit.size;
     u.color = edit.color;
     u.x = edit.x;
@@ -144,6 +147,18 @@ void show_text_refused(App& app, std::string_view reason) {
     show_failure(app, fmt::format("The text was left as it was: {}", reason));
 }
 
+void show_text_refresh_failures(App& app, std::span<const engine_api::TextRefreshFailure> failures) {
+    if (failures.empty()) return;
+    const auto& first = failures.front();
+    if (failures.size() == 1) {
+        show_failure(app, fmt::format("Text layer {} could not be drawn again ({}); it keeps its last picture",
+                                      first.layer_name, first.reason));
+        return;
+    }
+    show_failure(app, fmt::format("{} text layers could not be drawn again ({}: {}); they keep their last pictures",
+                                  failures.size(), first.layer_name, first.reason));
+}
+
 bool apply_running_text_edit(App& app) {
     if (app.documents.empty()) return false;
     DocumentTab& tab = app.active_tab();
@@ -154,10 +169,26 @@ bool apply_running_text_edit(App& app) {
         app.invalidate_panels();
         return false;
     }
-    tab.note_change();
+    note_text_edit_change(tab);
     app.invalidate_composite();
     app.invalidate_panels();
     return true;
+}
+
+void note_text_edit_change(DocumentTab& tab) {
+    if (!tab.text_edit) return;
+    const InlineTextEdit& edit = *tab.text_edit;
+    // A new text changes the document once something is typed (left blank,
+    // its layer goes when the edit ends); a re-edit only while its layer
+    // differs from what the edit found.
+    bool changed = true;
+    if (edit.new_layer_id) {
+        changed = !mesk::text::trim(edit.text).empty();
+    } else if (edit.before && edit.editing_layer_id) {
+        const auto data = tab.engine.text_layer_data(*edit.editing_layer_id);
+        changed = !data || *data != edit.before->data;
+    }
+    tab.change_noted = changed;
 }
 
 void set_inline_text(InlineTextEdit& edit, std::string text) {

@@ -7,6 +7,7 @@
 #include "messages/text_box.hpp"
 #include "messages/text_edit.hpp"
 #include "painting/inline_text_editor.hpp"
+#include "text/edit_notes.hpp"
 #include "text/inline_edit.hpp"
 #include "text/system_font.hpp"
 #include "text/text_box.hpp"
@@ -60,7 +61,7 @@ ui::Task press_new_text(App& app, float x, float y) {
     edit.angle = 0.0f;
     engine.set_active_layer(id);
     tab.text_edit = std::move(edit);
-    tab.note_change();
+    note_text_edit_change(tab);
     app.invalidate_composite();
     app.invalidate_panels();
     return inline_text_editor_focus_task();

@@ -9,6 +9,7 @@
 #include "messages/ticks.hpp"
 #include "messages/transform.hpp"
 #include "painting/inline_text_editor.hpp"
+#include "text/edit_notes.hpp"
 #include "text/inline_edit.hpp"
 #include "text/system_font.hpp"
 #include "text/text_box.hpp"
@@ -160,6 +161,8 @@ ui::Task text_edit(App& app, msg::TextContentInput& m) {
     if (app.documents.empty()) return ui::Task::none();
     DocumentTab& tab = app.active_tab();
     if (tab.text_edit) {
+        // The field sends its whole text: the same text changes nothing.
+        if (m.text == tab.text_edit->text) return app.finish_update();
         set_inline_text(*tab.text_edit, std::move(m.text));
         apply_running_text_edit(app);
         return handlers::render_now(app);
@@ -201,8 +204,11 @@ ui::Task text_edit(App& app, msg::InlineTextEditorAction& m) {
     if (app.documents.empty() || !app.active_tab().text_edit) return ui::Task::none();
     InlineTextEdit& edit = *app.active_tab().text_edit;
     edit.content.perform(m.action);
-    edit.text = edit.content.text();
-    apply_running_text_edit(app);
+    // Moving the caret or selecting leaves the text, and the layer, as they are.
+    if (std::string text = edit.content.text(); text != edit.text) {
+        edit.text = std::move(text);
+        apply_running_text_edit(app);
+    }
     return handlers::render_now(app);
 }
 
@@ -265,9 +271,10 @@ ui::Task text_edit(App& app, msg::InlineTextKeyPressed& m) {
     else binding = widget_messages::inline_text_key_binding(ui::KeyPress{m.key, m.modifiers, std::move(m.text)});
     if (!binding) return ui::Task::none();
     std::vector<ui::Task> tasks;
+    const std::string before = app.active_tab().text_edit->text;
     apply_key_binding(app, *binding, tasks);
     if (app.documents.empty() || !app.active_tab().text_edit) return ui::Task::batch(std::move(tasks));
-    apply_running_text_edit(app);
+    if (app.active_tab().text_edit->text != before) apply_running_text_edit(app);
     // The keys that follow go to the editor itself.
     tasks.push_back(canvas::focus_inline_text_editor());
     tasks.push_back(handlers::render_now(app));
@@ -522,7 +529,8 @@ ui::Task text_box(App& app, msg::TextBoxDragged& m) {
         settings.text_size = *size;
         app.text_size_input = format_trimmed_number(*size);
     }
-    tab.note_change();
+    if (tab.text_edit) note_text_edit_change(tab);
+    else tab.note_change();
     refresh(app);
     return handlers::render_now(app);
 }

@@ -196,6 +196,29 @@ TEST(KeyboardShortcuts, TheTextToolKeepsTheCommandRowsAndTheFunctionKeys) {
     for (const KeyCase& c : cases) EXPECT_TRUE(c.expect(command_shortcut_message(c.key, Modifiers{c.mods}))) << c.what;
 }
 
+TEST(KeyboardShortcuts, WhileATextIsTypedSavingUndoAndRedoStillWork) {
+    // They end the edit as its own step first; the editor keeps its own
+    // clipboard keys and Select All, and no other command changes the
+    // document under the edit.
+    const KeyCase cases[] = {
+        {"Ctrl+S", ch("s"), C, is<msg::Save>()},
+        {"Ctrl+Shift+S", ch("s"), C | S, is<msg::SaveAs>()},
+        {"Ctrl+Z", ch("z"), C, is<msg::Undo>()},
+        {"Ctrl+Shift+Z", ch("z"), C | S, is<msg::Redo>()},
+        {"Ctrl+Y", ch("y"), C, is<msg::Redo>()},
+        {"Ctrl+A", ch("a"), C, nothing()},
+        {"Ctrl+C", ch("c"), C, nothing()},
+        {"Ctrl+V", ch("v"), C, nothing()},
+        {"Ctrl+X", ch("x"), C, nothing()},
+        {"Ctrl+E", ch("e"), C, nothing()},
+        {"Ctrl+J", ch("j"), C, nothing()},
+        {"Ctrl+N", ch("n"), C, nothing()},
+        {"S", ch("s"), 0, nothing()},
+        {"Left", named(NamedKey::ArrowLeft), 0, nothing()},
+    };
+    for (const KeyCase& c : cases) EXPECT_TRUE(c.expect(text_edit_command_message(c.key, Modifiers{c.mods}))) << c.what;
+}
+
 TEST(Listeners, GeneralEventsAndTheirCaptureStatus) {
     const Event move = Event(mouse::Event(mouse::CursorMoved{{12, 34}}));
     const Event left_press = Event(mouse::Event(mouse::ButtonPressed{MouseButton::Left}));
@@ -266,7 +289,7 @@ TEST(Listeners, ActivationFollowsTheState) {
         // Keys the editor did not take go into the text.
         {"Text tool, typing on the canvas",
          {.text_tool = true, .text_editing = true},
-         {.inline_text_keys = true, .escape_key = true, .space_key = true}},
+         {.inline_text_keys = true, .text_edit_commands = true, .escape_key = true, .space_key = true}},
         {"Text tool, typing, New Image",
          {.text_tool = true, .text_editing = true, .dialog = DialogKind::NewImage},
          {.escape_key = true, .space_key = true, .dialog_cursor = true}},
@@ -367,6 +390,7 @@ TEST(Listeners, TheApplicationInstallsThemByItsState) {
     InlineTextEdit typing;
     app.active_tab().text_edit = std::move(typing);
     EXPECT_FALSE(listens("command_shortcut_message"));
+    EXPECT_TRUE(listens("text_edit_command_message"));
     app.active_tab().text_edit.reset();
     // Over the viewer only its keys work, Text tool or not.
     app.viewer_open = true;

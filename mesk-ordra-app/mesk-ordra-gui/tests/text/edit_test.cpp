@@ -2,6 +2,7 @@
 // accepting and cancelling, re-editing a layer, the "Content:" field and the
 // commands that end a running edit.
 #include "dispatch_fixture.hpp"
+#include "finish_work.hpp"
 
 #include "settings/app_settings.hpp"
 #include "text/inline_edit.hpp"
@@ -80,7 +81,8 @@ TEST(TextPress, OnEmptyCanvasStartsANewTextAtThePressPoint) {
     EXPECT_EQ(mesk::protocol::pack_color(data->color), pack_rgba(10, 20, 30, 255));
     EXPECT_EQ(edit.color, pack_rgba(10, 20, 30, 255));
     EXPECT_EQ(edit.font, "default");  // the setting names a family neither the document nor the system has
-    EXPECT_TRUE(tab.unsaved());
+    // Nothing typed yet: the box goes again if the edit ends so.
+    EXPECT_FALSE(tab.unsaved());
     // The angle setting is back at 0, also in the settings file.
     EXPECT_EQ(app.settings.tool_settings.text_angle, 0.0f);
     EXPECT_EQ(app.text_angle_input, "0");
@@ -361,6 +363,26 @@ TEST(InlineEditing, EndsWhenTheToolTheLayerOrTheHistoryChanges) {
         {"layer", [](App& app, std::uint64_t raster) { app.update(msg::SelectLayer{raster}); }, false},
         {"undo", [](App& app, std::uint64_t) { app.update(msg::Undo{}); }, true},
         {"jump", [](App& app, std::uint64_t) { app.update(msg::JumpToHistory{-1}); }, true},
+        // The tool may be another one when the document comes back.
+        {"another document and back",
+         [](App& app, std::uint64_t) {
+             app.update(msg::SwitchDocument{1});
+             app.update(msg::SwitchDocument{0});
+         },
+         false},
+        {"a new document, then back",
+         [](App& app, std::uint64_t) {
+             app.update(msg::NewDocument{32, 32});
+             app.update(msg::SwitchDocument{0});
+         },
+         false},
+    };
+    // The first of two documents.
+    const auto text_app = [] {
+        App app = ::text_app();
+        app.update(msg::NewDocument{32, 32});
+        app.update(msg::SwitchDocument{0});
+        return app;
     };
     for (const Case& c : cases) {
         App app = text_app();
@@ -624,5 +646,176 @@ TEST(InlineEditing, AChangeTheTextCannotBeDrawnWithIsRefusedAndShown) {
         EXPECT_EQ(history_size(app), entries);
         EXPECT_FALSE(app.active_tab().unsaved());
         EXPECT_EQ(engine.text_layer_data(id), data);
+    }
+}
+
+// Moving the caret, selecting, or giving a control the value it shows
+// changes nothing: the mark stays as the edit found it. Typing marks the
+// document, and typing back unmarks it at once.
+TEST(InlineEditing, TheMarkFollowsTheTextNotTheCaret) {
+    using A = ui::EditorAction;
+    using ui::Motion;
+    App app = text_app();
+    const auto id = add_text(app, "Caret walk", 30.0f, 30.0f);
+    app.active_tab().mark_saved();
+    app.update(msg::EditTextLayer{id});
+    ASSERT_TRUE(app.active_tab().text_edit);
+    const auto size = app.active_tab().text_edit->size;
+    const auto color = app.active_tab().text_edit->color;
+    const struct {
+        const char* road;
+        std::function<void(App&)> step;
+    } still[] = {
+        {"arrow", [](App& a) { a.update(msg::InlineTextEditorAction{A::Move{Motion::Left}}); }},
+        {"Home", [](App& a) { a.update(msg::InlineTextEditorAction{A::Move{Motion::Home}}); }},
+        {"End", [](App& a) { a.update(msg::InlineTextEditorAction{A::Move{Motion::End}}); }},
+        {"Shift+arrow", [](App& a) { a.update(msg::InlineTextEditorAction{A::Select{Motion::WordLeft}}); }},
+        {"Ctrl+A", [](App& a) { a.update(msg::InlineTextEditorAction{A::SelectAll{}}); }},
+        {"click in the text", [](App& a) { a.update(msg::InlineTextEditorAction{A::Click{3}}); }},
+        {"drag in the text", [](App& a) { a.update(msg::InlineTextEditorAction{A::Drag{6}}); }},
+        {"arrow before the editor has the focus",
+         [](App& a) { a.update(msg::InlineTextKeyPressed{ui::Key::from_named(ui::NamedKey::ArrowRight), {}, {}}); }},
+        {"the Content field's own text", [](App& a) { a.update(msg::TextContentInput{"Caret walk"}); }},
+        {"the size it has", [size](App& a) { a.update(msg::SetTextSize{size}); }},
+        {"the colour it has", [color](App& a) { a.update(msg::SetTextColor{color}); }},
+    };
+    for (const auto& c : still) {
+        c.step(app);
+        EXPECT_FALSE(app.active_tab().unsaved()) << c.road;
+    }
+    ASSERT_TRUE(app.active_tab().text_edit);
+    EXPECT_EQ(app.active_tab().text_edit->text, "Caret walk");
+
+    type(app, "!");
+    EXPECT_TRUE(app.active_tab().unsaved()) << "typing";
+    app.update(msg::InlineTextEditorAction{A::Backspace{}});
+    EXPECT_FALSE(app.active_tab().unsaved()) << "typed back";
+    app.update(msg::SetTextSize{size + 10.0f});
+    EXPECT_TRUE(app.active_tab().unsaved()) << "a new size";
+    app.update(msg::CancelTextEdit{});
+    EXPECT_FALSE(app.active_tab().unsaved());
+}
+
+// A save while a text is typed writes the text as the edit's entry holds it:
+// the edit ends first, so the file, the history and the mark agree.
+TEST(InlineEditing, SavingDuringAnEditEndsItFirst) {
+    App app = text_app();
+    app.active_tab().path = scratch_dir("text-save-mid-edit") / "text.mesk";
+    const auto id = add_text(app, "Old", 30.0f, 30.0f);
+    finish_work(app, app.update(msg::Save{}));
+    ASSERT_FALSE(app.active_tab().unsaved());
+    auto& engine = app.active_tab().engine;
+
+    app.update(msg::EditTextLayer{id});
+    app.update(msg::TextContentInput{"New"});
+    finish_work(app, app.update(msg::Save{}));
+    EXPECT_FALSE(app.active_tab().text_edit);
+    EXPECT_EQ(last_entry(app), "Edit Text");
+    EXPECT_FALSE(app.active_tab().unsaved());
+    app.update(msg::Undo{});
+    EXPECT_EQ(engine.text_layer_data(id)->text, "Old");
+    EXPECT_TRUE(app.active_tab().unsaved()) << "the file holds the new text";
+    app.update(msg::Redo{});
+    EXPECT_FALSE(app.active_tab().unsaved());
+
+    // A new text box nothing was typed into is not saved.
+    const std::size_t layers = engine.document.layers.size();
+    press(app, 150.0f, 100.0f);
+    ASSERT_TRUE(app.active_tab().text_edit);
+    finish_work(app, app.update(msg::Save{}));
+    EXPECT_FALSE(app.active_tab().text_edit);
+    EXPECT_EQ(engine.document.layers.size(), layers);
+    EXPECT_FALSE(app.active_tab().unsaved());
+}
+
+// Undo, Redo and History jumps draw the texts again; a text that cannot be
+// drawn (here: no font at all) keeps the picture the step gave back, the
+// step is still taken, and the status bar says so.
+TEST(InlineEditing, ATextThatCannotBeDrawnAfterAHistoryMoveIsShown) {
+    App app = text_app();
+    auto& engine = app.active_tab().engine;
+    const auto id = add_text(app, "Before", 30.0f, 30.0f);
+    const auto before = *engine.layer_pixels(id);
+    app.update(msg::EditTextLayer{id});
+    app.update(msg::TextContentInput{"After the edit"});
+    app.update(msg::AcceptTextEdit{});
+    ASSERT_EQ(last_entry(app), "Edit Text");
+    const auto after = *engine.layer_pixels(id);
+    const std::int32_t top = engine.document.history.cursor();
+    engine.font_cache.cache.reset();
+
+    const std::string said =
+        "Text layer Text Layer could not be drawn again (Font not found and no fallbacks available: default); it "
+        "keeps its last picture";
+    const struct {
+        const char* road;
+        ui::Msg message;
+        std::int32_t cursor;
+        const char* text;
+        const Pixels* pixels;
+    } steps[] = {
+        {"Undo", msg::Undo{}, top - 1, "Before", &before},
+        {"Redo", msg::Redo{}, top, "After the edit", &after},
+        {"History jump", msg::JumpToHistory{top - 1}, top - 1, "Before", &before},
+    };
+    for (const auto& s : steps) {
+        app.status_message.reset();
+        app.update(s.message);
+        EXPECT_EQ(engine.document.history.cursor(), s.cursor) << s.road;
+        EXPECT_EQ(engine.text_layer_data(id)->text, s.text) << s.road;
+        EXPECT_EQ(*engine.layer_pixels(id), *s.pixels) << s.road;
+        ASSERT_TRUE(app.status_message) << s.road;
+        EXPECT_EQ(app.status_message->text, said) << s.road;
+        EXPECT_TRUE(app.status_message->warning) << s.road;
+    }
+}
+
+// A text naming a font this machine lacks (from a file made elsewhere) is
+// drawn with another font; an edit of its words keeps the family it names,
+// and so does the undo of that edit.
+TEST(TextFonts, AnEditOfATextInAMissingFontKeepsItsFontName) {
+    App app = text_app();
+    auto& engine = app.active_tab().engine;
+    const auto id =
+        engine.create_text_layer("Tpyo", "Absent Serif", 30.0f, 30.0f, 30.0f, 0xFF0000FFu, 0.0f,
+                                 mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
+    ASSERT_NE(id, 0u);
+    app.update(msg::EditTextLayer{id});
+    app.update(msg::TextContentInput{"Typo"});
+    app.update(msg::AcceptTextEdit{});
+    EXPECT_EQ(engine.text_layer_data(id)->text, "Typo");
+    EXPECT_EQ(engine.text_layer_data(id)->font, "Absent Serif");
+    app.update(msg::Undo{});
+    EXPECT_EQ(engine.text_layer_data(id)->text, "Tpyo");
+    EXPECT_EQ(engine.text_layer_data(id)->font, "Absent Serif");
+}
+
+// A file whose text names a font this machine does not have shows the text
+// as the file holds it; Undo and Redo of other steps leave that picture, so
+// a save after them does not write the text in another font.
+TEST(TextFonts, ATextInAMissingFontKeepsItsPictureThroughUndoAndRedo) {
+    const auto file = scratch_dir("text-missing-font-picture") / "text.mesk";
+    const auto bytes = mesk::text::default_font_bytes();
+    App made = text_app();
+    auto& maker = made.active_tab().engine;
+    ASSERT_TRUE(maker.load_font("Gone Bold", std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    const auto id =
+        maker.create_text_layer("Wide", "Gone Bold", 60.0f, 20.0f, 20.0f, 0xFF0000FFu, 0.0f,
+                                mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
+    const auto drawn = *maker.layer_pixels(id);
+    ASSERT_TRUE(maker.save_native(file));
+
+    App app = text_app();
+    app.font_database = std::make_shared<const mesk::text::FontCatalogue>(mesk::text::FontCatalogue::from_faces({}));
+    ASSERT_TRUE(app.open_file_in_new_document(file));
+    auto& engine = app.active_tab().engine;
+    ASSERT_FALSE(engine.has_font("Gone Bold"));
+    ASSERT_EQ(*engine.layer_pixels(id), drawn);
+    engine.add_layer("Step");
+    for (const ui::Msg& step : {ui::Msg(msg::Undo{}), ui::Msg(msg::Redo{})}) {
+        app.status_message.reset();
+        app.update(step);
+        EXPECT_EQ(*engine.layer_pixels(id), drawn);
+        EXPECT_FALSE(app.status_message);
     }
 }

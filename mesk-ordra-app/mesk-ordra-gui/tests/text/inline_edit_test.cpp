@@ -9,6 +9,7 @@
 #include <mesk/support/log.hpp>
 #include <mesk/text/default_font.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace mesk::ordra_gui;
@@ -48,7 +49,11 @@ TEST(InlineTextEdit, BuiltFromLayerDataAndWrittenBackWithAFontFallback) {
     resolve_text_font(edit, engine);
     EXPECT_TRUE(logs.contains("Font 'Missing Sans' not found; falling back to 'default'"));
     EXPECT_EQ(engine.text_layer_data(id)->text, "Hello");
-    EXPECT_EQ(engine.text_layer_data(id)->font, "default");
+    // Drawn with the fallback, the text still names the font it asks for.
+    EXPECT_EQ(engine.text_layer_data(id)->font, "Missing Sans");
+    const auto drawn = engine.layer_pixels(id);
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(std::ranges::any_of(*drawn, [](std::uint8_t b) { return b != 0; }));
     EXPECT_EQ(engine.text_layer_data(other)->text, "Other");
 }
 

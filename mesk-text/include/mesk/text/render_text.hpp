@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mesk/protocol/color.hpp"
@@ -47,6 +48,7 @@ struct ResolvedFont {
     std::string name;  // the chosen font's store name
     bool want_bold = false;
     bool want_italic = false;
+    bool substituted = false;  // the store has nothing of the requested family: its first font
 };
 std::expected<ResolvedFont, std::string> resolve_font(const FontCache& fonts, std::string_view requested);
 
@@ -67,5 +69,10 @@ std::expected<protocol::Layer, std::string> create_text_layer(const FontCache& f
 // Renders the layer's own text again into its pixels; "Not a text layer" for
 // other content. On failure the layer is unchanged.
 std::expected<void, std::string> rerender_text_layer(const FontCache& fonts, protocol::Layer& layer);
+
+// The width and height of the picture the text record was last drawn into,
+// from the size of its block before rotation and its turn: 1 x 1 for a text
+// that drew nothing.
+std::pair<std::uint32_t, std::uint32_t> drawn_text_size(const protocol::layer_data::Text& text);
 
 }  // namespace mesk::text

@@ -4,7 +4,6 @@
 #include "app/handlers.hpp"
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
-#include "text/text_move.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/log.hpp>
@@ -47,8 +46,9 @@ ui::Task update(App& app, msg::CreateNewImage&) {
         return app.finish_update();
     }
     DocumentTab tab = DocumentTab::from_document(std::move(*engine), app.new_image_name, std::nullopt, false);
-    // A text drag on the document left behind ends as its step.
-    end_text_move(app);
+    // A text drag or a text being typed on the document left behind ends
+    // as its step.
+    app.finish_inline_text_edit();
     if (app.show_welcome && app.documents.size() == 1) {
         // The blank document behind the welcome card gives way.
         app.documents.clear();

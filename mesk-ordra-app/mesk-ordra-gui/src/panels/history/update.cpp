@@ -8,7 +8,9 @@
 #include "messages/ticks.hpp"
 #include "messages/transform.hpp"
 #include "painting/press.hpp"
+#include "text/edit_notes.hpp"
 
+#include <mesk/engine_api/text_refresh_report.hpp>
 #include <mesk/ui/message.hpp>
 
 #include <algorithm>
@@ -131,6 +133,7 @@ ui::Task step(App& app, bool undo) {
     if (engine.apply_finished_strokes()) steps.carry_up(history, before_strokes);
     tab.reselected = false;
     const std::int32_t at = history.cursor();
+    engine_api::TextRefreshReport texts;
     // The selection steps made here are undone first, without touching the
     // layers, then the entry below, which may set a selection too; Redo the
     // mirror. The selection there is gets packed only when steps wait here.
@@ -150,6 +153,8 @@ ui::Task step(App& app, bool undo) {
     }
     if (kept) put_selection(tab, *kept);
     steps.follow(history);
+    // The texts the move drew again, or why some were not.
+    show_text_refresh_failures(app, texts.failures());
     take_preview_again(app, previewed);
     if (!shows_engine_selection(tab)) tab.selection_sync_pending = true;
     app.invalidate_composite();
@@ -208,7 +213,9 @@ ui::Task history(App& app, msg::JumpToHistory& m) {
     const bool previewed = put_back_preview(app);
     DocumentTab& tab = app.active_tab();
     tab.reselected = false;
+    engine_api::TextRefreshReport texts;
     jump_over_entries(tab, m.cursor);
+    show_text_refresh_failures(app, texts.failures());
     take_preview_again(app, previewed);
     if (!shows_engine_selection(tab)) tab.selection_sync_pending = true;
     app.invalidate_composite();

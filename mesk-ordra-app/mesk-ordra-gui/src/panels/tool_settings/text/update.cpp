@@ -9,6 +9,7 @@
 #include "messages/text_settings.hpp"
 #include "messages/ticks.hpp"
 #include "settings/control_ranges.hpp"
+#include "text/edit_notes.hpp"
 #include "text/inline_edit.hpp"
 #include "text/system_font.hpp"
 
@@ -69,7 +70,7 @@ bool anchored_update(App& app, Store store) {
             edit.y = moved->second;
         }
     }
-    tab.note_change();
+    note_text_edit_change(tab);
     return true;
 }
 
