@@ -273,6 +273,12 @@ bool commit_color_mode_job(Engine& engine, const ColorModeJob& job, ConvertedLay
         }
         entries.push_back({std::move(before), index, layer.pixels});
     }
+    // The mode the document is already in, with every pixel as it was: no
+    // step to undo, and the redo steps stay.
+    if (!any_changed && document.color_mode == job.target &&
+        document.bits_per_channel == document::BitsPerChannel::Eight &&
+        document.palette == document::palette_after_conversion(job.target, document.palette))
+        return false;
     document.record_color_mode_conversion(std::move(entries), job.target, std::move(converted.palette),
                                           fmt::format("Convert to {}", document::color_mode_name(job.target)));
     document.composite_dirty = true;
