@@ -19,6 +19,7 @@
 #include "menus/menu_action.hpp"
 #include "test_environment.hpp"
 
+#include <mesk/native/native_document.hpp>
 #include <mesk/protocol/layer_style.hpp>
 
 #include <fmt/format.h>
@@ -885,12 +886,14 @@ struct Checker {
     }
 };
 
-TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave) {
-    const auto dir = scratch_dir("history-invariants");
-    // MESK_HISTORY_SEEDS=FIRST-LAST (or one seed) tries others,
-    // MESK_HISTORY_STEPS=N takes N steps a seed, and MESK_KEEP_GOING=1 goes
-    // on past a failing seed, to survey a wide range.
-    unsigned first = 1, last = 80;
+// The random roads of seeds 1 to `seeds`, each from the document `start`
+// gives (saved at the path it is given before the first step).
+// MESK_HISTORY_SEEDS=FIRST-LAST (or one seed) tries others,
+// MESK_HISTORY_STEPS=N takes N steps a seed, and MESK_KEEP_GOING=1 goes on
+// past a failing seed, to survey a wide range.
+void walk(const std::string& name, unsigned seeds, const std::function<App(const std::filesystem::path&)>& start) {
+    const auto dir = scratch_dir(name);
+    unsigned first = 1, last = seeds;
     const char* range = std::getenv("MESK_HISTORY_SEEDS");
     if (range && std::sscanf(range, "%u-%u", &first, &last) != 2) first = last = unsigned(std::atoi(range));
     const char* steps = std::getenv("MESK_HISTORY_STEPS");
@@ -902,8 +905,7 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
         // the clipboard, settings and colours the seeds before it left.
         clipboard() = {};
         start_with_fresh_settings();
-        App app = app_with_canvas(W, H);
-        app.active_tab().path = dir / ("doc" + std::to_string(seed) + ".mesk");
+        App app = start(dir / ("doc" + std::to_string(seed) + ".mesk"));
         finish_work(app, app.update(msg::Save{}));
         ASSERT_FALSE(app.active_tab().unsaved());
         Checker check{app, {}, reopen(app)};
@@ -1013,8 +1015,48 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
                                              << " did not give back what undo took: " << trail << "\n"
                                              << now.difference(undone[back]);
         }
-        if (HasFailure() && !std::getenv("MESK_KEEP_GOING")) return;
+        if (::testing::Test::HasFailure() && !std::getenv("MESK_KEEP_GOING")) return;
     }
+}
+
+TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave) {
+    walk("history-invariants", 80, [](const std::filesystem::path& path) {
+        App app = app_with_canvas(W, H);
+        app.active_tab().path = path;
+        return app;
+    });
+}
+
+// A file may hold raster layers of other sizes than its canvas (the reader
+// takes each layer's size as stored): every step works on them as well.
+TEST(HistoryInvariants, LayersOfOtherSizesThanTheCanvas) {
+    walk("history-invariants-sizes", 12, [](const std::filesystem::path& path) {
+        mesk::native::NativeDocument file;
+        file.name = "sizes";
+        file.canvas_width = W;
+        file.canvas_height = H;
+        const auto layer = [](std::uint64_t id, std::uint32_t w, std::uint32_t h) {
+            mesk::protocol::Layer l;
+            l.id = id;
+            l.name = "Layer " + std::to_string(id);
+            l.width = w;
+            l.height = h;
+            l.pixels.resize(std::size_t(w) * h * 4);
+            for (std::size_t i = 0; i < l.pixels.size(); ++i)
+                l.pixels[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 7 + id * 40);
+            return l;
+        };
+        file.layers = {layer(1, W, H), layer(2, 7, 5), layer(3, W + 12, H + 9)};
+        file.active_layer_id = 2;
+        EXPECT_TRUE(mesk::native::save_native_document(file, std::nullopt, path));
+        auto opened = open_document_file(path);
+        EXPECT_TRUE(opened) << opened.error();
+        App app = boot();
+        app.documents.clear();
+        app.documents.push_back(DocumentTab::from_document(std::move(opened->engine), "sizes", path, false));
+        app.active_document = 0;
+        return app;
+    });
 }
 
 }  // namespace
