@@ -46,12 +46,15 @@ struct LayerRecord {
 inline std::vector<LayerRecord> layer_records(engine_api::Engine& engine) {
     engine.sync_dirty_tiles();
     std::vector<LayerRecord> out;
-    for (const auto& l : engine.document.layers)
-        out.push_back({l.id, l.name, l.layer_type, l.data, l.pixels, l.width, l.height, l.visible, l.locked,
-                       l.clipping_mask, l.opacity, l.fill_opacity, l.blend_mode, l.parent_id, l.styles, l.effects,
-                       l.adjustment, l.mask, l.mask_bounds, l.mask ? l.mask_default_color : std::uint8_t{0}, l.heightmap,
-                       {l.impasto_depth, l.impasto_angle, l.impasto_altitude}, l.curve_points, l.adjustment_raw,
-                       l.is_section_divider});
+    for (const auto& l : engine.document.layers) {
+        const std::uint8_t mask_default = l.mask ? l.mask_default_color : 0;
+        const std::array<float, 3> impasto{l.impasto_depth, l.impasto_angle, l.impasto_altitude};
+        out.push_back({l.id,        l.name,         l.layer_type,   l.data,           l.pixels,
+                       l.width,     l.height,       l.visible,      l.locked,         l.clipping_mask,
+                       l.opacity,   l.fill_opacity, l.blend_mode,   l.parent_id,      l.styles,
+                       l.effects,   l.adjustment,   l.mask,         l.mask_bounds,    mask_default,
+                       l.heightmap, impasto,        l.curve_points, l.adjustment_raw, l.is_section_divider});
+    }
     return out;
 }
 

@@ -95,10 +95,9 @@ std::string difference(const DocumentState& a, const DocumentState& b) {
 DocumentState capture(mesk::engine_api::Engine& engine) {
     std::vector<LayerRecord> layers = layer_records(engine);
     const auto& doc = engine.document;
-    return {doc.width,          doc.height,         doc.color_mode, doc.bits_per_channel, doc.palette,
-            doc.resolution_ppi, std::move(layers), engine.composite_full()};
+    return {doc.width,   doc.height,         doc.color_mode,    doc.bits_per_channel,
+            doc.palette, doc.resolution_ppi, std::move(layers), engine.composite_full()};
 }
-
 
 DocumentState capture(App& app) { return capture(app.active_tab().engine); }
 
@@ -911,7 +910,7 @@ void walk(const std::string& name, unsigned seeds, const std::function<App(const
         Checker check{app, {}, reopen(app)};
         check.at_position[-1] = capture(app);
         EXPECT_TRUE(check.saved == check.at_position[-1]) << "the saved start opens as another document\n"
-                                                            << difference(*check.at_position[-1], check.saved);
+                                                          << difference(*check.at_position[-1], check.saved);
         std::string trail;
 
         for (int n = 0; n < step_count; ++n) {
