@@ -263,7 +263,10 @@ bool commit_color_mode_job(Engine& engine, const ColorModeJob& job, ConvertedLay
         const std::size_t index = job.layers[i].index;
         Layer& layer = document.layers[index];
         Bytes before;
-        if (converted.pixels[i] && converted.pixels[i]->size() == layer.pixels.size()) {
+        // Some conversions report every layer as changed: a layer already in
+        // the mode comes back as it was and keeps its pixels.
+        if (converted.pixels[i] && converted.pixels[i]->size() == layer.pixels.size() &&
+            *converted.pixels[i] != layer.pixels) {
             before = std::exchange(layer.pixels, std::move(*converted.pixels[i]));
             layer.dirty = true;
             engine.invalidate_layer(index);

@@ -981,7 +981,8 @@ void walk(const std::string& name, unsigned seeds, const std::function<App(const
                 // looks the same turned is still the step the user took).
                 if (c1 > c0 && !turns(trail)) {
                     EXPECT_FALSE(after == before && seen(app).selection == selection_before)
-                        << "an entry that changes nothing: " << trail;
+                        << "an entry that changes nothing ("
+                        << app.active_tab().engine.document.history.entry(std::size_t(c1)).name() << "): " << trail;
                 }
                 // The redo tail is gone; positions a multi-entry step passed
                 // through are not known.
@@ -1123,6 +1124,19 @@ TEST(HistoryEntries, TheModeTheDocumentIsInAlreadyIsNoStep) {
     menu(app, MenuAction::color_mode(0));
     EXPECT_TRUE(app.active_tab().engine.document.history.can_redo()) << "the redo steps were dropped";
     EXPECT_EQ(app.active_tab().engine.document.history.cursor(), -1);
+}
+
+// Bitmap mode applied again with the same threshold leaves every pixel as
+// it was: no second entry.
+TEST(HistoryEntries, BitmapModeAppliedAgainIsNoStep) {
+    App app = app_with_canvas(W, H);
+    for (int i = 0; i < 2; ++i) {
+        menu(app, MenuAction::color_mode(3));
+        drive(app, msg::SetImageDialogField{{ImageDialogFieldIndex::BitmapThreshold, std::uint8_t{90}}});
+        drive(app, msg::ApplyImageDialog{});
+        drive(app, msg::CloseDialog{});
+        EXPECT_EQ(entries_since(app), std::vector<std::string>{"Convert to Bitmap"}) << "application " << i + 1;
+    }
 }
 
 }  // namespace
