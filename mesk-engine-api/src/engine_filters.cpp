@@ -263,7 +263,10 @@ bool commit_color_mode_job(Engine& engine, const ColorModeJob& job, ConvertedLay
         const std::size_t index = job.layers[i].index;
         Layer& layer = document.layers[index];
         Bytes before;
-        if (converted.pixels[i] && converted.pixels[i]->size() == layer.pixels.size()) {
+        // Some conversions report every layer as changed: a layer already in
+        // the mode comes back as it was and keeps its pixels.
+        if (converted.pixels[i] && converted.pixels[i]->size() == layer.pixels.size() &&
+            *converted.pixels[i] != layer.pixels) {
             before = std::exchange(layer.pixels, std::move(*converted.pixels[i]));
             layer.dirty = true;
             engine.invalidate_layer(index);
@@ -273,6 +276,12 @@ bool commit_color_mode_job(Engine& engine, const ColorModeJob& job, ConvertedLay
         }
         entries.push_back({std::move(before), index, layer.pixels});
     }
+    // The mode the document is already in, with every pixel as it was: no
+    // step to undo, and the redo steps stay.
+    if (!any_changed && document.color_mode == job.target &&
+        document.bits_per_channel == document::BitsPerChannel::Eight &&
+        document.palette == document::palette_after_conversion(job.target, document.palette))
+        return false;
     document.record_color_mode_conversion(std::move(entries), job.target, std::move(converted.palette),
                                           fmt::format("Convert to {}", document::color_mode_name(job.target)));
     document.composite_dirty = true;

@@ -123,10 +123,24 @@ TEST(EngineColorMode, ConversionRecordsModePaletteAndPixels) {
     EXPECT_EQ(e.document.color_mode, ColorMode::Rgb);
     EXPECT_EQ(e.document.layers[0].pixels, before);
 
+    // The mode the document is in already: nothing to record, and the
+    // undone conversions can still be redone.
+    const auto entries = e.document.history.names();
+    const auto cursor = e.document.history.cursor();
     auto rgb = e.convert_color_mode(ColorMode::Rgb, {});
     ASSERT_TRUE(rgb);
     EXPECT_FALSE(*rgb);
+    EXPECT_EQ(e.document.history.names(), entries);
+    EXPECT_EQ(e.document.history.cursor(), cursor);
+    EXPECT_EQ(e.document.layers[0].pixels, before);
+    // Out of another mode, unchanged pixels still make a step: the mode changes.
+    ASSERT_TRUE(e.redo());
+    ASSERT_TRUE(e.convert_color_mode(ColorMode::Grayscale, {}));
+    rgb = e.convert_color_mode(ColorMode::Rgb, {});
+    ASSERT_TRUE(rgb);
+    EXPECT_FALSE(*rgb);
     EXPECT_EQ(e.document.history.names().back(), "Convert to Rgb");
+    EXPECT_EQ(e.document.color_mode, ColorMode::Rgb);
 }
 
 TEST(EngineColorMode, NothingEditableIsRefused) {

@@ -7,19 +7,24 @@
 //   undo, redo or a History jump;
 // - the unsaved mark follows the history position of the last save (or the
 //   start): a document that differs from its file is always marked, and the
-//   saved position gives back exactly what was saved, unmarked.
+//   saved position gives back exactly what was saved, unmarked. The file is
+//   what a fresh open of it gives, layers and picture: a save that opens
+//   other than the document it wrote is caught where it was made.
 #include "dialogs/dialog_kind.hpp"
 #include "dispatch_fixture.hpp"
+#include "document/open_file.hpp"
 #include "filter_param.hpp"
 #include "finish_work.hpp"
 #include "layer_record.hpp"
 #include "menus/menu_action.hpp"
 #include "test_environment.hpp"
 
+#include <mesk/native/native_document.hpp>
 #include <mesk/protocol/layer_style.hpp>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -43,7 +48,12 @@ constexpr std::uint32_t W = 48, H = 40;
 
 struct DocumentState {
     std::uint32_t width, height;
+    mesk::document::ColorMode color_mode;
+    mesk::document::BitsPerChannel bits_per_channel;
+    mesk::document::Palette palette;
+    float resolution_ppi;
     std::vector<LayerRecord> layers;
+    Pixels picture;  // the composite
     bool operator==(const DocumentState&) const = default;
 };
 
@@ -51,6 +61,10 @@ struct DocumentState {
 std::string difference(const DocumentState& a, const DocumentState& b) {
     if (a.width != b.width || a.height != b.height)
         return fmt::format("size {}x{} / {}x{}", a.width, a.height, b.width, b.height);
+    if (a.color_mode != b.color_mode || a.bits_per_channel != b.bits_per_channel || a.palette != b.palette ||
+        a.resolution_ppi != b.resolution_ppi)
+        return fmt::format("mode {} / {}, {} / {} palette entries", int(a.color_mode), int(b.color_mode),
+                           a.palette.size(), b.palette.size());
     if (a.layers.size() != b.layers.size()) return fmt::format("{} / {} layers", a.layers.size(), b.layers.size());
     std::string out;
     for (std::size_t i = 0; i < a.layers.size(); ++i) {
@@ -67,14 +81,40 @@ std::string difference(const DocumentState& a, const DocumentState& b) {
         field(x.parent_id == y.parent_id, "parent");
         field(x.styles == y.styles && x.effects == y.effects, "styles");
         field(x.adjustment == y.adjustment, "adjustment");
-        field(x.mask == y.mask && x.mask_bounds == y.mask_bounds, "mask");
+        field(x.mask == y.mask && x.mask_bounds == y.mask_bounds && x.mask_default_color == y.mask_default_color,
+              "mask");
+        field(x.heightmap == y.heightmap && x.impasto == y.impasto, "impasto");
+        field(x.curve_points == y.curve_points && x.adjustment_raw == y.adjustment_raw &&
+                  x.is_section_divider == y.is_section_divider,
+              "stored adjustment");
     }
+    if (out.empty() && a.picture != b.picture) out = "the composite alone";
     return out;
 }
 
-DocumentState capture(App& app) {
-    auto& engine = app.active_tab().engine;
-    return {engine.document.width, engine.document.height, layer_records(engine)};
+DocumentState capture(mesk::engine_api::Engine& engine) {
+    std::vector<LayerRecord> layers = layer_records(engine);
+    const auto& doc = engine.document;
+    return {doc.width,   doc.height,         doc.color_mode,    doc.bits_per_channel,
+            doc.palette, doc.resolution_ppi, std::move(layers), engine.composite_full()};
+}
+
+DocumentState capture(App& app) { return capture(app.active_tab().engine); }
+
+// The saved file as a fresh window opens it: the document that the mark
+// compares with, and that must be the one the save wrote.
+DocumentState reopen(App& app) {
+    auto opened = open_document_file(*app.active_tab().path);
+    if (!opened) {
+        ADD_FAILURE() << "the saved file does not open: " << opened.error();
+        return {};
+    }
+    EXPECT_TRUE(opened->warnings.empty()) << opened->warnings.front();
+    auto& engine = opened->engine;
+    const auto& mine = app.active_tab().engine.document;
+    EXPECT_EQ(engine.document.active_layer_id(), mine.active_layer_id());
+    EXPECT_EQ(engine.document.name, mine.name);
+    return capture(engine);
 }
 
 // Strokes are recorded once their finisher has queued them: wait for that.
@@ -252,6 +292,12 @@ mesk::ui::Msg open_preview(App& app, Rng& rng) {
 }
 
 const std::vector<Step>& edits();
+
+// Whether the last step of a trail turned the whole picture.
+bool turns(std::string_view trail) {
+    const auto last = trail.substr(trail.rfind(';', trail.size() - 3) + 1);
+    return last.find("rotate") != std::string_view::npos || last.find("flip") != std::string_view::npos;
+}
 
 // The name of the step another step ran inside it, for the trail.
 std::string& inner_step() {
@@ -563,6 +609,38 @@ const std::vector<Step>& edits() {
                                            MenuAction::auto_adjust(2), MenuAction::color_mode(1)};
              menu(app, actions[pick(rng, 5)]);
          }},
+        {"reduce colours, indexed colour, bitmap mode",
+         [](App& app, Rng& rng) {
+             using F = ImageDialogFieldIndex;
+             switch (pick(rng, 3)) {
+                 case 0:
+                     menu(app, K::ReduceColors);
+                     drive(app, msg::SetImageDialogField{{F::ReduceColorsCount, std::uint32_t(2 + pick(rng, 30))}});
+                     drive(app, msg::SetImageDialogField{{F::ReduceColorsDither, pick(rng, 2) == 0}});
+                     break;
+                 case 1:
+                     menu(app, MenuAction::color_mode(2));
+                     drive(app, msg::SetImageDialogField{{F::IndexedColors, std::uint32_t(2 + pick(rng, 30))}});
+                     drive(app, msg::SetImageDialogField{{F::IndexedPalette, std::uint8_t(pick(rng, 4))}});
+                     break;
+                 default:
+                     menu(app, MenuAction::color_mode(3));
+                     drive(app, msg::SetImageDialogField{{F::BitmapThreshold, std::uint8_t(pick(rng, 256))}});
+                     break;
+             }
+             drive(app, pick(rng, 4) ? mesk::ui::Msg(msg::ApplyImageDialog{}) : msg::CloseDialog{});
+             drive(app, msg::CloseDialog{});
+         }},
+        {"back to RGB or greyscale", [](App& app, Rng& rng) { menu(app, MenuAction::color_mode(pick(rng, 2) ? 0 : 1)); }},
+        {"quick filters and clear",
+         [](App& app, Rng& rng) {
+             if (pick(rng, 2)) marquee(app, rng);
+             const MenuAction actions[] = {K::GaussianBlur5px, K::MosaicPixelate8px, K::UnsharpMask, K::Clear};
+             const std::size_t roll = pick(rng, 4);
+             menu(app, actions[roll]);
+             // The filters open set to their size, to be applied.
+             if (roll < 3) drive(app, msg::ApplyFilter{});
+         }},
         {"tone dialog",
          [](App& app, Rng& rng) {
              const bool hue = pick(rng, 2);
@@ -608,7 +686,10 @@ const std::vector<Step>& edits() {
          [](App& app, Rng& rng) {
              const std::uint64_t id = active_id(app);
              const std::size_t roll = pick(rng, 3);
-             if (roll == 0) drive(app, msg::RemoveLayerMask{id});
+             // Remove is offered only for a layer with a mask.
+             if (roll == 0) {
+                 if (active_has_mask(app)) drive(app, msg::RemoveLayerMask{id});
+             }
              else if (roll == 1) drive(app, msg::ToggleLayerMask{id});
              else {
                  marquee(app, rng);
@@ -804,13 +885,18 @@ struct Checker {
     }
 };
 
-TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave) {
-    const auto dir = scratch_dir("history-invariants");
-    // MESK_HISTORY_SEEDS=FIRST-LAST (or one seed) tries others, and
-    // MESK_KEEP_GOING=1 goes on past a failing seed, to survey a wide range.
-    unsigned first = 1, last = 80;
+// The random roads of seeds 1 to `seeds`, each from the document `start`
+// gives (saved at the path it is given before the first step).
+// MESK_HISTORY_SEEDS=FIRST-LAST (or one seed) tries others,
+// MESK_HISTORY_STEPS=N takes N steps a seed, and MESK_KEEP_GOING=1 goes on
+// past a failing seed, to survey a wide range.
+void walk(const std::string& name, unsigned seeds, const std::function<App(const std::filesystem::path&)>& start) {
+    const auto dir = scratch_dir(name);
+    unsigned first = 1, last = seeds;
     const char* range = std::getenv("MESK_HISTORY_SEEDS");
     if (range && std::sscanf(range, "%u-%u", &first, &last) != 2) first = last = unsigned(std::atoi(range));
+    const char* steps = std::getenv("MESK_HISTORY_STEPS");
+    const int step_count = steps ? std::max(1, std::atoi(steps)) : 40;
     for (unsigned seed = first; seed <= last; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Rng rng(seed);
@@ -818,15 +904,16 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
         // the clipboard, settings and colours the seeds before it left.
         clipboard() = {};
         start_with_fresh_settings();
-        App app = app_with_canvas(W, H);
-        app.active_tab().path = dir / ("doc" + std::to_string(seed) + ".mesk");
+        App app = start(dir / ("doc" + std::to_string(seed) + ".mesk"));
         finish_work(app, app.update(msg::Save{}));
         ASSERT_FALSE(app.active_tab().unsaved());
-        Checker check{app, {}, capture(app)};
-        check.at_position[-1] = check.saved;
+        Checker check{app, {}, reopen(app)};
+        check.at_position[-1] = capture(app);
+        EXPECT_TRUE(check.saved == check.at_position[-1]) << "the saved start opens as another document\n"
+                                                          << difference(*check.at_position[-1], check.saved);
         std::string trail;
 
-        for (int n = 0; n < 40; ++n) {
+        for (int n = 0; n < step_count; ++n) {
             const std::size_t roll = pick(rng, 20);
             if (roll < 3) {
                 trail += "undo; ";
@@ -853,8 +940,11 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
             if (roll == 6) {
                 trail += "save; ";
                 finish_work(app, app.update(msg::Save{}));
-                check.saved = capture(app);
+                check.saved = reopen(app);
                 EXPECT_FALSE(app.active_tab().unsaved()) << trail;
+                const DocumentState now = capture(app);
+                EXPECT_TRUE(check.saved == now) << "the saved file opens as another document: " << trail << "\n"
+                                                << difference(now, check.saved);
                 continue;
             }
             const Step& step = edits()[pick(rng, edits().size())];
@@ -864,6 +954,7 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
             const auto names = app.active_tab().engine.document.history.names();
             const DocumentState before = capture(app);
             const bool marked = app.active_tab().unsaved();
+            const auto selection_before = seen(app).selection;
             step.run(app, rng);
             if (!inner_step().empty()) trail.insert(trail.size() - 2, " (" + std::exchange(inner_step(), {}) + ")");
             const DocumentState after = capture(app);
@@ -886,6 +977,13 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
                                              << difference(before, after);
                 EXPECT_EQ(app.active_tab().unsaved(), marked) << "a step that changed nothing moved the mark: " << trail;
             } else {
+                // A new entry holds a change (a turn of a picture that
+                // looks the same turned is still the step the user took).
+                if (c1 > c0 && !turns(trail)) {
+                    EXPECT_FALSE(after == before && seen(app).selection == selection_before)
+                        << "an entry that changes nothing ("
+                        << app.active_tab().engine.document.history.entry(std::size_t(c1)).name() << "): " << trail;
+                }
                 // The redo tail is gone; positions a multi-entry step passed
                 // through are not known.
                 check.at_position.erase(check.at_position.upper_bound(c0), check.at_position.end());
@@ -917,8 +1015,48 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
                                              << " did not give back what undo took: " << trail << "\n"
                                              << now.difference(undone[back]);
         }
-        if (HasFailure() && !std::getenv("MESK_KEEP_GOING")) return;
+        if (::testing::Test::HasFailure() && !std::getenv("MESK_KEEP_GOING")) return;
     }
+}
+
+TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave) {
+    walk("history-invariants", 80, [](const std::filesystem::path& path) {
+        App app = app_with_canvas(W, H);
+        app.active_tab().path = path;
+        return app;
+    });
+}
+
+// A file may hold raster layers of other sizes than its canvas (the reader
+// takes each layer's size as stored): every step works on them as well.
+TEST(HistoryInvariants, LayersOfOtherSizesThanTheCanvas) {
+    walk("history-invariants-sizes", 12, [](const std::filesystem::path& path) {
+        mesk::native::NativeDocument file;
+        file.name = "sizes";
+        file.canvas_width = W;
+        file.canvas_height = H;
+        const auto layer = [](std::uint64_t id, std::uint32_t w, std::uint32_t h) {
+            mesk::protocol::Layer l;
+            l.id = id;
+            l.name = "Layer " + std::to_string(id);
+            l.width = w;
+            l.height = h;
+            l.pixels.resize(std::size_t(w) * h * 4);
+            for (std::size_t i = 0; i < l.pixels.size(); ++i)
+                l.pixels[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 7 + id * 40);
+            return l;
+        };
+        file.layers = {layer(1, W, H), layer(2, 7, 5), layer(3, W + 12, H + 9)};
+        file.active_layer_id = 2;
+        EXPECT_TRUE(mesk::native::save_native_document(file, std::nullopt, path));
+        auto opened = open_document_file(path);
+        EXPECT_TRUE(opened) << opened.error();
+        App app = boot();
+        app.documents.clear();
+        app.documents.push_back(DocumentTab::from_document(std::move(opened->engine), "sizes", path, false));
+        app.active_document = 0;
+        return app;
+    });
 }
 
 }  // namespace
@@ -956,6 +1094,48 @@ TEST(HistorySelections, AnEntryGetsNoSelectionOfADroppedOne) {
         EXPECT_EQ(selection(), marquee) << "undo of stroke " << i;
         app.update(msg::Redo{});
         EXPECT_EQ(selection(), marquee) << "redo of stroke " << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Image > Mode with the mode the document is in changes nothing: no entry,
+// no mark, and the undone steps can still be redone.
+TEST(HistoryEntries, TheModeTheDocumentIsInAlreadyIsNoStep) {
+    const auto dir = scratch_dir("same-mode");
+    App app = app_with_canvas(W, H);
+    app.active_tab().path = dir / "doc.mesk";
+    menu(app, MenuAction::color_mode(1));
+    ASSERT_EQ(entries_since(app), std::vector<std::string>{"Convert to Grayscale"});
+    finish_work(app, app.update(msg::Save{}));
+    ASSERT_FALSE(app.active_tab().unsaved());
+    menu(app, MenuAction::color_mode(1));
+    EXPECT_EQ(entries_since(app), std::vector<std::string>{"Convert to Grayscale"});
+    EXPECT_FALSE(app.active_tab().unsaved());
+    // Back to RGB is a step of its own, though no pixel changes.
+    menu(app, MenuAction::color_mode(0));
+    EXPECT_EQ(entries_since(app), (std::vector<std::string>{"Convert to Grayscale", "Convert to Rgb"}));
+    EXPECT_TRUE(app.active_tab().unsaved());
+    app.update(msg::Undo{});
+    app.update(msg::Undo{});
+    ASSERT_TRUE(app.active_tab().engine.document.history.can_redo());
+    menu(app, MenuAction::color_mode(0));
+    EXPECT_TRUE(app.active_tab().engine.document.history.can_redo()) << "the redo steps were dropped";
+    EXPECT_EQ(app.active_tab().engine.document.history.cursor(), -1);
+}
+
+// Bitmap mode applied again with the same threshold leaves every pixel as
+// it was: no second entry.
+TEST(HistoryEntries, BitmapModeAppliedAgainIsNoStep) {
+    App app = app_with_canvas(W, H);
+    for (int i = 0; i < 2; ++i) {
+        menu(app, MenuAction::color_mode(3));
+        drive(app, msg::SetImageDialogField{{ImageDialogFieldIndex::BitmapThreshold, std::uint8_t{90}}});
+        drive(app, msg::ApplyImageDialog{});
+        drive(app, msg::CloseDialog{});
+        EXPECT_EQ(entries_since(app), std::vector<std::string>{"Convert to Bitmap"}) << "application " << i + 1;
     }
 }
 

@@ -146,6 +146,11 @@ bool already_in_effect(App& app, const MenuAction& action) {
         case K::SelectionMode: return tab.selection_mode == action.combine_mode();
         case K::PixelToPixel: return tab.zoom == 1.0f;
         case K::ResetPan: return tab.pan_offset == std::pair{0.0f, 0.0f};
+        // RGB, Grayscale and CMYK convert at once: the mode the document is in
+        // is no step (Indexed and Bitmap open their dialogs).
+        case K::ColorMode:
+            return action.byte() != 2 && action.byte() != 3 &&
+                   tab.engine.document.color_mode == static_cast<document::ColorMode>(action.byte());
         case K::ResetLayout:
             return menus::docked_panels(app.dock) ==
                    menus::docked_panels(apply_saved_dock_layout(app.settings.panel_layout));
