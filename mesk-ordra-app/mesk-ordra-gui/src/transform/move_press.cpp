@@ -1,5 +1,5 @@
 // The Move tool's press: the selected pixels of the active layer (all of them
-// when nothing is selected) are lifted into a floating box (the layer keeps a transparent hole, the engine's
+// when nothing is selected; the mask's greys while the mask is being edited) are lifted into a floating box (the layer keeps a transparent hole, the engine's
 // selection is removed while the canvas keeps its outline) and the box
 // follows the pointer at once. Apply or Cancel finishes the move. A text
 // layer moves whole instead, its text kept editable: the drag moves its
@@ -11,6 +11,8 @@
 #include "text/text_box.hpp"
 #include "text/text_move.hpp"
 #include "transform/lift.hpp"
+#include "raster/mask_edits.hpp"
+#include "transform/mask_box.hpp"
 
 #include <mesk/support/log.hpp>
 #include <mesk/support/numeric.hpp>
@@ -46,7 +48,9 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
     };
     // A hidden layer would move where the user cannot see it.
     if (layer.locked || !layer.visible || closing_group(doc, doc.active_layer)) return refuse();
-    if (whole_layer && layer.layer_type == protocol::LayerType::Text) {
+    // The mask being edited moves on any kind of layer; the pixels stay.
+    const bool on_mask = raster::mask_is_edited(tab);
+    if (!on_mask && whole_layer && layer.layer_type == protocol::LayerType::Text) {
         if (const auto data = engine.text_layer_data(layer.id)) {
             TextBoxDrag drag;
             drag.layer_id = layer.id;
@@ -63,15 +67,15 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
         }
         return app.finish_update();
     }
-    if (layer.layer_type != protocol::LayerType::Raster) return refuse();
+    if (!on_mask && layer.layer_type != protocol::LayerType::Raster) return refuse();
     const auto selected = std::count_if(mask->begin(), mask->end(), [](auto v) { return v != 0; });
     if (!lift_selection(app, tab, std::move(*mask))) return app.finish_update();
     if (whole_layer) {
         // No selection to show around the box, nor to bring back on Cancel;
-        // the layer's mask moves with it.
+        // the layer's mask moves with it (unless the box is the mask).
         tab.selection_before_transform.reset();
         tab.set_selection(std::nullopt);
-        tab.transform_carries_mask = true;
+        tab.transform_carries_mask = !on_mask;
     }
     const DirtyRect b = tab.transform->canvas_bounds(w, h).value_or(DirtyRect{});
     log::debug(kAppLogTarget, "[TransformMove] begin atomic transaction bounds=({}, {}, {}, {}), selected_pixels={}",
