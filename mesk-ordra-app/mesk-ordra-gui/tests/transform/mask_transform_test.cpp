@@ -152,6 +152,9 @@ TEST(MaskTransform, CancelAndAnUnmovedBoxLeaveNoStep) {
         {"Cancel after a drag",
          [](App& app) {
              drag(app, 30, 30);
+             // The canvas shows the square where the box floats now.
+             EXPECT_EQ(mask_at(app, 12, 12), 255);
+             EXPECT_EQ(mask_at(app, 30, 30), 0);
              app.update(msg::CanvasReleased{});
              app.update(msg::TransformCancel{});
          }},
@@ -171,6 +174,7 @@ TEST(MaskTransform, CancelAndAnUnmovedBoxLeaveNoStep) {
         app.update(msg::SelectTool{Tool{ToolKind::Move}});
         press(app, 12, 12);
         ASSERT_TRUE(app.active_tab().transform);
+        EXPECT_EQ(layer_pixels(app), pixels) << "while the box floats";
         end(app);
         EXPECT_FALSE(app.active_tab().transform);
         EXPECT_EQ(mask_values(app), original);
