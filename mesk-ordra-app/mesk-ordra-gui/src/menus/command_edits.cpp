@@ -265,24 +265,24 @@ ui::Task free_transform(App& app) {
     auto mask = selection_mask(tab);
     app.apply_running_transform();
     const protocol::Layer* layer = active_layer(tab);
-    // The mask being edited is transformed on any kind of layer.
-    const bool on_mask = raster::mask_is_edited(tab);
+    const bool whole_layer = !mask;
+    // A selection of the mask being edited transforms the mask's greys, on
+    // any kind of layer; without one the layer goes with its mask.
+    const bool on_mask = !whole_layer && raster::mask_is_edited(tab);
     if (!layer || layer->locked || (!on_mask && layer->layer_type != protocol::LayerType::Raster))
         return refuse_unpaintable(app, "Free Transform");
-    const bool whole_layer = !mask;
-    if (whole_layer)
-        mask = on_mask ? mask_content_rectangle(tab.engine.document) : content_rectangle(tab.engine.document, *layer);
-    if (!lift_selection(app, tab, std::move(*mask))) {
+    if (whole_layer) mask = content_rectangle(tab.engine.document, *layer);
+    if (!(on_mask ? lift_mask_selection(app, tab, std::move(*mask)) : lift_selection(app, tab, std::move(*mask)))) {
         show_failure(app, whole_layer ? "Free Transform found nothing to transform: the layer is empty"
                                       : "Free Transform found nothing to transform: the selection is empty");
         return app.finish_update();
     }
     if (whole_layer) {
         // No selection to show around the box, nor to bring back on Cancel;
-        // the layer's mask is transformed with it (unless the box is the mask).
+        // the layer's mask is transformed with it.
         tab.selection_before_transform.reset();
         tab.set_selection(std::nullopt);
-        tab.transform_carries_mask = !on_mask;
+        tab.transform_carries_mask = true;
     }
     return handlers::render_now(app);
 }

@@ -3,15 +3,11 @@
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "selection/clipboard.hpp"
-#include "raster/mask_edits.hpp"
-#include "transform/mask_box.hpp"
 #include "transform/preview.hpp"
 
 namespace mesk::ordra_gui {
 
 bool lift_selection(App& app, DocumentTab& tab, std::vector<std::uint8_t> mask) {
-    // While the mask is being edited, its greys move, not the pixels.
-    if (raster::mask_is_edited(tab)) return lift_mask_selection(app, tab, std::move(mask));
     // The box lifts the layer's own pixels, not a live preview's.
     app.end_layer_preview_before_edit();
     auto& engine = tab.engine;

@@ -56,30 +56,6 @@ std::optional<DirtyRect> draw_into_mask(std::span<std::uint8_t> mask, std::uint3
 
 }  // namespace
 
-std::vector<std::uint8_t> mask_content_rectangle(const document::Document& doc) {
-    const std::uint32_t w = doc.width, h = doc.height;
-    std::vector<std::uint8_t> out(std::size_t(w) * h, 0);
-    if (doc.active_layer >= doc.layers.size()) return out;
-    const auto& layer = doc.layers[doc.active_layer];
-    const auto spread = document::mask_to_canvas(layer, w, h);
-    std::uint32_t x0 = w, y0 = h, x1 = 0, y1 = 0;
-    if (spread && *spread) {
-        const auto& grey = **spread;
-        for (std::uint32_t y = 0; y < h; ++y)
-            for (std::uint32_t x = 0; x < w; ++x) {
-                if (grey[std::size_t(y) * w + x] == layer.mask_default_color) continue;
-                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-            }
-    }
-    if (x0 > x1) {
-        std::fill(out.begin(), out.end(), std::uint8_t{255});
-        return out;
-    }
-    for (std::uint32_t y = y0; y <= y1; ++y)
-        std::fill_n(out.begin() + std::ptrdiff_t(std::size_t(y) * w + x0), x1 - x0 + 1, std::uint8_t{255});
-    return out;
-}
-
 bool lift_mask_selection(App& app, DocumentTab& tab, std::vector<std::uint8_t> selected) {
     app.end_layer_preview_before_edit();
     auto& engine = tab.engine;

@@ -1,8 +1,8 @@
 #pragma once
 // The floating box over a layer's mask: while the mask is being edited, the
-// Move tool and Free Transform lift the mask's greys instead of the layer's
-// pixels, and the box moves, scales and turns them. The layer's pixels stay
-// where they are.
+// Move tool and Free Transform lift the selected greys of the mask instead
+// of the layer's pixels, and the box moves, scales and turns them. The
+// layer's pixels stay where they are.
 
 #include "transform/transform_box.hpp"
 
@@ -13,19 +13,10 @@
 #include <string>
 #include <vector>
 
-namespace mesk::document {
-class Document;
-}
-
 namespace mesk::ordra_gui {
 
 class App;
 struct DocumentTab;
-
-// The rectangle around the values of the active layer's mask that differ
-// from the value beyond its edges, as a canvas-sized selection; the whole
-// canvas when none differ.
-std::vector<std::uint8_t> mask_content_rectangle(const document::Document& doc);
 
 // Cuts the greys `selection` takes out of the active layer's mask into a
 // floating box, the share each selected pixel gives up replaced by the

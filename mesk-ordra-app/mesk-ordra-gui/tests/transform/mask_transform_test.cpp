@@ -1,6 +1,7 @@
-// The Move tool and Free Transform while a layer's mask is being edited: the
-// mask's greys are lifted, moved, scaled and put down, the layer's pixels
-// stay as they are, and the step is one history entry.
+// The Move tool and Free Transform on a selection while a layer's mask is
+// being edited: the mask's selected greys are lifted, moved and put down,
+// the layer's pixels stay as they are, and the step is one history entry.
+// (Without a selection the layer moves with its mask, as it always does.)
 #include "dispatch_fixture.hpp"
 #include "edited_mask.hpp"
 #include "menus/menu_action.hpp"
@@ -22,38 +23,22 @@ App editing_mask() {
     return app;
 }
 
-// Each road moves the 10..19 square 10 right and 5 down and puts it down.
+// Each road moves the selected 10..19 square 10 right and 5 down and puts
+// it down.
 struct Road {
     std::string name;
-    bool select;  // the square is selected first
     std::function<void(App&)> move;
 };
 
 const Road kRoads[] = {
-    {"Move tool on a selection", true,
+    {"Move tool",
      [](App& app) {
          app.update(msg::SelectTool{Tool{ToolKind::Move}});
          press(app, 12, 12);
          drag(app, 22, 17);
          app.update(msg::CanvasReleased{});
      }},
-    {"Free Transform on a selection", true,
-     [](App& app) {
-         app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::FreeTransform)});
-         // Zoomed in, the press inside the small box grabs no handle.
-         app.active_tab().zoom = 4.0f;
-         press(app, 14, 14);
-         drag(app, 24, 19);
-         app.update(msg::CanvasReleased{});
-     }},
-    {"Move tool without a selection", false,
-     [](App& app) {
-         app.update(msg::SelectTool{Tool{ToolKind::Move}});
-         press(app, 40, 30);
-         drag(app, 50, 35);
-         app.update(msg::CanvasReleased{});
-     }},
-    {"Free Transform without a selection", false,
+    {"Free Transform",
      [](App& app) {
          app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::FreeTransform)});
          // Zoomed in, the press inside the small box grabs no handle.
@@ -68,7 +53,7 @@ TEST(MaskTransform, MovesTheMaskAndLeavesTheLayersPixels) {
     for (const Road& road : kRoads) {
         SCOPED_TRACE(road.name);
         App app = editing_mask();
-        if (road.select) select_square(app);
+        select_square(app);
         const Pixels pixels = layer_pixels(app);
         const auto original = mask_values(app);
         const auto entries = history_size(app);
