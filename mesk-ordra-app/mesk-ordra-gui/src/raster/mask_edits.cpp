@@ -5,7 +5,6 @@
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/engine_api/mask_paint.hpp>
 
-
 namespace mesk::ordra_gui::raster {
 
 namespace {

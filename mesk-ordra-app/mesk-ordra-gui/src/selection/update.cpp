@@ -16,8 +16,8 @@
 #include <mesk/support/numeric.hpp>
 
 #include <chrono>
-#include <span>
 #include <cmath>
+#include <span>
 
 namespace mesk::ordra_gui::handlers {
 

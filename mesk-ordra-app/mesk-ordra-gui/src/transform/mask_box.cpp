@@ -39,8 +39,8 @@ std::optional<DirtyRect> draw_into_mask(std::span<std::uint8_t> mask, std::uint3
     const auto bytes = checked_buffer_size(w, h, 4);
     if (!bytes || mask.size() < std::size_t(w) * h) return std::nullopt;
     // Zeroed pages cost nothing until the box is drawn on them.
-    const std::unique_ptr<std::uint8_t, decltype(&std::free)> canvas(
-        static_cast<std::uint8_t*>(std::calloc(*bytes, 1)), &std::free);
+    const std::unique_ptr<std::uint8_t, decltype(&std::free)> canvas(static_cast<std::uint8_t*>(std::calloc(*bytes, 1)),
+                                                                     &std::free);
     if (!canvas) return std::nullopt;
     const auto covered = TransformBox::render_into(std::span(canvas.get(), *bytes), w, h, box);
     if (!covered) return std::nullopt;
@@ -176,8 +176,8 @@ void stage_mask_box_preview(DocumentTab& tab, std::optional<DirtyRect> previous)
     ++tab.composite_generation;
 }
 
-bool apply_mask_box(DocumentTab& tab, const TransformBox& box, std::optional<std::uint64_t> layer,
-                    PixelBytes under, document::MaskState before, const std::string& label) {
+bool apply_mask_box(DocumentTab& tab, const TransformBox& box, std::optional<std::uint64_t> layer, PixelBytes under,
+                    document::MaskState before, const std::string& label) {
     auto& engine = tab.engine;
     auto& doc = engine.document;
     const std::uint32_t w = doc.width, h = doc.height;

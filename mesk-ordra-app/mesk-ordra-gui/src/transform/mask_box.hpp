@@ -41,8 +41,8 @@ void stage_mask_box_preview(DocumentTab& tab, std::optional<DirtyRect> previous)
 // mask the lift left: one history entry labelled `label` from `before`, the
 // mask as it was. A box that gives the mask it had records nothing and puts
 // `before` back as it was stored. True when the entry was recorded.
-bool apply_mask_box(DocumentTab& tab, const TransformBox& box, std::optional<std::uint64_t> layer,
-                    PixelBytes under, document::MaskState before, const std::string& label);
+bool apply_mask_box(DocumentTab& tab, const TransformBox& box, std::optional<std::uint64_t> layer, PixelBytes under,
+                    document::MaskState before, const std::string& label);
 
 // Gives the layer its mask back as it was before the lift.
 void restore_mask(DocumentTab& tab, std::optional<std::uint64_t> layer, document::MaskState before);

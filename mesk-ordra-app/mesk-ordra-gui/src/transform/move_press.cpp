@@ -1,17 +1,16 @@
 // The Move tool's press: the selected pixels of the active layer (all of them
-// when nothing is selected; the selected greys of the mask being edited) are lifted into a floating box (the layer keeps a transparent hole, the engine's
-// selection is removed while the canvas keeps its outline) and the box
-// follows the pointer at once. Apply or Cancel finishes the move. A text
-// layer moves whole instead, its text kept editable: the drag moves its
-// position and the release records one step.
+// when nothing is selected; the selected greys of the mask being edited) are lifted into a floating box (the layer
+// keeps a transparent hole, the engine's selection is removed while the canvas keeps its outline) and the box follows
+// the pointer at once. Apply or Cancel finishes the move. A text layer moves whole instead, its text kept editable: the
+// drag moves its position and the release records one step.
 #include "painting/press.hpp"
 
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
+#include "raster/mask_edits.hpp"
 #include "text/text_box.hpp"
 #include "text/text_move.hpp"
 #include "transform/lift.hpp"
-#include "raster/mask_edits.hpp"
 #include "transform/mask_box.hpp"
 
 #include <mesk/support/log.hpp>

@@ -131,8 +131,8 @@ bool apply_transform(DocumentTab& tab) {
         auto before = std::exchange(tab.mask_before_transform, std::nullopt);
         auto under = std::exchange(tab.mask_under_transform, std::nullopt);
         const auto layer = tab.transform_layer;
-        auto selection_before = tab.selection_before_transform ? std::move(tab.selection_before_transform)
-                                                               : handlers::selection_copy(tab);
+        auto selection_before =
+            tab.selection_before_transform ? std::move(tab.selection_before_transform) : handlers::selection_copy(tab);
         close_transform(tab);
         const bool changed = apply_mask_box(tab, box, layer, std::move(*under), std::move(*before), label);
         finish_placed_box(tab, changed, std::move(selection_before));

@@ -134,16 +134,15 @@ TEST(EndToEndMasks, TheMoveToolMovesTheSelectedPartOfTheMaskBeingEdited) {
     // Off the canvas, where no tool draws its pointer.
     mesk.move({10, layout::kStatusBar.y + 10});
     mesk.wait_picture(
-        [&](const Picture& p) {
-            return shows_red(p, left) && shows_hidden(p, moved) && shows_hidden(p, right);
-        },
+        [&](const Picture& p) { return shows_red(p, left) && shows_hidden(p, moved) && shows_hidden(p, right); },
         "the left half of the hidden band moved down with the mask");
 
     // Undo brings the mask back, and with it the selection, whose tint
     // covers the left half.
     mesk.key("z", kControl);
-    mesk.wait_picture([&](const Picture& p) { return !shows_red(p, left) && shows_red(p, moved) && shows_hidden(p, right); },
-                      "the mask back after undo");
+    mesk.wait_picture(
+        [&](const Picture& p) { return !shows_red(p, left) && shows_red(p, moved) && shows_hidden(p, right); },
+        "the mask back after undo");
 }
 
 bool dark(Rgb c) { return c.r < 100 && c.g < 100 && c.b < 100; }

@@ -106,7 +106,8 @@ TEST(MaskTransform, MovesTheMaskOfAGroupATextOrAVectorLayer) {
         Pixels square(std::size_t(W) * H, 255);
         for (std::uint32_t y = 10; y < 20; ++y)
             for (std::uint32_t x = 10; x < 20; ++x) square[y * W + x] = 0;
-        engine.set_layer_mask(id, std::move(square), mesk::protocol::MaskBounds{0, 0, std::int32_t(H), std::int32_t(W)});
+        engine.set_layer_mask(id, std::move(square),
+                              mesk::protocol::MaskBounds{0, 0, std::int32_t(H), std::int32_t(W)});
         app.update(msg::LayerTargetSelect{id, LayerEditTarget::Mask});
         ASSERT_TRUE(engine.editing_mask());
         std::vector<Pixels> pixels;
