@@ -7,6 +7,7 @@
 #include "engine_internals.hpp"
 #include "mesk/document/buffer_ops.hpp"
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/engine_api/mask_paint.hpp"
 #include "mesk/selection/feather.hpp"
 #include "mesk/selection/magic_wand.hpp"
 #include "mesk/selection/morphology.hpp"
@@ -87,7 +88,9 @@ void Engine::create_selection_magic_wand(std::uint32_t seed_x, std::uint32_t see
     // A text layer keeps its pixels at the text's own size beside an offset:
     // the wand reads them laid where they are drawn on the canvas.
     std::optional<Bytes> laid;
-    if (layer.width != doc.width || layer.height != doc.height) {
+    // While its mask is being edited the wand reads the mask's greys.
+    if (editing_mask_ && layer.mask) laid = active_mask_as_pixels(*this);
+    if (!laid && (layer.width != doc.width || layer.height != doc.height)) {
         std::int64_t x = 0, y = 0;
         if (const auto* text = layer.data.text()) {
             x = saturating_cast<std::int32_t>(text->offset_x);

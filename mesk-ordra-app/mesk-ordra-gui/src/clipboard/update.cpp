@@ -7,15 +7,18 @@
 #include "clipboard/pending_paste.hpp"
 #include "document/document_tab.hpp"
 #include "io/clipboard.hpp"
+#include "menus/command_rows.hpp"
 #include "messages/clipboard.hpp"
 #include "messages/preferences.hpp"
 #include "messages/ticks.hpp"
-#include "menus/command_rows.hpp"
 #include "painting/press.hpp"
+#include "raster/mask_edits.hpp"
 #include "selection/clipboard.hpp"
 #include "text/inline_edit.hpp"
+#include "transform/mask_box.hpp"
 #include "transform/preview.hpp"
 
+#include <mesk/engine_api/mask_paint.hpp>
 #include <mesk/support/numeric.hpp>
 #include <mesk/ui/clipboard.hpp>
 
@@ -65,6 +68,8 @@ void float_box(App& app, TransformBox box, bool own) {
     tab.transform_handle = BoxHandle::None;
     tab.transform_drag_point.reset();
     tab.transform_at_press.reset();
+    // On the mask being edited the picture is pasted as greys into the mask.
+    if (raster::mask_is_edited(tab)) float_over_mask(tab);
     stage_transform_preview(tab, std::nullopt);
 }
 
@@ -105,10 +110,13 @@ bool accept_paste_request(App& app) {
     return true;
 }
 
-// The pixels of a copy: the active layer's, or the composite without one.
+// The pixels of a copy: the active layer's, the greys of its mask while the
+// mask is edited, or the composite without a layer.
 std::vector<std::uint8_t> copy_source(const DocumentTab& tab) {
     const auto& doc = tab.engine.document;
     if (doc.active_layer >= doc.layers.size()) return tab.composite();
+    if (raster::mask_is_edited(tab))
+        if (const auto greys = engine_api::active_mask_as_pixels(tab.engine)) return {greys->begin(), greys->end()};
     const protocol::Layer& layer = doc.layers[doc.active_layer];
     if (layer.width == doc.width && layer.height == doc.height) return {layer.pixels.begin(), layer.pixels.end()};
     // A text layer keeps its pixels at the text's own size beside an offset:
@@ -180,7 +188,7 @@ std::optional<std::string> nothing_to_copy(const DocumentTab& tab) {
 
 ui::Task clip(App& app, msg::Copy&) {
     DocumentTab& tab = app.active_tab();
-    if (const auto why = nothing_to_copy(tab)) {
+    if (const auto why = nothing_to_copy(tab); why && !raster::mask_is_edited(tab)) {
         show_status(app, *why, std::chrono::seconds(6), true);
         return app.finish_update();
     }
@@ -200,7 +208,9 @@ ui::Task clip(App& app, msg::Copy&) {
 ui::Task clip(App& app, msg::Cut&) {
     DocumentTab& tab = app.active_tab();
     const auto& mask = tab.engine.document.selection_mask;
-    auto pixels = tab.engine.active_layer_pixels();
+    // While the mask is edited its greys are cut, and the layer keeps its pixels.
+    const bool on_mask = raster::mask_is_edited(tab);
+    auto pixels = on_mask ? engine_api::active_mask_as_pixels(tab.engine) : tab.engine.active_layer_pixels();
     std::optional<TransformBox> part;
     if (mask && pixels)
         part = selection::clipboard::copy_masked_pixels(*pixels, *mask, tab.engine.document.width,
@@ -217,7 +227,9 @@ ui::Task clip(App& app, msg::Cut&) {
     }
     // A layer that keeps no cut (locked, or drawn from shapes or text) says
     // so instead of copying what it would not give up.
-    if (!menus::active_raster_is_paintable(tab)) return menus::refuse_unpaintable(app, "Cut");
+    const auto& doc = tab.engine.document;
+    if (on_mask ? doc.layers[doc.active_layer].locked : !menus::active_raster_is_paintable(tab))
+        return menus::refuse_unpaintable(app, "Cut");
     app.end_layer_preview_before_edit();
     // The clipboard is written by the task; a failure there is shown, and the
     // cut pixels can still be pasted inside the program.
@@ -225,7 +237,8 @@ ui::Task clip(App& app, msg::Cut&) {
     tab.copied_region = std::move(*part);
     // The engine records the cleared pixels; clearing nothing (a transparent
     // part) records nothing and leaves the mark alone.
-    tab.engine.clear_selection_pixels();
+    if (on_mask) raster::clear_mask(tab.engine, std::span<const std::uint8_t>(*mask), "Clear Selection");
+    else tab.engine.clear_selection_pixels();
     app.invalidate_composite();
     app.invalidate_panels();
     return put;
@@ -246,8 +259,10 @@ void say_nothing_pasted(App& app, const PasteAnswer& answer) {
 // a hidden one (or one in a hidden group) would swallow it out of sight.
 // Paste as New Layer still works.
 std::optional<std::string> paste_refusal(const DocumentTab& tab) {
-    if (!menus::active_raster_is_paintable(tab)) return "Paste needs an unlocked raster layer";
     const auto& doc = tab.engine.document;
+    // The mask being edited takes a paste on any kind of layer that is not locked.
+    if (raster::mask_is_edited(tab) ? doc.layers[doc.active_layer].locked : !menus::active_raster_is_paintable(tab))
+        return "Paste needs an unlocked raster layer";
     const protocol::Layer& layer = doc.layers[doc.active_layer];
     if (!layer.visible) return fmt::format("Paste needs a visible layer: \"{}\" is hidden", layer.name);
     if (const protocol::Layer* group = handlers::closing_group(doc, doc.active_layer))

@@ -182,6 +182,11 @@ struct DocumentTab {
     // The box holds the whole layer (no selection was lifted): its mask
     // moves, scales and turns with it.
     bool transform_carries_mask = false;
+    // The box holds greys of its layer's mask, lifted while the mask was
+    // being edited: the mask as it was (Cancel and undo give it back) and
+    // the canvas-wide mask the lift left, which the box is drawn over.
+    std::optional<document::MaskState> mask_before_transform;
+    std::optional<PixelBytes> mask_under_transform;
     // A red-eye or spot drag in progress: the layer (its index) and its
     // pixels before the press, recorded as one entry when the drag ends.
     std::optional<std::pair<PixelBytes, std::size_t>> retouch_before;

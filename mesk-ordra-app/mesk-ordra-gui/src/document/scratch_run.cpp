@@ -20,10 +20,10 @@ std::expected<engine_api::Engine, std::string> scratch_copy(DocumentTab& tab) {
 
 void take_scratch_result(DocumentTab& tab, engine_api::Engine& result, std::string label) {
     engine_api::Engine& live = tab.engine;
+    const auto active_before = live.document.active_layer_id();
     if (!result.document.history.empty()) {
         // The work's layers take the place of the document's, as one step
         // whose undo brings the layers before back.
-        const auto active_before = live.document.active_layer_id();
         mesk::document::LayerList before = std::move(live.document.layers);
         live.document.layers = std::move(result.document.layers);
         live.document.active_layer = result.document.active_layer;
@@ -35,6 +35,13 @@ void take_scratch_result(DocumentTab& tab, engine_api::Engine& result, std::stri
         // Only the choice of layer changed: the lists are alike.
         live.document.active_layer = result.document.active_layer;
     }
+    // Mask editing goes on only on the layer it was on, while that layer
+    // keeps its mask: left on, the next stroke would paint a mask onto a
+    // layer the work made active.
+    const auto& doc = live.document;
+    if (doc.active_layer_id() != active_before || doc.active_layer >= doc.layers.size() ||
+        !doc.layers[doc.active_layer].mask)
+        live.set_editing_mask(false);
     live.brush = result.brush;
     live.set_brush_color(result.brush_color());
     tab.composite_marked = tab.panels_marked = true;

@@ -10,11 +10,13 @@
 #include "messages/ticks.hpp"
 #include "messages/tool_choice.hpp"
 #include "painting/press.hpp"
+#include "raster/mask_edits.hpp"
 #include "selection/outline.hpp"
 #include "tasks/filter.hpp"
 #include "text/system_font.hpp"
 #include "text/text_move.hpp"
 #include "transform/lift.hpp"
+#include "transform/mask_box.hpp"
 #include "transform/preview.hpp"
 #include "transform/selection_box.hpp"
 
@@ -30,6 +32,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <unordered_map>
 
 namespace mesk::ordra_gui::menus {
@@ -134,17 +137,39 @@ ui::Task refuse_filter(App& app, std::string_view command) {
     return app.finish_update();
 }
 
+namespace {
+
+// The mask being edited takes an edit command; a locked layer keeps it.
+bool mask_takes_edit(const DocumentTab& tab) {
+    const protocol::Layer* layer = active_layer(tab);
+    return raster::mask_is_edited(tab) && layer && !layer->locked;
+}
+
+std::optional<std::span<const std::uint8_t>> span_of(const std::optional<Bytes>& mask) {
+    if (!mask) return std::nullopt;
+    return std::span<const std::uint8_t>(*mask);
+}
+
+}  // namespace
+
 ui::Task fill(App& app) {
     DocumentTab& tab = app.active_tab();
+    const PackedColor c = app.primary_color;
+    const std::uint8_t rgba[4] = {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), std::uint8_t(c >> 24)};
+    const auto mask = selection_mask(tab);
+    if (raster::mask_is_edited(tab)) {
+        // The mask takes the colour's grey, on any kind of layer.
+        if (!mask_takes_edit(tab)) return refuse_unpaintable(app, "Fill");
+        app.end_layer_preview_before_edit();
+        raster::fill_mask(tab.engine, rgba, span_of(mask), "Fill");
+        return refresh(app);
+    }
     if (!active_raster_is_paintable(tab)) return refuse_unpaintable(app, "Fill");
     app.end_layer_preview_before_edit();
     auto& engine = tab.engine;
     auto old = engine.active_layer_pixels();
     if (!old) return app.finish_update();
-    const PackedColor c = app.primary_color;
-    const std::uint8_t rgba[4] = {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), std::uint8_t(c >> 24)};
     PixelBytes filled = *old;
-    const auto mask = selection_mask(tab);
     const std::size_t pixels = filled.size() / 4;
     for (std::size_t i = 0; i < pixels; ++i) {
         const std::uint32_t m = !mask ? 255u : i < mask->size() ? (*mask)[i] : 0u;
@@ -172,7 +197,9 @@ ui::Task fill(App& app) {
 
 ui::Task stroke_selection(App& app) {
     DocumentTab& tab = app.active_tab();
-    if (!active_raster_is_paintable(tab)) return refuse_unpaintable(app, "Stroke");
+    // On the mask being edited the stroke paints the mask, as the brush does.
+    const bool on_mask = raster::mask_is_edited(tab);
+    if (on_mask ? !mask_takes_edit(tab) : !active_raster_is_paintable(tab)) return refuse_unpaintable(app, "Stroke");
     const auto mask = selection_mask(tab);
     if (!mask) {
         log::info(kAppLogTarget, "Stroke: no active selection \u2014 nothing to stroke");
@@ -193,7 +220,7 @@ ui::Task stroke_selection(App& app) {
     app.end_layer_preview_before_edit();
     const std::uint64_t layer_id = active_layer(tab)->id;
     const bool was_editing_mask = engine.editing_mask();
-    engine.set_editing_mask(false);
+    engine.set_editing_mask(on_mask);
     app.sync_brush_to_document();
     engine.set_brush_color(app.primary_color);
     engine.begin_stroke(layer_id, points.front().first, points.front().second);
@@ -238,11 +265,14 @@ ui::Task free_transform(App& app) {
     auto mask = selection_mask(tab);
     app.apply_running_transform();
     const protocol::Layer* layer = active_layer(tab);
-    if (!layer || layer->locked || layer->layer_type != protocol::LayerType::Raster)
-        return refuse_unpaintable(app, "Free Transform");
     const bool whole_layer = !mask;
+    // A selection of the mask being edited transforms the mask's greys, on
+    // any kind of layer; without one the layer goes with its mask.
+    const bool on_mask = !whole_layer && raster::mask_is_edited(tab);
+    if (!layer || layer->locked || (!on_mask && layer->layer_type != protocol::LayerType::Raster))
+        return refuse_unpaintable(app, "Free Transform");
     if (whole_layer) mask = content_rectangle(tab.engine.document, *layer);
-    if (!lift_selection(app, tab, std::move(*mask))) {
+    if (!(on_mask ? lift_mask_selection(app, tab, std::move(*mask)) : lift_selection(app, tab, std::move(*mask)))) {
         show_failure(app, whole_layer ? "Free Transform found nothing to transform: the layer is empty"
                                       : "Free Transform found nothing to transform: the selection is empty");
         return app.finish_update();
@@ -401,6 +431,14 @@ ui::Task reselect(App& app) {
 
 ui::Task invert_negative(App& app) {
     DocumentTab& tab = app.active_tab();
+    // A mask's negative hides what it showed: the greys turn, in the
+    // selection when there is one.
+    if (raster::mask_is_edited(tab) && !tab.transform) {
+        if (!mask_takes_edit(tab)) return refuse_unpaintable(app, "Invert");
+        app.end_layer_preview_before_edit();
+        raster::invert_mask(tab.engine, span_of(selection_mask(tab)), "Invert");
+        return refresh(app);
+    }
     if (!active_layer_takes_filters(tab)) return refuse_filter(app, "Invert");
     app.end_layer_preview_before_edit();
     return tasks::filter_active_layer(app, "invert", nlohmann::json::object());

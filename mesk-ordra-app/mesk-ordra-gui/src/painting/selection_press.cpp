@@ -87,7 +87,7 @@ ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
         if (!(m.x >= 0.0f) || !(m.y >= 0.0f) || px >= doc.width || py >= doc.height) {
             return outline_without_area(app);
         }
-        if (const auto why = nothing_to_select_from(tab)) {
+        if (const auto why = nothing_to_select_from(tab); why && !tab.engine.editing_mask()) {
             show_status(app, *why, std::chrono::seconds(6), true);
             return app.finish_update();
         }

@@ -10,12 +10,14 @@
 #include "messages/ticks.hpp"
 #include "messages/transform.hpp"
 #include "painting/press.hpp"
+#include "raster/mask_edits.hpp"
 #include "selection/combine_mode.hpp"
 
 #include <mesk/support/numeric.hpp>
 
 #include <chrono>
 #include <cmath>
+#include <span>
 
 namespace mesk::ordra_gui::handlers {
 
@@ -190,9 +192,22 @@ ui::Task select(App& app, msg::ToggleQuickMask&) {
 
 ui::Task select(App& app, msg::ClearSelectedPixels&) {
     DocumentTab& tab = app.active_tab();
+    const auto& doc = tab.engine.document;
+    // The mask being edited is cleared to its value beyond its edges, on any
+    // kind of layer; the layer's pixels and shapes stay.
+    if (raster::mask_is_edited(tab)) {
+        if (doc.layers[doc.active_layer].locked) return menus::refuse_unpaintable(app, "Clear");
+        app.end_layer_preview_before_edit();
+        const auto& selection = doc.selection_mask;
+        raster::clear_mask(tab.engine,
+                           selection ? std::optional(std::span<const std::uint8_t>(*selection)) : std::nullopt,
+                           selection ? "Clear Selection" : "Clear Layer");
+        app.invalidate_composite();
+        app.invalidate_panels();
+        return app.finish_update();
+    }
     // On a vector layer with a shape chosen, Clear (the Delete key) removes
     // that shape, as the canvas panel's Delete does.
-    const auto& doc = tab.engine.document;
     if (tab.selected_shape && doc.active_layer < doc.layers.size() &&
         doc.layers[doc.active_layer].layer_type == protocol::LayerType::Vector) {
         group::Shapes remove = msg::DeleteSelectedShape{};

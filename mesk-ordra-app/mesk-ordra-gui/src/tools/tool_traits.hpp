@@ -75,8 +75,9 @@ constexpr ToolTraits traits_of(ToolKind k) {
     case ToolKind::Gradient: return {F::Gradient, true, false, S::None, false, false};
     case ToolKind::Move: return {F::Move, false, false, S::None, false, false};
     case ToolKind::Crop: return {F::Crop, false, false, S::None, false, false};
-    case ToolKind::RedEyeRemoval: return {F::Retouch, false, false, S::RedEye, true, false};
-    case ToolKind::SpotRemoval: return {F::Retouch, false, false, S::Spot, true, false};
+    // The retouch tools mend a picture's colours, which a mask has none of.
+    case ToolKind::RedEyeRemoval: return {F::Retouch, false, true, S::RedEye, true, false};
+    case ToolKind::SpotRemoval: return {F::Retouch, false, true, S::Spot, true, false};
     case ToolKind::SmartPatch:
     case ToolKind::AiObjectRemoval:
     case ToolKind::SmartSelect:

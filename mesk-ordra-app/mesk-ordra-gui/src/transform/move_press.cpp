@@ -1,16 +1,17 @@
 // The Move tool's press: the selected pixels of the active layer (all of them
-// when nothing is selected) are lifted into a floating box (the layer keeps a transparent hole, the engine's
-// selection is removed while the canvas keeps its outline) and the box
-// follows the pointer at once. Apply or Cancel finishes the move. A text
-// layer moves whole instead, its text kept editable: the drag moves its
-// position and the release records one step.
+// when nothing is selected; the selected greys of the mask being edited) are lifted into a floating box (the layer
+// keeps a transparent hole, the engine's selection is removed while the canvas keeps its outline) and the box follows
+// the pointer at once. Apply or Cancel finishes the move. A text layer moves whole instead, its text kept editable: the
+// drag moves its position and the release records one step.
 #include "painting/press.hpp"
 
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
+#include "raster/mask_edits.hpp"
 #include "text/text_box.hpp"
 #include "text/text_move.hpp"
 #include "transform/lift.hpp"
+#include "transform/mask_box.hpp"
 
 #include <mesk/support/log.hpp>
 #include <mesk/support/numeric.hpp>
@@ -46,7 +47,11 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
     };
     // A hidden layer would move where the user cannot see it.
     if (layer.locked || !layer.visible || closing_group(doc, doc.active_layer)) return refuse();
-    if (whole_layer && layer.layer_type == protocol::LayerType::Text) {
+    // A selection of the mask being edited moves the mask's greys, on any
+    // kind of layer, and the pixels stay; without a selection the layer
+    // moves with its mask, as everywhere else.
+    const bool on_mask = !whole_layer && raster::mask_is_edited(tab);
+    if (!on_mask && whole_layer && layer.layer_type == protocol::LayerType::Text) {
         if (const auto data = engine.text_layer_data(layer.id)) {
             TextBoxDrag drag;
             drag.layer_id = layer.id;
@@ -63,9 +68,10 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
         }
         return app.finish_update();
     }
-    if (layer.layer_type != protocol::LayerType::Raster) return refuse();
+    if (!on_mask && layer.layer_type != protocol::LayerType::Raster) return refuse();
     const auto selected = std::count_if(mask->begin(), mask->end(), [](auto v) { return v != 0; });
-    if (!lift_selection(app, tab, std::move(*mask))) return app.finish_update();
+    if (!(on_mask ? lift_mask_selection(app, tab, std::move(*mask)) : lift_selection(app, tab, std::move(*mask))))
+        return app.finish_update();
     if (whole_layer) {
         // No selection to show around the box, nor to bring back on Cancel;
         // the layer's mask moves with it.

@@ -2,6 +2,7 @@
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
+#include "transform/mask_box.hpp"
 #include "transform/selection_box.hpp"
 
 #include <mesk/blend/span.hpp>
@@ -234,6 +235,12 @@ void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous
     // A box on the selection's outline draws no pixels: the outline follows it.
     if (box_holds_outline(tab)) {
         tab.set_selection(mask_from_box(*tab.transform, w, h));
+        return;
+    }
+    // A box of mask greys is drawn into the mask, and the layer shows
+    // through it.
+    if (tab.mask_under_transform) {
+        stage_mask_box_preview(tab, previous);
         return;
     }
     std::optional<DirtyRect> covered;

@@ -6,6 +6,7 @@
 #include "messages/transform.hpp"
 #include "painting/press.hpp"
 #include "transform/carried_mask.hpp"
+#include "transform/mask_box.hpp"
 #include "transform/preview.hpp"
 #include "transform/selection_box.hpp"
 
@@ -66,7 +67,9 @@ std::pair<float, float> canvas_point(const TransformBox& box, std::pair<float, f
 // was) and drops everything the transform kept.
 void close_transform(DocumentTab& tab) {
     std::optional<DirtyRect> covered;
-    if (!box_holds_outline(tab)) covered = transform_preview_reach(tab);
+    // A box of mask greys leaves the mask to Apply or Cancel, which draw the
+    // canvas again.
+    if (!box_holds_outline(tab) && !tab.mask_under_transform) covered = transform_preview_reach(tab);
     tab.transform.reset();
     if (covered) stage_transform_preview(tab, covered);
     tab.transform_handle = BoxHandle::None;
@@ -76,6 +79,8 @@ void close_transform(DocumentTab& tab) {
     tab.transform_layer.reset();
     tab.layer_before_transform.reset();
     tab.transform_carries_mask = false;
+    tab.mask_before_transform.reset();
+    tab.mask_under_transform.reset();
     tab.selection_before_transform.reset();
     tab.composite_before_transform.reset();
 }
@@ -100,6 +105,19 @@ void apply_selection_transform(DocumentTab& tab) {
     tab.selection_sync_pending = true;
 }
 
+// A box put down drops the selection: with the step that changed the
+// layer, which gives it back on undo, or as a selection step of its own.
+void finish_placed_box(DocumentTab& tab, bool changed, std::optional<std::vector<std::uint8_t>> selection_before) {
+    tab.engine.deselect();
+    tab.set_selection(std::nullopt);
+    if (changed) {
+        handlers::remember_entry_selection(tab, std::move(selection_before));
+        tab.note_change();
+    } else if (selection_before) {
+        handlers::remember_selection(tab, std::move(selection_before));
+    }
+}
+
 bool apply_transform(DocumentTab& tab) {
     if (!tab.transform) return false;
     if (box_holds_outline(tab)) {
@@ -109,6 +127,17 @@ bool apply_transform(DocumentTab& tab) {
     auto& engine = tab.engine;
     const TransformBox box = *tab.transform;
     const std::string label = tab.floating_paste ? "Move Selection" : "Transform Apply";
+    if (tab.mask_before_transform && tab.mask_under_transform) {
+        auto before = std::exchange(tab.mask_before_transform, std::nullopt);
+        auto under = std::exchange(tab.mask_under_transform, std::nullopt);
+        const auto layer = tab.transform_layer;
+        auto selection_before =
+            tab.selection_before_transform ? std::move(tab.selection_before_transform) : handlers::selection_copy(tab);
+        close_transform(tab);
+        const bool changed = apply_mask_box(tab, box, layer, std::move(*under), std::move(*before), label);
+        finish_placed_box(tab, changed, std::move(selection_before));
+        return true;
+    }
     std::optional<PixelBytes> before = std::exchange(tab.layer_before_transform, std::nullopt);
     if (!before) {
         if (tab.transform_layer) before = engine.layer_pixels(*tab.transform_layer);
@@ -131,14 +160,7 @@ bool apply_transform(DocumentTab& tab) {
     // mark; the selection it drops is a selection step, which Undo takes back.
     const bool changed = transform_apply(engine, box, engine.document.width, engine.document.height, std::move(*before),
                                          label, layer, std::move(mask));
-    engine.deselect();
-    tab.set_selection(std::nullopt);
-    if (changed) {
-        handlers::remember_entry_selection(tab, std::move(selection_before));
-        tab.note_change();
-    } else if (selection_before) {
-        handlers::remember_selection(tab, std::move(selection_before));
-    }
+    finish_placed_box(tab, changed, std::move(selection_before));
     return true;
 }
 
@@ -243,9 +265,11 @@ ui::Task transform(App& app, msg::TransformCancel&) {
                tab.selection_before_transform.has_value());
     auto before = std::exchange(tab.layer_before_transform, std::nullopt);
     auto selection = std::exchange(tab.selection_before_transform, std::nullopt);
+    auto mask_before = std::exchange(tab.mask_before_transform, std::nullopt);
     const auto layer = tab.transform_layer;
     close_transform(tab);
     auto& engine = tab.engine;
+    if (mask_before) restore_mask(tab, layer, std::move(*mask_before));
     // A paste never changed its layer; a lift is put back into the layer it
     // came from, whichever layer is active now.
     if (restore_layer) {

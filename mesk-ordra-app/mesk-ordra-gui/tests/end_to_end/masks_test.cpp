@@ -101,6 +101,50 @@ TEST(EndToEndMasks, TheMoveToolTakesTheMaskAlongAndUndoBringsBothBack) {
                       "both moved again after redo");
 }
 
+// With the mask being edited, the Move tool drags the selected part of the
+// mask: the hidden band goes down and its old place shows the picture, whose
+// pixels stay where they were; undo puts the mask back.
+TEST(EndToEndMasks, TheMoveToolMovesTheSelectedPartOfTheMaskBeingEdited) {
+    Display display;
+    Mesk mesk(display, test_name(), picture_run(kRed));
+    const Box picture = find_picture(mesk, kRed);
+    const Box band = stroke_band(picture, 40);
+
+    // Add Mask (its painting starts at once) and a black stroke on it.
+    const Picture before_mask = mesk.capture();
+    mesk.click(layout::kMaskButton);
+    const Box layers_panel{1040, 470, 240, 40};
+    mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, before_mask, layers_panel); },
+                      "the mask thumbnail in the Layers panel");
+    mesk.drag({band.x - 10, band.centre().y}, {band.x + band.width + 10, band.centre().y});
+    mesk.wait_picture([&](const Picture& p) { return shows_hidden(p, band); }, "the masked band");
+
+    // A rectangle around the band's left half, dragged down with the Move
+    // tool and put down with Enter.
+    const int half = band.width / 2;
+    const Box left{band.x, band.y, half - 10, band.height};
+    const Box right{band.x + half + 10, band.y, band.width - half - 10, band.height};
+    const int shift = picture.height / 4;
+    const Box moved{left.x, left.y + shift, left.width, left.height};
+    mesk.key("m");
+    mesk.drag({band.x - 20, band.y - 30}, {band.x + half, band.y + band.height + 30});
+    mesk.key("v");
+    mesk.drag({band.x + 20, band.centre().y}, {band.x + 20, band.centre().y + shift});
+    mesk.key("Return");
+    // Off the canvas, where no tool draws its pointer.
+    mesk.move({10, layout::kStatusBar.y + 10});
+    mesk.wait_picture(
+        [&](const Picture& p) { return shows_red(p, left) && shows_hidden(p, moved) && shows_hidden(p, right); },
+        "the left half of the hidden band moved down with the mask");
+
+    // Undo brings the mask back, and with it the selection, whose tint
+    // covers the left half.
+    mesk.key("z", kControl);
+    mesk.wait_picture(
+        [&](const Picture& p) { return !shows_red(p, left) && shows_red(p, moved) && shows_hidden(p, right); },
+        "the mask back after undo");
+}
+
 bool dark(Rgb c) { return c.r < 100 && c.g < 100 && c.b < 100; }
 
 // A text layer with a mask that hides a band of it. The Move tool drags the

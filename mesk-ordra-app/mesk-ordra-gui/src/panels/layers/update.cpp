@@ -373,6 +373,9 @@ ui::Task masks(App& app, msg::AddLayerMask& m) {
 ui::Task masks(App& app, msg::RemoveLayerMask& m) {
     app.layer_context_menu.reset();
     DocumentTab& tab = app.active_tab();
+    // Greys of a mask floating in a box are put down first, as their own
+    // step: the mask goes as the user sees it, and its undo gives it back so.
+    if (tab.mask_under_transform) app.apply_running_transform();
     auto& engine = tab.engine;
     if (!find_layer(engine, m.layer_id)) return app.finish_update();
     auto before = mask_state(engine, m.layer_id);
@@ -386,6 +389,9 @@ ui::Task masks(App& app, msg::RemoveLayerMask& m) {
 
 ui::Task masks(App& app, msg::ToggleLayerMask& m) {
     DocumentTab& tab = app.active_tab();
+    // Greys of a mask floating in a box are put down first, as their own
+    // step: the mask goes as the user sees it, and its undo gives it back so.
+    if (tab.mask_under_transform) app.apply_running_transform();
     auto& engine = tab.engine;
     if (!find_layer(engine, m.layer_id)) return app.finish_update();
     const bool had_mask = layer_has_mask(engine, m.layer_id);

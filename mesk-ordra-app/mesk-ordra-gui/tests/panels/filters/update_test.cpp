@@ -142,6 +142,8 @@ TEST(FiltersWait, EveryRoadRefusesWhileTheMaskIsEditedOrABoxFloatsAndSaysWhy) {
     };
     for (const auto& state : states)
         for (const auto& [name, road] : roads) {
+            // Invert turns the mask's greys instead (raster/mask_edits_test).
+            if (std::string(name) == "Invert" && std::string(state.state) == "mask edited") continue;
             SCOPED_TRACE(std::string(state.state) + ", " + name);
             App app = app_with_canvas(W, H);
             state.enter(app);
