@@ -21,9 +21,7 @@ float edge_hardness(float base, float hardness);
 // brush lays a faint coat that builds up where its dabs overlap instead of
 // rounding to nothing at every dab. The stroke still holds the coat to the
 // brush's opacity.
-inline float at_least_one_level(float opacity) {
-    return opacity > 0.0f ? std::max(opacity, 1.0f / 255.0f) : opacity;
-}
+inline float at_least_one_level(float opacity) { return opacity > 0.0f ? std::max(opacity, 1.0f / 255.0f) : opacity; }
 
 // Round stamps whose diameter runs linearly from w0 to w1 along the line.
 void stamp_tapered_line(const Canvas& canvas, float x0, float y0, float x1, float y1, float w0, float w1,
