@@ -3,7 +3,10 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine_fixture.hpp"
@@ -526,6 +529,64 @@ TEST(Stroke, MixingPresetsOfTheEnginesOwnTipsDragTheColourUnderThem) {
             << channel(mixed.pixels, 120, 2) << " against " << channel(plain.pixels, 120, 2);
     }
     EXPECT_EQ(seen.size(), std::size(mixing) + 1) << "the mixing presets and the pixel brush";
+}
+
+// A brush whose every dab lays a small share of its opacity (the Airbrush,
+// a watercolour that mostly lifts) dragged faintly over a clear layer lays a
+// faint coat, no stronger than the opacity, that a second stroke over it
+// builds up; each stroke is one undo entry.
+TEST(Stroke, AFaintBrushOfSmallDabsLaysAFaintCoatThatBuildsUp) {
+    const auto presets = every_builtin_preset();
+    auto preset_tip = [&](std::string_view name) {
+        const auto p = std::find_if(presets.begin(), presets.end(), [&](const auto& q) { return q.name == name; });
+        EXPECT_NE(p, presets.end()) << name;
+        return p != presets.end() ? p->tip : brush_engine::BrushTip{};
+    };
+    struct Case {
+        const char* name;
+        brush_engine::BrushStyle style;
+        std::optional<brush_engine::BrushTip> tip;  // the style at the brush's own values when absent
+        float opacity;
+    };
+    const Case cases[] = {
+        {"Airbrush", brush_engine::BrushStyle::Airbrush, std::nullopt, 0.01f},
+        {"Airbrush", brush_engine::BrushStyle::Airbrush, std::nullopt, 0.015f},
+        {"Lifting Blender", brush_engine::BrushStyle::Watercolor, preset_tip("Lifting Blender"), 0.01f},
+        {"Lifting Blender", brush_engine::BrushStyle::Watercolor, preset_tip("Lifting Blender"), 0.02f},
+        {"Lifting Blender", brush_engine::BrushStyle::Watercolor, preset_tip("Lifting Blender"), 0.05f},
+    };
+    constexpr std::uint32_t w = 96, h = 48;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} at {}", c.name, c.opacity));
+        rng::set_test_seed(5);
+        Engine e = make_engine(w, h);
+        const auto id = e.add_layer("paint");
+        if (c.tip) static_cast<brush_engine::BrushParams&>(e.brush) = *c.tip;
+        e.brush.brush_type = brush_engine::brush_type_for_style(c.style);
+        e.brush.size = 20;
+        e.brush.opacity = c.opacity;
+        e.set_brush_color(0xFF2040E0u);
+        auto stroke = [&] {
+            const auto entries = e.document.history.size();
+            e.begin_stroke(id, 16, 24);
+            for (float x = 16; x <= 80; x += 2) e.stroke_to(id, x, 24, 1.0f);
+            e.end_stroke_async(id);
+            e.apply_all_finished_strokes();
+            EXPECT_EQ(e.document.history.size(), entries + 1);
+            return e.document.layers[1].pixels;
+        };
+        const Bytes once = stroke();
+        const std::uint32_t faint = alpha_at(e.document.layers[1], 48, 24);
+        EXPECT_GT(faint, 0u) << "a faint coat along the stroke";
+        unsigned strongest = 0;
+        for (std::size_t i = 3; i < once.size(); i += 4) strongest = std::max<unsigned>(strongest, once[i]);
+        EXPECT_LE(strongest, static_cast<unsigned>(std::ceil(c.opacity * 255.0f))) << "no stronger than the opacity";
+        stroke();
+        EXPECT_GT(alpha_at(e.document.layers[1], 48, 24), faint) << "a second stroke builds the coat up";
+        ASSERT_TRUE(e.undo());
+        EXPECT_TRUE(e.document.layers[1].pixels == once) << "undo takes the second stroke back";
+        rng::clear_test_seed();
+    }
 }
 
 TEST(Finisher, RecordsKeepStrokeOrderAndFollowTheLayerById) {

@@ -2,6 +2,7 @@
 // Drawing primitives shared by the dab models, and the models built on them
 // alone: the square dab and the bristle fan.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "mesk/brush_engine/canvas.hpp"
@@ -14,6 +15,13 @@ inline constexpr float kModelHardness = 0.8f;
 // The edge of a model's mark, built as `base`, at the brush's hardness: base
 // at kModelHardness, fully soft at 0 and fully hard at 1, linear between.
 float edge_hardness(float base, float hardness);
+
+// The opacity of a stamp of a model whose every dab lays a small share of
+// the brush's opacity: at least one level of the 8-bit alpha, so that a faint
+// brush lays a faint coat that builds up where its dabs overlap instead of
+// rounding to nothing at every dab. The stroke still holds the coat to the
+// brush's opacity.
+inline float at_least_one_level(float opacity) { return opacity > 0.0f ? std::max(opacity, 1.0f / 255.0f) : opacity; }
 
 // Round stamps whose diameter runs linearly from w0 to w1 along the line.
 void stamp_tapered_line(const Canvas& canvas, float x0, float y0, float x1, float y1, float w0, float w1,
