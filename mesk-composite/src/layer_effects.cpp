@@ -21,8 +21,8 @@ std::uint32_t effect_frame(const protocol::Layer& layer, std::span<const protoco
     return fx::effect_margin(list);
 }
 
-EffectPixels effect_pixels(const protocol::Layer& layer, bool all_entries,
-                           std::span<const protocol::Pattern> patterns, bool framed) {
+EffectPixels effect_pixels(const protocol::Layer& layer, bool all_entries, std::span<const protocol::Pattern> patterns,
+                           bool framed) {
     EffectPixels r;
     std::vector<protocol::FxEffect> list;
     bool wanted = false;

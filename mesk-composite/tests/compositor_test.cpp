@@ -137,8 +137,12 @@ TEST(Compositor, TextEffectsReachPastTheTextsBox) {
         std::vector<std::array<std::uint32_t, 2>> outside;  // canvas pixels the effect covers
     };
     const Case cases[] = {
-        {"outside stroke", st::Stroke{true, 2.0f, "Outside", 1.0f, {0, 0, 255, 255}, "Normal"}, {{3, 4}, {2, 5}, {6, 5}, {4, 2}, {5, 7}}},
-        {"drop shadow below", st::DropShadow{true, 1.0f, 90.0f, 4.0f, 0.0f, 0.0f, {0, 0, 255, 255}, "Normal"}, {{4, 8}, {5, 9}}},
+        {"outside stroke",
+         st::Stroke{true, 2.0f, "Outside", 1.0f, {0, 0, 255, 255}, "Normal"},
+         {{3, 4}, {2, 5}, {6, 5}, {4, 2}, {5, 7}}},
+        {"drop shadow below",
+         st::DropShadow{true, 1.0f, 90.0f, 4.0f, 0.0f, 0.0f, {0, 0, 255, 255}, "Normal"},
+         {{4, 8}, {5, 9}}},
     };
     for (const auto& c : cases) {
         Layer text = solid(2, 2, kRed, 1);
@@ -151,7 +155,8 @@ TEST(Compositor, TextEffectsReachPastTheTextsBox) {
         const std::vector<Layer> layers{text};
         const auto out = composite_layers_parallel(layers, 12, 12);
         EXPECT_EQ(at(out, 12, 4, 4), kRed) << c.what;
-        for (const auto& [x, y] : c.outside) EXPECT_EQ(at(out, 12, x, y), kStrokeBlue) << c.what << " at " << x << "," << y;
+        for (const auto& [x, y] : c.outside)
+            EXPECT_EQ(at(out, 12, x, y), kStrokeBlue) << c.what << " at " << x << "," << y;
         // Only the rows below the text drawn again: the effect there still shows.
         std::vector<std::uint8_t> part(12 * 12 * 4, 0);
         composite_layers_into(layers, 12, 12, 0, 6, 12, 12, part);

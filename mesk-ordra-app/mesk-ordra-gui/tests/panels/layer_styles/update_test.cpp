@@ -309,9 +309,9 @@ TEST(LayerStyleMessages, AGroupOrAnAdjustmentLayerRefusesStylesAndSaysWhy) {
 TEST(LayerStyleMessages, AStyledTextsStrokeIsNotCutAtItsBox) {
     App app = test::app_with_canvas(200, 120);
     auto& engine = app.active_tab().engine;
-    const auto id = engine.create_text_layer("Box", "default", 30.0f, 40.0f, 40.0f, 0xFF000000u, 0.0f,
-                                             mesk::protocol::TextAlignment::Left,
-                                             mesk::protocol::TextOrientation::Horizontal, {});
+    const auto id =
+        engine.create_text_layer("Box", "default", 30.0f, 40.0f, 40.0f, 0xFF000000u, 0.0f,
+                                 mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
     app.update(msg::SelectLayer{id});
     app.update(msg::ToggleLayerStyle{9});
     app.update(msg::SetLayerStyleNumber{"size", 9, 8.0f});
