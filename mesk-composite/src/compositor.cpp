@@ -105,7 +105,7 @@ protocol::Layer make_clipped_layer(const protocol::Layer& layer, const protocol:
                                    std::span<const protocol::Pattern> patterns) {
     protocol::Layer copy = layer.clone();
     if (!layer.effects.empty() || !layer.styles.empty() || layer.fill_opacity < 1.0f) {
-        const auto fx = detail::effect_pixels(layer, true, patterns);
+        const auto fx = detail::effect_pixels(layer, true, patterns, false);
         copy.pixels.assign_bytes(fx.pixels);
     }
     copy.effects.clear();

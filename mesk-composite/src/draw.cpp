@@ -354,7 +354,8 @@ std::optional<DrawStep> prepare_layer(const Layer& layer, const Layer* clip_base
     const Area own = area_at(o);
     const bool tile_candidate = tiles && layer.layer_type != LayerType::Text;
     const Area tiled = tile_candidate ? area_at({}) : own;
-    if (own.empty() && tiled.empty()) return std::nullopt;
+    // A text's effects may reach the rectangle when the text does not.
+    if (own.empty() && tiled.empty() && !layer.data.text()) return std::nullopt;
     std::int64_t lx0 = own.x0, ly0 = own.y0, lx1 = own.x1, ly1 = own.y1;
 
     DrawStep d;
@@ -366,9 +367,21 @@ std::optional<DrawStep> prepare_layer(const Layer& layer, const Layer* clip_base
     d.src_x = o.x;
     d.src_y = o.y;
     d.stride = w;
+    if (const std::uint32_t m = d.fx.active ? d.fx.margin : 0; m > 0) {
+        // Effects reaching past a text's own box are drawn whole.
+        const std::int64_t fx0 = std::int64_t{o.x} - m, fy0 = std::int64_t{o.y} - m;
+        const std::int64_t fw = std::int64_t{w} + 2 * std::int64_t{m}, fh = std::int64_t{h} + 2 * std::int64_t{m};
+        const Area framed{std::max<std::int64_t>({rect.x0, fx0, 0}), std::max<std::int64_t>({rect.y0, fy0, 0}),
+                          std::min<std::int64_t>(fx0 + fw, rect.x1), std::min<std::int64_t>(fy0 + fh, rect.y1)};
+        if (framed.empty()) return std::nullopt;
+        lx0 = framed.x0, ly0 = framed.y0, lx1 = framed.x1, ly1 = framed.y1;
+        d.src_x = fx0;
+        d.src_y = fy0;
+        d.stride = static_cast<std::uint32_t>(fw);
+    }
     const bool impasto = layer.impasto_depth > 0.0f && layer.heightmap &&
                          layer.heightmap->size() == static_cast<std::uint64_t>(w) * h;
-    if ((from_buffer || impasto) && own.empty()) return std::nullopt;
+    if ((from_buffer || impasto) && own.empty() && d.fx.margin == 0) return std::nullopt;
     if (impasto) {
         // Light a private copy of just the part being drawn, plus a one-pixel
         // margin for the slopes (clamped to the layer, whose own edges the
@@ -406,7 +419,7 @@ std::optional<DrawStep> prepare_layer(const Layer& layer, const Layer* clip_base
         d.src_x = 0;
         d.src_y = 0;
         lx0 = tiled.x0, ly0 = tiled.y0, lx1 = tiled.x1, ly1 = tiled.y1;
-    } else if (own.empty()) {
+    } else if (own.empty() && d.fx.margin == 0) {
         return std::nullopt;
     }
 

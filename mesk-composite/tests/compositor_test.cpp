@@ -125,6 +125,46 @@ TEST(Compositor, ClippingToATextBaseUsesTheBaseOrigin) {
     EXPECT_EQ(at(out, 3, 2, 0), 0u);
 }
 
+// A text layer is held in a buffer the size of its text: its shadow and its
+// outside stroke reach past that box and are drawn whole, also when only the
+// part of the canvas beside the text is drawn again.
+TEST(Compositor, TextEffectsReachPastTheTextsBox) {
+    namespace st = protocol::style;
+    constexpr std::uint32_t kStrokeBlue = rgba(0, 0, 255, 255);
+    struct Case {
+        const char* what;
+        protocol::LayerStyle style;
+        std::vector<std::array<std::uint32_t, 2>> outside;  // canvas pixels the effect covers
+    };
+    const Case cases[] = {
+        {"outside stroke",
+         st::Stroke{true, 2.0f, "Outside", 1.0f, {0, 0, 255, 255}, "Normal"},
+         {{3, 4}, {2, 5}, {6, 5}, {4, 2}, {5, 7}}},
+        {"drop shadow below",
+         st::DropShadow{true, 1.0f, 90.0f, 4.0f, 0.0f, 0.0f, {0, 0, 255, 255}, "Normal"},
+         {{4, 8}, {5, 9}}},
+    };
+    for (const auto& c : cases) {
+        Layer text = solid(2, 2, kRed, 1);
+        protocol::layer_data::Text data;
+        data.offset_x = 4.0f;
+        data.offset_y = 4.0f;
+        text.data = data;
+        text.layer_type = protocol::LayerType::Text;
+        text.styles.push_back(c.style);
+        const std::vector<Layer> layers{text};
+        const auto out = composite_layers_parallel(layers, 12, 12);
+        EXPECT_EQ(at(out, 12, 4, 4), kRed) << c.what;
+        for (const auto& [x, y] : c.outside)
+            EXPECT_EQ(at(out, 12, x, y), kStrokeBlue) << c.what << " at " << x << "," << y;
+        // Only the rows below the text drawn again: the effect there still shows.
+        std::vector<std::uint8_t> part(12 * 12 * 4, 0);
+        composite_layers_into(layers, 12, 12, 0, 6, 12, 12, part);
+        for (const auto& [x, y] : c.outside)
+            if (y >= 6) EXPECT_EQ(at(part, 12, x, y), kStrokeBlue) << c.what << " redrawn at " << x << "," << y;
+    }
+}
+
 TEST(GroupTree, ChildrenClipBasesDividersAndBrokenLinks) {
     Layer a = solid(1, 1, kBlue, 1);
     Layer g = group(10);

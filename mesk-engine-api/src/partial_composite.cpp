@@ -172,8 +172,12 @@ void Engine::sync_dirty_tiles() {
                 if (!is_placeholder(e)) fx.push_back(protocol::FxEffect::from_layer_effect(e));
             for (const auto& s : l.styles) fx.push_back(protocol::FxEffect::from_style(s));
             if (fx.empty()) continue;
-            auto rendered = fx::apply_effects(l.pixels, l.width, l.height, fx, l.fill_opacity, document.patterns);
-            l.effect_cache.store(protocol::LayerEffectCache{std::move(rendered), l.width, l.height});
+            // A text's buffer is the size of its text: its effects are drawn
+            // in a frame around it, as the compositor reads them.
+            const std::uint32_t m = l.data.text() && !l.heightmap ? fx::effect_margin(fx) : 0;
+            auto rendered =
+                fx::apply_effects_framed(l.pixels, l.width, l.height, m, fx, l.fill_opacity, document.patterns);
+            l.effect_cache.store(protocol::LayerEffectCache{std::move(rendered), l.width + 2 * m, l.height + 2 * m});
             l.effects_dirty = false;
             l.dirty = true;
         }

@@ -208,4 +208,48 @@ std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, st
     return under;
 }
 
+namespace {
+
+// Whole pixels of a length read from an entry; 0 for a negative or
+// non-numeric one, and no more than the cap.
+std::uint32_t pixels_of(float v) {
+    if (!(v > 0.0f)) return 0;
+    return static_cast<std::uint32_t>(std::ceil(std::min(v, static_cast<float>(kMaxEffectMargin))));
+}
+
+}  // namespace
+
+std::uint32_t effect_margin(std::span<const pr::FxEffect> effects) {
+    const Chosen chosen(effects);
+    // The repeated box blurs spread a little past their nominal size.
+    constexpr std::uint32_t kBlurTail = 5;
+    std::uint32_t m = 0;
+    if (const auto* e = chosen.get<pr::fx::DropShadow>())
+        m = std::max(m, pixels_of(std::fabs(e->distance)) + pixels_of(e->size) + kBlurTail);
+    if (const auto* e = chosen.get<pr::fx::OuterGlow>()) m = std::max(m, pixels_of(e->size) + kBlurTail);
+    if (const auto* e = chosen.get<pr::fx::Stroke>(); e && e->position != pr::StrokePosition::Inside)
+        m = std::max(m, pixels_of(e->size) + 2);
+    if (const auto* e = chosen.get<pr::fx::BevelEmboss>(); e && e->style != pr::BevelStyle::InnerBevel)
+        m = std::max(m, pixels_of(e->size) + pixels_of(e->soften) + kBlurTail);
+    return std::min(m, kMaxEffectMargin);
+}
+
+std::vector<std::uint8_t> apply_effects_framed(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                               std::uint32_t height, std::uint32_t margin,
+                                               std::span<const pr::FxEffect> effects, float fill_opacity,
+                                               std::span<const pr::Pattern> patterns) {
+    if (margin == 0) return apply_effects(pixels, width, height, effects, fill_opacity, patterns);
+    const std::uint32_t fw = width + 2 * margin;
+    const std::uint32_t fh = height + 2 * margin;
+    std::vector<std::uint8_t> framed(std::size_t{fw} * fh * 4, 0);
+    const std::size_t row = std::size_t{width} * 4;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::size_t from = y * row;
+        if (from >= pixels.size()) break;
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(from), std::min(row, pixels.size() - from),
+                    framed.begin() + static_cast<std::ptrdiff_t>((std::size_t{y + margin} * fw + margin) * 4));
+    }
+    return apply_effects(framed, fw, fh, effects, fill_opacity, patterns);
+}
+
 }  // namespace mesk::fx

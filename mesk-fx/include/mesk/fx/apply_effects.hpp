@@ -26,6 +26,21 @@ std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, st
                                         std::span<const protocol::FxEffect> effects, float fill_opacity,
                                         std::span<const protocol::Pattern> patterns = {});
 
+// How far past the layer's pixels the effects that are drawn can reach (a
+// shadow's offset and blur, a glow, an outside stroke, an outer bevel), in
+// whole pixels with room for the blurs' tails; at most kMaxEffectMargin.
+inline constexpr std::uint32_t kMaxEffectMargin = 1024;
+std::uint32_t effect_margin(std::span<const protocol::FxEffect> effects);
+
+// apply_effects on the pixels framed by `margin` transparent pixels on every
+// side: the result is (width + 2 margin) x (height + 2 margin), its pixel
+// (margin, margin) lying over the layer's (0, 0), so that effects reaching
+// outside a layer smaller than the canvas are not cut at its edge.
+std::vector<std::uint8_t> apply_effects_framed(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                               std::uint32_t height, std::uint32_t margin,
+                                               std::span<const protocol::FxEffect> effects, float fill_opacity,
+                                               std::span<const protocol::Pattern> patterns = {});
+
 // True for a drop shadow entry that only marks a layer as styled.
 bool is_marker_effect(const protocol::FxEffect& effect);
 

@@ -7,6 +7,7 @@
 #include <mesk/ui/subscription.hpp>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -300,4 +301,49 @@ TEST(LayerStyleMessages, AGroupOrAnAdjustmentLayerRefusesStylesAndSaysWhy) {
         }
         EXPECT_EQ(test::history_size(app), steps);
     }
+}
+
+// A text layer's pixels are held in a box the size of its text. Its outside
+// stroke, switched on from the panel, rings the letters whole on the canvas
+// instead of stopping at that box, and keeps doing so after the text moves.
+TEST(LayerStyleMessages, AStyledTextsStrokeIsNotCutAtItsBox) {
+    App app = test::app_with_canvas(200, 120);
+    auto& engine = app.active_tab().engine;
+    const auto id =
+        engine.create_text_layer("Box", "default", 30.0f, 40.0f, 40.0f, 0xFF000000u, 0.0f,
+                                 mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
+    app.update(msg::SelectLayer{id});
+    app.update(msg::ToggleLayerStyle{9});
+    app.update(msg::SetLayerStyleNumber{"size", 9, 8.0f});
+    const auto red_beyond_the_box = [&] {
+        app.active_tab().render_composite_region();
+        const auto shown = app.active_tab().composite();
+        const auto& layer = engine.document.layers[engine.document.active_layer];
+        const auto* text = layer.data.text();
+        const auto x0 = static_cast<std::int64_t>(text->offset_x), y0 = static_cast<std::int64_t>(text->offset_y);
+        const std::int64_t x1 = x0 + layer.width, y1 = y0 + layer.height;
+        // Stroke pixels found left, right, above and below the box.
+        std::array<bool, 4> sides{};
+        for (std::int64_t y = 0; y < 120; ++y)
+            for (std::int64_t x = 0; x < 200; ++x) {
+                const auto* p = &shown[static_cast<std::size_t>(y * 200 + x) * 4];
+                if (p[0] != 255 || p[1] != 0 || p[2] != 0) continue;
+                sides[0] = sides[0] || x < x0;
+                sides[1] = sides[1] || x >= x1;
+                sides[2] = sides[2] || y < y0;
+                sides[3] = sides[3] || y >= y1;
+            }
+        return sides;
+    };
+    EXPECT_EQ(red_beyond_the_box(), (std::array<bool, 4>{true, true, true, true}));
+    app.update(msg::SelectTool{mesk::protocol::Tool{mesk::protocol::ToolKind::Move}});
+    test::press(app, 10.0f, 10.0f);
+    test::drag(app, 40.0f, 30.0f);
+    app.update(msg::CanvasReleased{});
+    ASSERT_EQ(engine.text_layer_data(id)->x, 70.0f);
+    EXPECT_EQ(red_beyond_the_box(), (std::array<bool, 4>{true, true, true, true}));
+    // What the window shows is what a fresh composite of the document gives.
+    const auto shown = app.active_tab().composite();
+    engine.invalidate_effect_caches();
+    EXPECT_TRUE(engine.composite_full() == shown);
 }
