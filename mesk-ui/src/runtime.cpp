@@ -907,7 +907,8 @@ struct Runtime::Impl final : HostHooks {
                 // the wake-up into others.
                 r.timer->setTimerType(Qt::CoarseTimer);
                 auto region = r.region;
-                QObject::connect(r.timer.get(), &QTimer::timeout, context.get(), [this, region] { repaint_region(*region, true); });
+                QObject::connect(r.timer.get(), &QTimer::timeout, context.get(),
+                                 [this, region] { repaint_region(*region, true); });
                 r.timer->start();
                 running.emplace(id, std::move(r));
                 continue;
@@ -1245,8 +1246,8 @@ struct Runtime::Impl final : HostHooks {
             std::vector<Rect> parts;
             for (const QRegion& p : passes) {
                 const QRect b = p.boundingRect();
-                parts.push_back(Rect{static_cast<float>(b.x()), static_cast<float>(b.y()), static_cast<float>(b.width()),
-                                     static_cast<float>(b.height())});
+                parts.push_back(Rect{static_cast<float>(b.x()), static_cast<float>(b.y()),
+                                     static_cast<float>(b.width()), static_cast<float>(b.height())});
             }
             std::size_t next = 0;
             interaction =
