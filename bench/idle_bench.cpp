@@ -13,12 +13,18 @@
 // whole). Reports
 // cpu_percent (of one core) and wakeups_per_s (context switches of all its
 // threads); the label names the surface the window took.
+//
+// MESK_IDLE_PROGRAM=path measures another build of mesk (an earlier one, to
+// set before and after side by side in one run on a busy machine);
+// MESK_IDLE_SECONDS=n holds each state n seconds instead of 4 (time for a
+// profiler to attach).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,7 +40,12 @@ namespace {
 namespace e2e = mesk::end_to_end;
 using namespace std::chrono_literals;
 
-constexpr auto kIdle = 4s;
+// How long each state is held.
+std::chrono::duration<double> idle_spell() {
+    const char* seconds = std::getenv("MESK_IDLE_SECONDS");
+    const double n = seconds ? std::atof(seconds) : 0.0;
+    return std::chrono::duration<double>(n > 0 ? n : 4.0);
+}
 
 struct Usage {
     double cpu_seconds = 0;
@@ -145,6 +156,7 @@ void BM_IdleWindow(benchmark::State& state) {
     if (gl) options.environment.emplace_back("QT_OPENGL=software");
     // Work waits while this file is in the program's home.
     options.environment.emplace_back("MESK_TASK_HOLD=hold");
+    if (const char* program = std::getenv("MESK_IDLE_PROGRAM")) options.program = program;
     e2e::Mesk mesk(display, "bench-idle-" + std::to_string(state.range(0)) + (gl ? "-gl" : ""), options);
     const e2e::Box picture = e2e::find_picture(mesk, e2e::kBlue);
     const bool took_gl = mesk.log().find("window surface: OpenGL") != std::string::npos;
@@ -161,7 +173,7 @@ void BM_IdleWindow(benchmark::State& state) {
     for (auto _ : state) {
         const Usage before = usage(mesk.pid());
         const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(kIdle);
+        std::this_thread::sleep_for(idle_spell());
         const Usage after = usage(mesk.pid());
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(wall);

@@ -1,6 +1,8 @@
 #include <mesk/ui/geometry_frame.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace mesk::ui {
 
@@ -40,9 +42,66 @@ Path& Path::rounded_rectangle(Point tl, Size s, float r) {
     return close();
 }
 
-void Geometry::draw(Renderer& renderer, Point origin) const {
+namespace {
+
+// The box of a path's points and control points, which holds the path;
+// none for an empty path.
+std::optional<Rect> path_box(const Path& path) {
+    float x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    auto take = [&](Point p) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    };
+    for (const auto& c : path.commands()) {
+        std::visit(
+            [&](const auto& cmd) {
+                using T = std::decay_t<decltype(cmd)>;
+                if constexpr (std::is_same_v<T, Path::MoveTo> || std::is_same_v<T, Path::LineTo>) {
+                    take(cmd.p);
+                } else if constexpr (std::is_same_v<T, Path::QuadTo>) {
+                    take(cmd.c);
+                    take(cmd.p);
+                } else if constexpr (std::is_same_v<T, Path::CubicTo>) {
+                    take(cmd.c1);
+                    take(cmd.c2);
+                    take(cmd.p);
+                }
+            },
+            c);
+    }
+    if (!(x0 <= x1) || !(y0 <= y1)) return std::nullopt;
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// Whether `box` grown by `reach` on every side meets `visible`.
+bool meets(const Rect& box, float reach, const Rect& visible) {
+    return box.x - reach < visible.x + visible.width && box.x + box.width + reach > visible.x &&
+           box.y - reach < visible.y + visible.height && box.y + box.height + reach > visible.y;
+}
+
+}  // namespace
+
+void Geometry::draw(Renderer& renderer, Point origin, std::optional<Rect> visible) const {
+    // What is visible, in the commands' own coordinates.
+    if (visible) visible = Rect{visible->x - origin.x, visible->y - origin.y, visible->width, visible->height};
+    // A shape reaches one pixel past its path (antialiasing); a stroke also
+    // half its width times the miter limit (2) on each side, which covers
+    // its caps too.
+    auto shows = [&](const Path& path, float reach) {
+        if (!visible) return true;
+        const std::optional<Rect> box = path_box(path);
+        return box && meets(*box, reach, *visible);
+    };
     renderer.push_translation({origin.x, origin.y});
     for (const auto& c : commands) {
+        if (const auto* fill = std::get_if<Fill>(&c); fill && !shows(fill->path, 1.0f)) continue;
+        if (const auto* stroke = std::get_if<StrokeCmd>(&c);
+            stroke && !shows(stroke->path, std::max(stroke->stroke.width, 1.0f) + 1.0f))
+            continue;
+        if (const auto* image = std::get_if<ImageCmd>(&c); image && visible && !meets(image->bounds, 1.0f, *visible))
+            continue;
         std::visit(
             [&](const auto& cmd) {
                 using T = std::decay_t<decltype(cmd)>;

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QInputMethodEvent>
@@ -208,8 +209,10 @@ public:
 class WindowHost {
 public:
     virtual ~WindowHost() = default;
-    // Asks for a frame that draws `region` again (the whole window when null).
-    virtual void ask_frame(const QRegion* region) = 0;
+    // Asks for a frame that draws `region` again (the whole window when null);
+    // `at_once`: a timer's frame, which no input joins, drawn now rather
+    // than at the system's next frame (one wake-up less).
+    virtual void ask_frame(const QRegion* region, bool at_once = false) = 0;
     virtual QSize logical_size() const = 0;
     virtual float pixel_ratio() const = 0;
     virtual QImage grab_frame() = 0;
@@ -306,8 +309,10 @@ protected:
         if constexpr (kWidget) return this->windowFlags();
         else return this->flags();
     }
+    // The pointer's place is the one its last event told: asking the system
+    // for it after every frame would cost a round trip to the display.
     void update_cursor() {
-        Qt::Edges e = edges_at(this->mapFromGlobal(QCursor::pos()));
+        Qt::Edges e = pointer_ ? edges_at(*pointer_) : Qt::Edges();
         Qt::CursorShape shape = to_cursor_shape(interaction_);
         if (e == (Qt::LeftEdge | Qt::TopEdge) || e == (Qt::RightEdge | Qt::BottomEdge)) shape = Qt::SizeFDiagCursor;
         else if (e == (Qt::RightEdge | Qt::TopEdge) || e == (Qt::LeftEdge | Qt::BottomEdge)) shape = Qt::SizeBDiagCursor;
@@ -320,11 +325,13 @@ protected:
         hooks_.host_event(window::Resized{Size{static_cast<float>(this->width()), static_cast<float>(this->height())}});
     }
     void mouseMoveEvent(QMouseEvent* e) override {
+        pointer_ = e->position();
         note_modifiers(e->modifiers());
         hooks_.host_event(mouse::CursorMoved{Point{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())}});
         update_cursor();
     }
     void mousePressEvent(QMouseEvent* e) override {
+        pointer_ = e->position();
         if (e->button() == Qt::LeftButton) {
             if (Qt::Edges edges = edges_at(e->position()); edges && native_window()) {
                 native_window()->startSystemResize(edges);
@@ -337,6 +344,7 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
     void mouseReleaseEvent(QMouseEvent* e) override {
+        pointer_ = e->position();
         note_modifiers(e->modifiers());
         hooks_.host_event(mouse::ButtonReleased{to_button(e->button())});
     }
@@ -414,8 +422,14 @@ protected:
                 e->accept();
                 return true;
             }
-            case QEvent::Enter: hooks_.host_event(mouse::CursorEntered{}); break;
-            case QEvent::Leave: hooks_.host_event(mouse::CursorLeft{}); break;
+            case QEvent::Enter:
+                pointer_ = static_cast<QEnterEvent*>(e)->position();
+                hooks_.host_event(mouse::CursorEntered{});
+                break;
+            case QEvent::Leave:
+                pointer_.reset();
+                hooks_.host_event(mouse::CursorLeft{});
+                break;
             case QEvent::InputMethod: input_method(static_cast<QInputMethodEvent*>(e)); return true;
             case QEvent::InputMethodQuery:
                 // A native window is its own focus object: it tells the
@@ -437,6 +451,8 @@ protected:
 private:
     bool closing_ = false;
     Interaction interaction_ = Interaction::None;
+    // Where the pointer is over the window; none once it left.
+    std::optional<QPointF> pointer_;
     // The modifiers last sent to the application.
     Modifiers modifiers_{};
 };
@@ -445,7 +461,7 @@ private:
 class RasterHost final : public Host<QWidget> {
 public:
     explicit RasterHost(HostHooks& hooks) : Host<QWidget>(hooks) {}
-    void ask_frame(const QRegion* region) override {
+    void ask_frame(const QRegion* region, bool) override {
         if (region) update(*region);
         else update();
     }
@@ -487,9 +503,10 @@ public:
         }
     }
 
-    void ask_frame(const QRegion*) override {
+    void ask_frame(const QRegion*, bool at_once) override {
         frame_asked_ = true;
-        requestUpdate();
+        if (at_once && isExposed()) draw(true);
+        else requestUpdate();
     }
 
     QImage grab_frame() override {
@@ -890,7 +907,8 @@ struct Runtime::Impl final : HostHooks {
                 // the wake-up into others.
                 r.timer->setTimerType(Qt::CoarseTimer);
                 auto region = r.region;
-                QObject::connect(r.timer.get(), &QTimer::timeout, context.get(), [this, region] { repaint_region(*region); });
+                QObject::connect(r.timer.get(), &QTimer::timeout, context.get(),
+                                 [this, region] { repaint_region(*region, true); });
                 r.timer->start();
                 running.emplace(id, std::move(r));
                 continue;
@@ -1027,8 +1045,9 @@ struct Runtime::Impl final : HostHooks {
 
     float scale() const { return host ? host->pixel_ratio() : 1.0f; }
 
-    // Asks for a frame that draws only `rects` (whole pixels around them).
-    void repaint_region(const std::vector<Rect>& rects) {
+    // Asks for a frame that draws only `rects` (whole pixels around them),
+    // drawn at once for a repaint timer.
+    void repaint_region(const std::vector<Rect>& rects, bool at_once = false) {
         if (!host) return;
         QRegion region;
         for (const Rect& r : rects) {
@@ -1040,7 +1059,7 @@ struct Runtime::Impl final : HostHooks {
         region &= QRect(QPoint(0, 0), host->logical_size());
         if (region.isEmpty()) return;
         partial_repaint += region;
-        host->ask_frame(&region);
+        host->ask_frame(&region, at_once);
     }
 
     // The window's background and default text colour for this frame: the
@@ -1137,11 +1156,16 @@ struct Runtime::Impl final : HostHooks {
         else passes.push_back(clip_region);
         // What the pass being drawn draws (empty: the whole window).
         QRegion pass;
+        // The primitives this frame has prepared: each uploads what it needs
+        // once, however many passes draw it (a renderer on the processor
+        // finishes the drawing queued so far before a buffer it reads is
+        // written again).
+        std::vector<const Primitive*> prepared;
         QtRenderer renderer(&painter, dpr);
         renderer.set_default_font(settings.default_font);
         renderer.set_default_size(settings.default_text_size);
         if (with_gl) {
-            renderer.set_primitive_drawer([this, target, dpr, &pass](
+            renderer.set_primitive_drawer([this, target, dpr, &pass, &prepared](
                                               QPainter& p, const std::shared_ptr<Primitive>& prim, const Rect& bounds) {
                 QRectF dev = p.transform().mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height));
                 int fw = static_cast<int>(std::lround(target.size.width() * dpr));
@@ -1158,10 +1182,13 @@ struct Runtime::Impl final : HostHooks {
                 // pixel grid (at 100 % one picture pixel per screen pixel).
                 Rect window_bounds{static_cast<float>(clip.x) / dpr, static_cast<float>(clip.y) / dpr,
                                    static_cast<float>(clip.width) / dpr, static_cast<float>(clip.height) / dpr};
-                prim->prepare(
-                    gpu, gpu_storage, window_bounds,
-                    Viewport{Size{static_cast<float>(target.size.width()), static_cast<float>(target.size.height())},
-                             dpr});
+                if (std::ranges::find(prepared, prim.get()) == prepared.end()) {
+                    prim->prepare(gpu, gpu_storage, window_bounds,
+                                  Viewport{Size{static_cast<float>(target.size.width()),
+                                                static_cast<float>(target.size.height())},
+                                           dpr});
+                    prepared.push_back(prim.get());
+                }
                 f->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
                 // GL counts rows from the bottom.
                 int gy = fh - clip.y - clip.height;
@@ -1196,25 +1223,37 @@ struct Runtime::Impl final : HostHooks {
             });
         }
         const auto [background, style] = frame_look();
-        std::optional<Interaction> interaction;
-        for (const QRegion& p : passes) {
+        // Each pass is clipped to its rectangles and starts from the
+        // window's background there.
+        auto begin_pass = [&](const QRegion& p) {
             pass = p;
-            if (!pass.isEmpty()) painter.setClipRegion(pass);
-            painter.fillRect(QRectF(whole), to_qcolor(background));
+            if (pass.isEmpty()) {
+                painter.fillRect(QRectF(whole), to_qcolor(background));
+                return;
+            }
+            painter.setClipRegion(pass);
+            painter.fillRect(pass.boundingRect(), to_qcolor(background));
+        };
+        Interaction interaction = Interaction::None;
+        if (!partial) {
+            begin_pass(passes.front());
+            interaction = ui.draw(renderer, style, cursor);
+        } else {
             // Widgets outside the rectangles drawn again are not visited at
             // all: even clipped away, each would cost the paint engine its
-            // set-up.
-            std::optional<Rect> only;
-            if (!pass.isEmpty()) {
-                const QRect b = pass.boundingRect();
-                only = Rect{static_cast<float>(b.x()), static_cast<float>(b.y()), static_cast<float>(b.width()),
-                            static_cast<float>(b.height())};
+            // set-up. The tree's overlays and the pointer's interaction (which
+            // does not depend on the part drawn) are worked out once.
+            std::vector<Rect> parts;
+            for (const QRegion& p : passes) {
+                const QRect b = p.boundingRect();
+                parts.push_back(Rect{static_cast<float>(b.x()), static_cast<float>(b.y()),
+                                     static_cast<float>(b.width()), static_cast<float>(b.height())});
             }
-            // (The pointer's interaction does not depend on the part drawn.)
-            const Interaction i = ui.draw(renderer, style, cursor, only);
-            if (!interaction) interaction = i;
+            std::size_t next = 0;
+            interaction =
+                ui.draw_parts(renderer, style, cursor, parts, [&](const Rect&) { begin_pass(passes[next++]); });
         }
-        return Painted{interaction.value_or(Interaction::None), clip_region};
+        return Painted{interaction, clip_region};
     }
 
     void create_host() {

@@ -6,6 +6,7 @@ UserInterface::UserInterface(Size bounds) : tree_(root_), bounds_(bounds) {}
 
 void UserInterface::rebuild(Element root, Renderer& renderer) {
     root_ = std::move(root);
+    no_overlays_ = false;
     tree_.diff(root_);
     relayout(renderer);
 }
@@ -18,10 +19,14 @@ void UserInterface::resize(Size bounds, Renderer& renderer) {
 void UserInterface::relayout(Renderer& renderer) {
     layout_ = root_.widget().layout(tree_, renderer, Limits{{}, bounds_});
     redraw_ = true;
+    no_overlays_ = false;
 }
 
 std::vector<UserInterface::Layer> UserInterface::overlays(Renderer& renderer) {
     std::vector<Layer> layers;
+    // The walk of the whole tree is spared to the frames that follow one
+    // another while nothing happens (a moving outline's).
+    if (no_overlays_) return layers;
     auto first = root_.widget().overlay(tree_, Layout(layout_), renderer, {});
     while (first && layers.size() < 16) {
         Layer l;
@@ -30,6 +35,7 @@ std::vector<UserInterface::Layer> UserInterface::overlays(Renderer& renderer) {
         first = l.overlay->overlay(Layout(l.node), renderer);
         layers.push_back(std::move(l));
     }
+    no_overlays_ = layers.empty();
     return layers;
 }
 
@@ -57,6 +63,8 @@ Status UserInterface::update(const Event& event, Cursor cursor, Renderer& render
     if (base_shell.is_layout_invalid()) relayout(renderer);
     redraw_ = redraw_ || shell.redraw_requested() || base_shell.redraw_requested() || shell.is_layout_invalid() ||
               base_shell.is_layout_invalid();
+    // The event may have opened an overlay (a menu, a tooltip).
+    no_overlays_ = false;
     return status;
 }
 
@@ -72,6 +80,25 @@ Interaction UserInterface::draw(Renderer& renderer, const DrawStyle& style, Curs
     Rect viewport = Rect::from({}, bounds_);
     if (only) viewport = viewport.intersection(*only).value_or(Rect{viewport.x, viewport.y, 0, 0});
     auto layers = overlays(renderer);
+    draw_in(renderer, style, cursor, layers, viewport);
+    redraw_ = false;
+    return mouse_interaction(renderer, cursor, layers);
+}
+
+Interaction UserInterface::draw_parts(Renderer& renderer, const DrawStyle& style, Cursor cursor,
+                                      std::span<const Rect> parts, const std::function<void(const Rect&)>& begin_part) {
+    const Rect whole = Rect::from({}, bounds_);
+    auto layers = overlays(renderer);
+    for (const Rect& part : parts) {
+        begin_part(part);
+        draw_in(renderer, style, cursor, layers, whole.intersection(part).value_or(Rect{whole.x, whole.y, 0, 0}));
+    }
+    redraw_ = false;
+    return mouse_interaction(renderer, cursor, layers);
+}
+
+void UserInterface::draw_in(Renderer& renderer, const DrawStyle& style, Cursor cursor, std::vector<Layer>& layers,
+                            const Rect& viewport) {
     Cursor base_cursor = cursor;
     if (auto p = cursor.position())
         for (auto& l : layers)
@@ -84,13 +111,15 @@ Interaction UserInterface::draw(Renderer& renderer, const DrawStyle& style, Curs
                 if (layers[j].overlay->is_over(Layout(layers[j].node), renderer, *p)) c = cursor.levitate();
         layers[i].overlay->draw(renderer, style, Layout(layers[i].node), c);
     }
-    redraw_ = false;
-    return mouse_interaction(renderer, cursor);
 }
 
 Interaction UserInterface::mouse_interaction(Renderer& renderer, Cursor cursor) {
-    Rect viewport = Rect::from({}, bounds_);
     auto layers = overlays(renderer);
+    return mouse_interaction(renderer, cursor, layers);
+}
+
+Interaction UserInterface::mouse_interaction(Renderer& renderer, Cursor cursor, std::vector<Layer>& layers) {
+    Rect viewport = Rect::from({}, bounds_);
     for (std::size_t i = layers.size(); i-- > 0;) {
         auto& l = layers[i];
         auto p = cursor.position();
@@ -106,6 +135,7 @@ void UserInterface::operate(Renderer& renderer, Operation& operation) {
     auto layers = overlays(renderer);
     for (auto& l : layers) l.overlay->operate(Layout(l.node), renderer, operation);
     redraw_ = true;
+    no_overlays_ = false;
 }
 
 }  // namespace mesk::ui

@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -155,6 +156,73 @@ TEST(OpenGl, ASoftwareRendererLeavesTheWindowToTheRasterSurface) {
     EXPECT_EQ(frame.opengl, !software) << renderer;
     EXPECT_EQ(frame.inside, software ? kBlue : kGreen) << renderer;
     EXPECT_EQ(frame.outside, kBackground);
+}
+
+// A picture that counts the uploads it is asked for and the times it is
+// drawn.
+struct DrawCounts {
+    int prepared = 0;
+    int rendered = 0;
+};
+
+class CountingPrimitive final : public Primitive {
+public:
+    explicit CountingPrimitive(std::shared_ptr<DrawCounts> counts) : counts_(std::move(counts)) {}
+    void prepare(GpuContext&, PrimitiveStorage&, const Rect&, const Viewport&) override { ++counts_->prepared; }
+    void render(GpuContext&, PrimitiveStorage&, const PhysicalRect&) override { ++counts_->rendered; }
+    void render_software(SoftwareTarget&, PrimitiveStorage&, const Rect&) override {}
+
+private:
+    std::shared_ptr<DrawCounts> counts_;
+};
+
+// A picture that fills the window, with a frame of four thin rectangles of
+// it drawn again and again, as a moving outline asks.
+struct OutlineApp {
+    using Message = std::variant<std::monostate>;
+    std::shared_ptr<DrawCounts> counts = std::make_shared<DrawCounts>();
+    std::shared_ptr<Primitive> picture = std::make_shared<CountingPrimitive>(counts);
+
+    struct Program {
+        std::shared_ptr<Primitive> picture;
+        struct State {};
+        std::shared_ptr<Primitive> draw(const State&, Cursor, const Rect&) const { return picture; }
+        std::pair<Status, std::optional<int>> update(State&, const Event&, const Rect&, Cursor) const {
+            return {Status::Ignored, std::nullopt};
+        }
+    };
+
+    Task update(Message) { return Task::none(); }
+    Element view() const { return shader(Program{picture}).width(Length::fill()).height(Length::fill()); }
+    Subscription subscription() const {
+        return Subscription::repaint_every(
+            5ms, {{40, 30, 200, 4}, {40, 126, 200, 4}, {40, 34, 4, 92}, {236, 34, 4, 92}}, "outline");
+    }
+};
+
+// A frame of several rectangles draws the picture in each of them but has
+// it upload what it needs once: on a renderer that draws on the processor,
+// each upload after the first would wait for the drawing queued before it.
+TEST(OpenGl, AFrameOfSeveralRectanglesPreparesItsPictureOnce) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "skipped: no X display (run under xvfb-run for the OpenGL test)";
+    ScopedEnv software("QT_OPENGL", "software");
+    OutlineApp app;
+    ProgramAdapter<OutlineApp> program(app);
+    Runtime runtime(program, window_settings({300, 200}, false));
+    if (!runtime.uses_opengl()) GTEST_SKIP() << "skipped: no OpenGL 3.3 context on display " << display;
+    runtime.show();
+    ASSERT_TRUE(runtime.wait_until([&] { return app.counts->rendered > 0; }, 30000ms));
+    // Start-up events may bring whole frames: the last rounds count.
+    for (int round = 0; round < 3; ++round) {
+        const DrawCounts before = *app.counts;
+        ASSERT_TRUE(runtime.wait_until([&] { return app.counts->rendered >= before.rendered + 16; }, 30000ms));
+        if (round < 2) continue;
+        const int prepared = app.counts->prepared - before.prepared;
+        const int rendered = app.counts->rendered - before.rendered;
+        // Four rectangles a frame: one upload for every four drawings.
+        EXPECT_LE(prepared * 4, rendered + 4) << prepared << " uploads for " << rendered << " drawings";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <mesk/ui/beside_or_below.hpp>
 #include <mesk/ui/button.hpp>
+#include <mesk/ui/canvas.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/context_click.hpp>
 #include <mesk/ui/flex.hpp>
@@ -188,6 +189,147 @@ TEST(PartialFrame, SkipsWidgetsWhollyOutsideTheRedrawnRectangles) {
     EXPECT_EQ(draws(Rect{210, 10, 20, 20}), std::pair(0, 1));
     EXPECT_EQ(draws(Rect{90, 40, 120, 5}), std::pair(1, 1));   // reaches into both
     EXPECT_EQ(draws(Rect{120, 10, 50, 50}), std::pair(0, 0));  // only the space between
+}
+
+namespace {
+
+// Notes the colour of each shape drawn; measures as `measure` does.
+class ShapeNotes final : public Renderer {
+public:
+    explicit ShapeNotes(Renderer& measure) : measure_(measure) {}
+    std::vector<Color> shapes;
+
+    void fill_quad(const Quad&, Color) override {}
+    void fill_text(const TextSpec&, const Rect&, Color, const Rect&) override {}
+    void draw_image(const ImageHandle&, const Rect&, FilterMethod, float) override {}
+    void draw_svg(const SvgHandle&, std::optional<Color>, const Rect&) override {}
+    void fill_path(const Path&, Color color, FillRule) override { shapes.push_back(color); }
+    void stroke_path(const Path&, const Stroke& stroke) override { shapes.push_back(stroke.color); }
+    void draw_primitive(const std::shared_ptr<Primitive>&, const Rect&) override {}
+    void push_clip(const Rect&) override {}
+    void pop_clip() override {}
+    void push_translation(Vector) override {}
+    void pop_translation() override {}
+    void push_rotation(Point, float) override {}
+    void pop_rotation() override {}
+    Size measure_text(const TextSpec& text, Size bounds) override { return measure_.measure_text(text, bounds); }
+    float caret_x(const TextSpec& text, std::size_t index) override { return measure_.caret_x(text, index); }
+    std::size_t hit_caret(const TextSpec& text, float x) override { return measure_.hit_caret(text, x); }
+
+private:
+    Renderer& measure_;
+};
+
+const Color kRed = Color::rgb(1, 0, 0), kGreen = Color::rgb(0, 1, 0), kBlue = Color::rgb(0, 0, 1);
+
+// A red square at (10, 10), a green line 6 wide along y = 100 from x 100
+// to 200, a blue square at (300, 200); the canvas sits 20 pixels down.
+struct Shapes {
+    struct State {};
+    std::vector<Geometry> draw(const State&, Renderer&, const Rect& bounds, Cursor) const {
+        Frame f(bounds.size());
+        f.fill(Path::make_rectangle({10, 10}, {8, 8}), kRed);
+        f.stroke(Path::line({100, 100}, {200, 100}), Stroke{kGreen, 6});
+        f.fill(Path::make_rectangle({300, 200}, {8, 8}), kBlue);
+        return {std::move(f).into_geometry()};
+    }
+    std::pair<Status, std::optional<int>> update(State&, const Event&, const Rect&, Cursor) const {
+        return {Status::Ignored, std::nullopt};
+    }
+};
+
+}  // namespace
+
+// A frame that redraws a few rectangles of a canvas draws only the shapes
+// that reach into them, a stroke counting its width.
+TEST(PartialFrame, LeavesOutTheShapesOfACanvasWhollyOutsideTheRedrawnRectangles) {
+    Harness h({400, 300});
+    h.build(column(Space::with_height(Length::fixed(20)), canvas(Shapes{})));
+    struct Case {
+        std::optional<Rect> only;
+        std::vector<Color> drawn;
+    };
+    const Case cases[] = {
+        {std::nullopt, {kRed, kGreen, kBlue}},
+        {Rect{12, 32, 2, 2}, {kRed}},
+        // The line, at y = 120 in the window, reaches 3 pixels below.
+        {Rect{150, 122, 10, 10}, {kGreen}},
+        {Rect{150, 130, 10, 10}, {}},
+        {Rect{0, 0, 400, 300}, {kRed, kGreen, kBlue}},
+        {Rect{302, 210, 100, 100}, {kBlue}},
+    };
+    for (const Case& c : cases) {
+        ShapeNotes notes(*h.renderer);
+        h.ui.draw(notes, DrawStyle{}, h.cursor, c.only);
+        EXPECT_EQ(notes.shapes, c.drawn) << (c.only ? c.only->y : -1);
+    }
+}
+
+namespace {
+
+// A fixed-size leaf that counts how often the tree is searched for its
+// overlay; a click opens a 20 x 20 overlay at the window's corner.
+struct OverlayOpener final : Widget {
+    struct Counts {
+        int searched = 0;
+        int overlay_drawn = 0;
+        bool open = false;
+    };
+    std::shared_ptr<Counts> counts = std::make_shared<Counts>();
+
+    struct Popup final : Overlay {
+        std::shared_ptr<Counts> counts;
+        Node layout(Renderer&, Size) override { return Node(Size{20, 20}); }
+        void draw(Renderer&, const DrawStyle&, Layout, Cursor) override { ++counts->overlay_drawn; }
+    };
+
+    Sizing size() const override { return {Length::fixed(100), Length::fixed(50)}; }
+    Node layout(Tree&, Renderer&, const Limits& limits) override {
+        return Node(limits.resolve(Length::fixed(100), Length::fixed(50), Size{100, 50}));
+    }
+    void draw(const Tree&, Renderer&, const DrawStyle&, Layout, Cursor, const Rect&) const override {}
+    Status on_event(Tree&, const Event& event, Layout, Cursor, Renderer&, Shell&, const Rect&) override {
+        if (!event_as<mouse::ButtonPressed>(event)) return Status::Ignored;
+        counts->open = true;
+        return Status::Captured;
+    }
+    std::unique_ptr<Overlay> overlay(Tree&, Layout, Renderer&, Vector) override {
+        ++counts->searched;
+        if (!counts->open) return nullptr;
+        auto popup = std::make_unique<Popup>();
+        popup->counts = counts;
+        return popup;
+    }
+};
+
+}  // namespace
+
+// Frames that follow one another while nothing happens (an animation's)
+// search the tree for overlays once, and a frame of several rectangles
+// once for all of them; an event that opens an overlay has it drawn in the
+// next frame.
+TEST(PartialFrame, SearchesTheTreeForOverlaysOnlyAfterSomethingHappened) {
+    Harness h({400, 300});
+    OverlayOpener opener;
+    const auto counts = opener.counts;
+    h.build(row(Element(opener)));
+    const std::vector<Rect> parts{{0, 0, 400, 4}, {0, 296, 400, 4}, {0, 4, 4, 292}};
+    for (const Rect& part : parts) h.ui.draw(*h.renderer, DrawStyle{}, h.cursor, part);
+    std::vector<Rect> begun;
+    h.ui.draw_parts(*h.renderer, DrawStyle{}, h.cursor, parts, [&](const Rect& part) { begun.push_back(part); });
+    EXPECT_EQ(begun, parts);
+    EXPECT_EQ(counts->searched, 1);
+    EXPECT_EQ(counts->overlay_drawn, 0);
+
+    h.click(50, 25);
+    const int searched = counts->searched;
+    h.ui.draw_parts(*h.renderer, DrawStyle{}, h.cursor, parts, [](const Rect&) {});
+    EXPECT_EQ(counts->searched, searched + 1);
+    // Drawn in each of the frame's rectangles.
+    EXPECT_EQ(counts->overlay_drawn, 3);
+    // An overlay open is looked for again in every frame.
+    h.ui.draw(*h.renderer, DrawStyle{}, h.cursor);
+    EXPECT_EQ(counts->searched, searched + 2);
 }
 
 // A label and a button that fills the width: side by side where the width

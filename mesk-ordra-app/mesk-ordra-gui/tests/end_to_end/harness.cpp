@@ -300,7 +300,7 @@ Mesk::Mesk(Display& display, std::string_view test_name, Options options) : disp
     env.push_back("XDG_RUNTIME_DIR=" + (home_ / "runtime").string());
     env.push_back("MESK_LOG=" + options.log);
     env.insert(env.end(), options.environment.begin(), options.environment.end());
-    std::vector<std::string> argv{MESK_GUI_BINARY};
+    std::vector<std::string> argv{options.program.empty() ? std::string(MESK_GUI_BINARY) : options.program.string()};
     argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
     pid_ = spawn(argv, env, home_);
     trace("the program started");

@@ -112,6 +112,9 @@ public:
         std::string log = "error";
         // More of the program's environment ("NAME=value").
         std::vector<std::string> environment;
+        // Another build of the program to start (a benchmark's earlier
+        // build beside this one); empty: the one built with the tests.
+        std::filesystem::path program;
     };
 
     // Starts the program and waits until its main window shows the editor;

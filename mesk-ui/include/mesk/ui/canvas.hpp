@@ -36,7 +36,7 @@ public:
         if (b.width < 1 || b.height < 1 || !b.intersects(viewport)) return;
         auto geometries = program_.draw(tree.state_as<State>(), renderer, b, cursor);
         renderer.push_clip(b);
-        for (const auto& g : geometries) g.draw(renderer, b.position());
+        for (const auto& g : geometries) g.draw(renderer, b.position(), viewport);
         renderer.pop_clip();
     }
     Tag tag() const override { return Tag::of<State>(); }

@@ -5,6 +5,7 @@
 #include <mesk/ui/path.hpp>
 #include <mesk/ui/renderer.hpp>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -35,7 +36,10 @@ struct Geometry {
     std::vector<std::variant<Fill, StrokeCmd, TextCmd, ImageCmd>> commands;
 
     // Draws the recorded commands with the canvas's top-left at `origin`.
-    void draw(Renderer& renderer, Point origin) const;
+    // With `visible` (in the coordinates of `origin`), the fills, strokes
+    // and images wholly outside it are left out: a frame that draws a few
+    // rectangles again passes over the rest.
+    void draw(Renderer& renderer, Point origin, std::optional<Rect> visible = {}) const;
 };
 
 class Frame {

@@ -5,8 +5,10 @@
 
 #include <mesk/ui/widget.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace mesk::ui {
@@ -22,7 +24,10 @@ public:
     // Drops the element tree (the state tree stays) so that elements holding
     // references into application state do not outlive an update; rebuild
     // must follow before the next event or draw.
-    void release_root() { root_ = Element(); }
+    void release_root() {
+        root_ = Element();
+        no_overlays_ = false;
+    }
 
     // Every widget sees every event, the overlays (top-most layer) first.
     // Messages are appended to `out`; the status of each event is returned.
@@ -34,12 +39,20 @@ public:
     // under the pointer asks for. With `only`, a frame that redraws a few
     // rectangles within it, the widgets wholly outside it are skipped.
     Interaction draw(Renderer& renderer, const DrawStyle& style, Cursor cursor, std::optional<Rect> only = {});
+    // The same for a frame of several rectangles, drawn one after another
+    // (`begin_part` runs before each, to clip the renderer to it): the
+    // overlays are found and the pointer's interaction worked out once.
+    Interaction draw_parts(Renderer& renderer, const DrawStyle& style, Cursor cursor, std::span<const Rect> parts,
+                           const std::function<void(const Rect&)>& begin_part);
     Interaction mouse_interaction(Renderer& renderer, Cursor cursor);
     void operate(Renderer& renderer, Operation& operation);
 
     const Element& root() const { return root_; }
     const Tree& tree() const { return tree_; }
-    Tree& tree() { return tree_; }
+    Tree& tree() {
+        no_overlays_ = false;
+        return tree_;
+    }
     const Node& layout() const { return layout_; }
     Size bounds() const { return bounds_; }
     bool redraw_requested() const { return redraw_; }
@@ -51,6 +64,9 @@ private:
         Node node;
     };
     std::vector<Layer> overlays(Renderer& renderer);
+    void draw_in(Renderer& renderer, const DrawStyle& style, Cursor cursor, std::vector<Layer>& layers,
+                 const Rect& viewport);
+    Interaction mouse_interaction(Renderer& renderer, Cursor cursor, std::vector<Layer>& layers);
     void relayout(Renderer& renderer);
 
     Element root_;
@@ -58,6 +74,9 @@ private:
     Node layout_;
     Size bounds_;
     bool redraw_ = false;
+    // The tree was last found to hold no overlay, and nothing that could
+    // open one (an event, an operation, a new tree or layout) came since.
+    bool no_overlays_ = false;
 };
 
 }  // namespace mesk::ui
