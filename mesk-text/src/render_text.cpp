@@ -147,9 +147,9 @@ std::expected<PlacedText, std::string> place_text(const FontCache& fonts, const 
     const float size = std::isnan(p.size) ? 0.0f : std::min(p.size, kMaxTextSize);
     out.line_height = size > 0.0f ? line_advance(*resolved->font, size) : 0.0f;
 
-    out.spread =
-        resolved->want_bold && !chosen_bold ? saturating_cast<std::uint32_t>(std::round(std::max(size * 0.04f, 1.0f)))
-                                            : 0;
+    out.spread = resolved->want_bold && !chosen_bold
+                     ? saturating_cast<std::uint32_t>(std::round(std::max(size * 0.04f, 1.0f)))
+                     : 0;
     out.shear = resolved->want_italic && !chosen_italic;
 
     const std::u32string chars = mesk::text::to_utf32(p.text);

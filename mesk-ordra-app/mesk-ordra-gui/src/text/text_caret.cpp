@@ -15,7 +15,9 @@ TextCaret caret_from_places(std::span<const mesk::text::CaretPlace> places, floa
     TextCaret out;
     if (places.empty()) return out;
     const std::size_t last = places.size() - 1;
-    const auto top = [&](std::size_t i) { return TextCaret::Point{anchor_x + places[i].top_x, anchor_y + places[i].top_y}; };
+    const auto top = [&](std::size_t i) {
+        return TextCaret::Point{anchor_x + places[i].top_x, anchor_y + places[i].top_y};
+    };
     const auto bottom = [&](std::size_t i) {
         return TextCaret::Point{anchor_x + places[i].bottom_x, anchor_y + places[i].bottom_y};
     };
@@ -46,9 +48,9 @@ std::optional<TextCaret> text_caret(const engine_api::Engine& engine, const Inli
     const auto places = [&]() -> std::optional<std::vector<mesk::text::CaretPlace>> {
         auto lock = engine.font_cache.lock();
         if (!engine.font_cache.cache) return std::nullopt;
-        auto p = mesk::text::caret_places(*engine.font_cache.cache,
-                                    mesk::text::TextParams{typed, data->font, data->size, data->color, data->angle,
-                                                     data->alignment, data->orientation, data->effects});
+        auto p = mesk::text::caret_places(
+            *engine.font_cache.cache, mesk::text::TextParams{typed, data->font, data->size, data->color, data->angle,
+                                                             data->alignment, data->orientation, data->effects});
         if (!p) return std::nullopt;
         return std::move(*p);
     }();

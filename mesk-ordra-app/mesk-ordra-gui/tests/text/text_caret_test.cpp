@@ -67,16 +67,16 @@ TEST(TextCaret, FollowsTheKeysAndAClickAcrossLines) {
         int line;
         At at;
     } steps[] = {
-        {"Left", A::Move{Motion::Left}, 1, At::Inside},
-        {"Left", A::Move{Motion::Left}, 1, At::Start},
-        {"Left over the break", A::Move{Motion::Left}, 0, At::End},
-        {"Home", A::Move{Motion::Home}, 0, At::Start},
-        {"Right", A::Move{Motion::Right}, 0, At::Inside},
-        {"End", A::Move{Motion::End}, 0, At::End},
-        {"Right over the break", A::Move{Motion::Right}, 1, At::Start},
-        {"End", A::Move{Motion::End}, 1, At::End},
-        {"a click between a and b", A::Click{1}, 0, At::Inside},
-        {"a click at the start of cd", A::Click{3}, 1, At::Start},
+        {"Left", A{A::Move{Motion::Left}}, 1, At::Inside},
+        {"Left", A{A::Move{Motion::Left}}, 1, At::Start},
+        {"Left over the break", A{A::Move{Motion::Left}}, 0, At::End},
+        {"Home", A{A::Move{Motion::Home}}, 0, At::Start},
+        {"Right", A{A::Move{Motion::Right}}, 0, At::Inside},
+        {"End", A{A::Move{Motion::End}}, 0, At::End},
+        {"Right over the break", A{A::Move{Motion::Right}}, 1, At::Start},
+        {"End", A{A::Move{Motion::End}}, 1, At::End},
+        {"a click between a and b", A{A::Click{1}}, 0, At::Inside},
+        {"a click at the start of cd", A{A::Click{3}}, 1, At::Start},
     };
     // Where the lines end, the first as the caret meets it.
     float line_end[] = {0.0f, end.line[0].first};

@@ -105,8 +105,8 @@ std::uint32_t ceil_u32(float v) {
 }  // namespace
 
 bool CanvasProgram::has_main_layer() const {
-    return text_box || text_caret || selection_drag || shape_drag || pending_shape || shape_box || gradient_line || transform_box ||
-           crop_visible || !lasso_points.empty() || !polygon_points.empty();
+    return text_box || text_caret || selection_drag || shape_drag || pending_shape || shape_box || gradient_line ||
+           transform_box || crop_visible || !lasso_points.empty() || !polygon_points.empty();
 }
 
 namespace {
