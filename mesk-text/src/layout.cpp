@@ -100,6 +100,7 @@ Layout layout_text(const Font& font, std::u32string_view text, float pixel_size)
             }
         }
     }
+    out.lines = line + 1;
     return out;
 }
 

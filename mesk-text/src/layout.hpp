@@ -32,6 +32,7 @@ struct PositionedGlyph {
 struct Layout {
     std::vector<PositionedGlyph> glyphs;
     std::unordered_map<std::uint32_t, GlyphBitmap> bitmaps;  // by glyph index
+    std::uint32_t lines = 1;                                 // a break at the end opens a last, empty line
 };
 
 Layout layout_text(const Font& font, std::u32string_view text, float pixel_size);

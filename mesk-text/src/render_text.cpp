@@ -119,29 +119,49 @@ protocol::TextMetrics text_metrics(const FontCache& fonts, std::string_view font
     return {line_ascent(*resolved->font, drawn), line_advance(*resolved->font, drawn)};
 }
 
-std::expected<RenderedText, std::string> render_text(const FontCache& fonts, const TextParams& p) {
+namespace {
+
+// A text laid out as it is drawn: its block before the turn, how far each
+// line moves right for the alignment, and the turn about the anchor.
+struct PlacedText {
+    Layout layout;
+    float line_height = 0.0f;  // from one line's top to the next's
+    float w = 0.0f, h = 0.0f;
+    std::uint32_t spread = 0;  // extra columns of a synthesised bold
+    bool shear = false;        // a synthesised italic
+    std::vector<float> line_shift;
+    float empty_line_shift = 0.0f;  // of a line with nothing drawn
+    float degrees = 0.0f;
+    float a = 0.0f;  // the block's left edge from the anchor
+
+    float shift(std::uint32_t line) const { return line < line_shift.size() ? line_shift[line] : empty_line_shift; }
+};
+
+std::expected<PlacedText, std::string> place_text(const FontCache& fonts, const TextParams& p) {
     auto resolved = resolve_font(fonts, p.font);
     if (!resolved) return std::unexpected(resolved.error());
+    PlacedText out;
     const bool chosen_bold = names_bold(resolved->name);
     const bool chosen_italic = names_italic(resolved->name);
     // Sizes from files or users: NaN draws nothing, huge sizes are capped.
     const float size = std::isnan(p.size) ? 0.0f : std::min(p.size, kMaxTextSize);
+    out.line_height = size > 0.0f ? line_advance(*resolved->font, size) : 0.0f;
 
-    const std::uint32_t spread =
-        resolved->want_bold && !chosen_bold ? saturating_cast<std::uint32_t>(std::round(std::max(size * 0.04f, 1.0f)))
-                                            : 0;
-    const bool shear = resolved->want_italic && !chosen_italic;
+    out.spread = resolved->want_bold && !chosen_bold
+                     ? saturating_cast<std::uint32_t>(std::round(std::max(size * 0.04f, 1.0f)))
+                     : 0;
+    out.shear = resolved->want_italic && !chosen_italic;
 
     const std::u32string chars = mesk::text::to_utf32(p.text);
-    const Layout layout = layout_text(*resolved->font, chars, size);
+    out.layout = layout_text(*resolved->font, chars, size);
 
     // Where a glyph's ink ends on the right, styling included.
     const auto right_of = [&](const PositionedGlyph& g) {
-        return g.x + static_cast<float>(g.width) + static_cast<float>(spread) +
-               (shear ? 0.2f * static_cast<float>(g.height) : 0.0f);
+        return g.x + static_cast<float>(g.width) + static_cast<float>(out.spread) +
+               (out.shear ? 0.2f * static_cast<float>(g.height) : 0.0f);
     };
     float w = 0.0f, h = 0.0f;
-    for (const auto& g : layout.glyphs) {
+    for (const auto& g : out.layout.glyphs) {
         w = std::max(w, right_of(g));
         h = std::max(h, g.y + static_cast<float>(g.height));
     }
@@ -149,10 +169,9 @@ std::expected<RenderedText, std::string> render_text(const FontCache& fonts, con
     // widest line's centre, a right-aligned one on its end. Lines are
     // measured by their letters' advances, as editors measure them, so spaces
     // after the last letter do not move a line; no line's ink leaves the block.
-    std::vector<float> line_shift;
     if (p.alignment == TextAlignment::Center || p.alignment == TextAlignment::Right) {
         std::vector<std::pair<float, float>> lines;  // advance and ink of each line
-        for (const auto& g : layout.glyphs) {
+        for (const auto& g : out.layout.glyphs) {
             if (g.control || g.width == 0 || g.height == 0) continue;
             if (g.line >= lines.size()) lines.resize(std::size_t{g.line} + 1, {0.0f, 0.0f});
             lines[g.line].first = std::max(lines[g.line].first, g.pen_after);
@@ -161,15 +180,63 @@ std::expected<RenderedText, std::string> render_text(const FontCache& fonts, con
         float widest = 0.0f;
         for (const auto& l : lines) widest = std::max(widest, l.first);
         const float part = p.alignment == TextAlignment::Center ? 0.5f : 1.0f;
-        line_shift.reserve(lines.size());
+        out.line_shift.reserve(lines.size());
         for (const auto& [advance, ink] : lines)
-            line_shift.push_back(std::clamp((widest - advance) * part, 0.0f, std::max(w - ink, 0.0f)));
+            out.line_shift.push_back(std::clamp((widest - advance) * part, 0.0f, std::max(w - ink, 0.0f)));
+        out.empty_line_shift = std::clamp(widest * part, 0.0f, std::max(w, 0.0f));
     }
 
-    const float degrees = text_degrees(p.angle, p.effects, p.orientation);
+    out.degrees = text_degrees(p.angle, p.effects, p.orientation);
+    out.a = p.alignment == TextAlignment::Center ? -0.5f * w : p.alignment == TextAlignment::Right ? -w : 0.0f;
+    out.w = w;
+    out.h = h;
+    return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<CaretPlace>, std::string> caret_places(const FontCache& fonts, const TextParams& p) {
+    auto placed = place_text(fonts, p);
+    if (!placed) return std::unexpected(placed.error());
+    const float line_height = placed->line_height;
+    const float rad = placed->degrees * 0.017453292f;
+    const float s = std::sin(rad), c = std::cos(rad);
+    const auto turned = [&](float bx, float by) {
+        const float x = bx + placed->a;
+        return std::pair{x * c - by * s, x * s + by * c};
+    };
+    const auto place = [&](std::uint32_t line, float pen) {
+        const float x = pen + placed->shift(line);
+        const float top = static_cast<float>(line) * line_height;
+        const auto [tx, ty] = turned(x, top);
+        const auto [bx, by] = turned(x, top + line_height);
+        return CaretPlace{tx, ty, bx, by, line};
+    };
+    const auto& glyphs = placed->layout.glyphs;
+    std::vector<CaretPlace> out;
+    out.reserve(glyphs.size() + 1);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const bool same_line = i > 0 && glyphs[i - 1].line == glyphs[i].line;
+        out.push_back(place(glyphs[i].line, same_line ? glyphs[i - 1].pen_after : 0.0f));
+    }
+    const std::uint32_t last_line = placed->layout.lines - 1;
+    const bool on_last = !glyphs.empty() && glyphs.back().line == last_line;
+    out.push_back(place(last_line, on_last ? glyphs.back().pen_after : 0.0f));
+    return out;
+}
+
+std::expected<RenderedText, std::string> render_text(const FontCache& fonts, const TextParams& p) {
+    auto placed_or = place_text(fonts, p);
+    if (!placed_or) return std::unexpected(placed_or.error());
+    const PlacedText& placed = *placed_or;
+    const Layout& layout = placed.layout;
+    const float w = placed.w, h = placed.h;
+    const std::uint32_t spread = placed.spread;
+    const bool shear = placed.shear;
+    const float degrees = placed.degrees;
     const float rad = degrees * 0.017453292f;
     const float s = std::sin(rad), c = std::cos(rad);
-    const float a = p.alignment == TextAlignment::Center ? -0.5f * w : p.alignment == TextAlignment::Right ? -w : 0.0f;
+    const float a = placed.a;
     const auto [min_x, min_y, max_x, max_y] = turned_box(w, h, degrees, p.alignment);
 
     RenderedText out;
@@ -190,7 +257,7 @@ std::expected<RenderedText, std::string> render_text(const FontCache& fonts, con
         const auto it = layout.bitmaps.find(g.glyph);
         if (it == layout.bitmaps.end()) continue;
         const GlyphBitmap& bm = it->second;
-        const float x = g.x + (g.line < line_shift.size() ? line_shift[g.line] : 0.0f);
+        const float x = g.x + placed.shift(g.line);
         for (std::uint32_t r = 0; r < bm.height; ++r) {
             const float row_f = static_cast<float>(r) + g.y;
             const std::uint64_t row = row_f > 0.0f ? static_cast<std::uint64_t>(row_f) : 0;

@@ -220,6 +220,100 @@ TEST(RenderText, EachLineIsAlignedOnItsOwn) {
     }
 }
 
+// The caret stands where the text is drawn: on each line of every
+// alignment, the places before the first letter and after the last bracket
+// that line's ink, and each place spans its line.
+TEST(CaretPlaces, FollowTheDrawnLines) {
+    const auto fonts = FontCache::with_default();
+    const float line = text_metrics(fonts, "default", 40.0f).line_height;
+    const auto first_line = static_cast<std::uint32_t>(line);
+    for (auto alignment : {TextAlignment::Left, TextAlignment::Center, TextAlignment::Right}) {
+        SCOPED_TRACE(static_cast<int>(alignment));
+        auto p = params("WWWWW\nIl");
+        p.alignment = alignment;
+        const auto r = render(fonts, p);
+        const auto places = caret_places(fonts, p);
+        ASSERT_TRUE(places);
+        ASSERT_EQ(places->size(), 9u);
+        const auto column = [&](std::size_t i) { return (*places)[i].top_x + r.offset_x; };
+        const auto [l1, r1] = ink_columns(r, 0, first_line);
+        const auto [l2, r2] = ink_columns(r, first_line, r.height);
+        // The ink lies inside the letters' advances by their side bearings.
+        EXPECT_NEAR(column(0), static_cast<float>(l1), 6.0f);
+        EXPECT_NEAR(column(5), static_cast<float>(r1), 6.0f);
+        EXPECT_NEAR(column(6), static_cast<float>(l2), 6.0f);
+        EXPECT_NEAR(column(8), static_cast<float>(r2), 6.0f);
+        for (std::size_t i = 0; i < places->size(); ++i) {
+            const auto& c = (*places)[i];
+            EXPECT_EQ(c.line, i < 6 ? 0u : 1u) << i;
+            EXPECT_FLOAT_EQ(c.top_y, i < 6 ? 0.0f : line) << i;
+            EXPECT_FLOAT_EQ(c.bottom_y - c.top_y, line) << i;
+            EXPECT_FLOAT_EQ(c.bottom_x, c.top_x) << i;
+            if (i > 0 && i != 6) {
+                EXPECT_GT(c.top_x, (*places)[i - 1].top_x) << i;
+            }
+        }
+    }
+}
+
+// The places at the text's ends and breaks, and a turned text's places.
+TEST(CaretPlaces, EndsBreaksAndTurns) {
+    const auto fonts = FontCache::with_default();
+    const float line = text_metrics(fonts, "default", 40.0f).line_height;
+    struct Place {
+        std::size_t index;
+        std::uint32_t line;
+        bool at_line_start;
+    };
+    const struct {
+        const char* text;
+        std::size_t count;
+        std::vector<Place> expected;
+    } cases[] = {
+        {"", 1, {{0, 0, true}}},
+        {"ab\n", 4, {{2, 0, false}, {3, 1, true}}},
+        {"ab\r\ncd", 7, {{2, 0, false}, {3, 0, false}, {4, 1, true}, {6, 1, false}}},
+        {"a\n\nb", 5, {{2, 1, true}, {3, 2, true}, {4, 2, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto places = caret_places(fonts, params(c.text));
+        ASSERT_TRUE(places);
+        ASSERT_EQ(places->size(), c.count);
+        for (const auto& e : c.expected) {
+            const auto& got = (*places)[e.index];
+            EXPECT_EQ(got.line, e.line) << e.index;
+            EXPECT_FLOAT_EQ(got.top_y, static_cast<float>(e.line) * line) << e.index;
+            if (e.at_line_start) {
+                EXPECT_FLOAT_EQ(got.top_x, 0.0f) << e.index;
+            } else {
+                EXPECT_GT(got.top_x, 1.0f) << e.index;
+            }
+        }
+    }
+
+    // A centred text's empty last line has its caret on the centre.
+    auto centred = params("ab\n");
+    centred.alignment = TextAlignment::Center;
+    const auto mid = caret_places(fonts, centred);
+    ASSERT_TRUE(mid);
+    EXPECT_NEAR(mid->back().top_x, 0.5f * ((*mid)[0].top_x + (*mid)[2].top_x), 0.5f);
+
+    // Running down, the places go down the picture and the caret lies across.
+    auto down = params("ab");
+    down.orientation = TextOrientation::Vertical;
+    const auto v = caret_places(fonts, down);
+    ASSERT_TRUE(v);
+    EXPECT_NEAR((*v)[0].top_x, 0.0f, 1e-3f);
+    EXPECT_NEAR((*v)[0].top_y, 0.0f, 1e-3f);
+    EXPECT_NEAR((*v)[0].bottom_x, -line, 1e-3f);
+    EXPECT_NEAR((*v)[0].bottom_y, 0.0f, 1e-3f);
+    EXPECT_GT((*v)[2].top_y, (*v)[1].top_y + 1.0f);
+    EXPECT_NEAR((*v)[2].top_x, 0.0f, 1e-3f);
+
+    EXPECT_FALSE(caret_places(FontCache{}, params("ab")));
+}
+
 // The size of a text's picture follows from its record alone, as a history
 // step that cannot draw the text again needs it: for every turn, alignment
 // and orientation, and for a text that draws nothing.

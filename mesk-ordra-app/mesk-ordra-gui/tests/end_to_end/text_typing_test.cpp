@@ -3,7 +3,8 @@
 // order, though the click and the keys come before the canvas has given the
 // new text's editor the focus. On the surface the window takes by itself,
 // and on the OpenGL one (a native window of its own, which must keep the
-// keyboard after a click as the software surface does).
+// keyboard after a click as the software surface does). And the caret and
+// the selection of the text being typed show on the canvas.
 #include "roads.hpp"
 
 #include <mesk/native/native_document.hpp>
@@ -56,6 +57,35 @@ TEST_P(EndToEndTextTyping, KeysTypedRightAfterTheClickAllReachTheText) {
     for (const protocol::Layer& layer : doc->layers)
         if (const auto* text = layer.data.text()) texts.push_back(text->text);
     EXPECT_EQ(texts, std::vector<std::string>{"Hello, world"});
+}
+
+// The caret and the selection show on the canvas while the text is typed:
+// Home moves the caret in the picture, and Shift+End lays a translucent
+// band over the letters it selects.
+TEST(EndToEndTextCaret, HomeMovesTheCaretAndShiftEndShowsTheSelection) {
+    Display display;
+    Mesk mesk(display, test_name(), picture_run(kRed));
+    const Box picture = find_picture(mesk, kRed);
+    mesk.move({layout::kCanvasArea.x + 20, layout::kCanvasArea.y + layout::kCanvasArea.height - 20});
+    const Picture brush = mesk.capture();
+    mesk.key("t");
+    mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, brush, layout::kToolSettingsHeading); },
+                      "the Text tool picked");
+    mesk.click({picture.x + 40, picture.y + picture.height / 2});
+    mesk.type("Hello");
+    mesk.wait_picture([&](const Picture& p) { return p.count(picture, [](Rgb c) { return !near(c, kRed); }) > 100; },
+                      "the text drawn on the picture");
+    const Picture at_end = settled(mesk, picture);
+
+    mesk.key("Home");
+    const Picture at_start =
+        mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, at_end, picture); }, "the caret moved");
+    const auto selected = [&](const Picture& p) {
+        return p.count(picture, [](Rgb c) { return c.b > c.r + 10 && c.b > c.g + 20; });
+    };
+    EXPECT_EQ(selected(at_start), 0u);
+    mesk.key("End", kShift);
+    mesk.wait_picture([&](const Picture& p) { return selected(p) > 200; }, "the selected letters under a band");
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, EndToEndTextTyping,

@@ -54,6 +54,21 @@ std::expected<ResolvedFont, std::string> resolve_font(const FontCache& fonts, st
 
 std::expected<RenderedText, std::string> render_text(const FontCache& fonts, const TextParams& params);
 
+// One place a caret can stand in a text as render_text draws it: a line
+// across the text's line from its top to the next line's top, relative to
+// the text's anchor (the layer's text x and y) and turned as the text is.
+struct CaretPlace {
+    float top_x = 0.0f;
+    float top_y = 0.0f;
+    float bottom_x = 0.0f;
+    float bottom_y = 0.0f;
+    std::uint32_t line = 0;
+};
+// The caret places of a text: one before each character (as to_utf32 reads
+// the text) and one after the last, so a text of n characters has n + 1. A
+// break at the end puts the last place at the start of a new line.
+std::expected<std::vector<CaretPlace>, std::string> caret_places(const FontCache& fonts, const TextParams& params);
+
 // How far the first line's baseline lies below the top of the text, in pixels,
 // for the font the store gives `font` at `size` (drawn sizes are capped as
 // render_text caps them); 0 when no font is found or nothing is drawn.

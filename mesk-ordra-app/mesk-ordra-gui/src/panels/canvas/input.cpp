@@ -10,6 +10,7 @@
 #include "shapes/create.hpp"
 #include "tasks/run.hpp"
 #include "text/text_box.hpp"
+#include "text/text_caret.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 
@@ -133,6 +134,7 @@ PanelInput panel_input(const App& app) {
                 o.text_box = text_box_bounds(*layer, std::move(*data), ts.text_origin);
             }
         }
+        o.text_caret = text_caret(tab.engine, *tab.text_edit);
     }
 
     o.clone_settings = {ts.clone_size, ts.clone_smooth, ts.clone_mirror_x, ts.clone_mirror_y};

@@ -8,6 +8,7 @@
 
 #include "selection/combine_mode.hpp"
 #include "text/text_box.hpp"
+#include "text/text_caret.hpp"
 #include "transform/box_handle.hpp"
 #include "transform/transform_box.hpp"
 
@@ -90,6 +91,8 @@ struct CanvasProgram {
     bool crop_visible = false;
     protocol::Tool tool;
     std::optional<TextBox> text_box;
+    // The caret and selection of the text being typed.
+    std::optional<TextCaret> text_caret;
     Point2 pan{0.0f, 0.0f};
     std::optional<CloneSourceSnapshot> clone_source_snapshot;
     std::optional<Quad> selection_drag;

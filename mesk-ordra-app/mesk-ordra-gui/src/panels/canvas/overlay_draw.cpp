@@ -105,8 +105,8 @@ std::uint32_t ceil_u32(float v) {
 }  // namespace
 
 bool CanvasProgram::has_main_layer() const {
-    return text_box || selection_drag || shape_drag || pending_shape || shape_box || gradient_line || transform_box ||
-           crop_visible || !lasso_points.empty() || !polygon_points.empty();
+    return text_box || text_caret || selection_drag || shape_drag || pending_shape || shape_box || gradient_line ||
+           transform_box || crop_visible || !lasso_points.empty() || !polygon_points.empty();
 }
 
 namespace {
@@ -157,6 +157,18 @@ void draw_text_box(ui::Frame& f, const TextBox& t, const ViewMapping& S) {
         {last.x + 2.690801f, last.y - 3.001597f});
     f.stroke(sign, line(Color::Black, 3.5f));
     f.stroke(std::move(sign), line(Color::rgba(1.0f, 0.85f, 0.15f, 1.0f), 1.75f));
+}
+
+// The selected range of a text being typed as translucent bands, and its
+// caret as a black line with a white edge, to read on any picture.
+void draw_text_caret(ui::Frame& f, const TextCaret& c, const ViewMapping& S) {
+    const auto at = [&](TextCaret::Point p) { return S(p.first, p.second); };
+    for (const auto& band : c.bands)
+        f.fill(polyline({at(band[0]), at(band[1]), at(band[2]), at(band[3])}, true),
+               Color::rgba(0.2f, 0.5f, 1.0f, 0.4f));
+    const Point top = at(c.line[0]), bottom = at(c.line[1]);
+    f.stroke(Path::line(top, bottom), line(Color::White, 3));
+    f.stroke(Path::line(top, bottom), line(Color::Black, 1));
 }
 
 // The rectangle selection being dragged (hidden while a transform floats),
@@ -339,6 +351,7 @@ void CanvasProgram::draw_main_layer(ui::Frame& f, const State& state, const ui::
     const auto r = canvas_rect(bounds.width, bounds.height);
     const ViewMapping S{Point{r[0], r[1]}, zoom, std::max(zoom, 1.0f)};
     if (text_box) draw_text_box(f, *text_box, S);
+    if (text_caret) draw_text_caret(f, *text_caret, S);
     draw_selection_tools(f, *this, S);
     if (shape_drag) draw_shape_preview(f, bounds);
     // The dragged shape.
