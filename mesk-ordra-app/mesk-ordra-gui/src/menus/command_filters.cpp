@@ -12,6 +12,7 @@
 #include "messages/ticks.hpp"
 #include "tasks/filter.hpp"
 
+#include <mesk/filter/catalogue.hpp>
 #include <mesk/support/log.hpp>
 
 #include <fmt/format.h>
@@ -31,7 +32,19 @@ ui::Task preset_filter(App& app, std::string_view id) {
     if (!params) return open_form(id);
     if (!active_layer_takes_filters(app.active_tab())) return refuse_filter(app, "Filter");
     app.end_layer_preview_before_edit();
-    return tasks::filter_active_layer(app, id, *params);
+    const filter::FilterRow* row = filter::find_filter_row(id);
+    std::string name(row ? (row->menu.label.empty() ? row->name : row->menu.label) : id);
+    // Applied at once with no form to watch: a failure, or a layer left as it
+    // was (an empty one), is said in the status line.
+    auto ended = [name](App& a, DocumentTab&, const std::expected<bool, std::string>& changed) {
+        if (!changed) {
+            log::error(kAppLogTarget, "{} failed: {}", name, changed.error());
+            show_failure(a, fmt::format("{} failed: {}", name, changed.error()));
+        } else if (!*changed) {
+            show_status(a, fmt::format("{} changed nothing on this layer", name), std::chrono::seconds(4), false);
+        }
+    };
+    return tasks::filter_active_layer_checked(app, id, *params, std::move(ended), "Applying the filter");
 }
 
 ui::Task texture_filter(App& app, std::string_view id) {

@@ -44,6 +44,7 @@ const std::vector<Scenario>& scenarios() {
         {"adjustment layer active", [](App& app) { app.update(msg::AddAdjustmentLayer{0}); }},
         {"text layer active", [](App& app) { type_text_layer(app, 5, 5); }},
         {"vector layer active", [](App& app) { drag_vector_rect(app, 2, 2, 20, 20); }},
+        {"new empty layer above", [](App& app) { app.update(msg::AddLayer{}); }},
     };
     return list;
 }
