@@ -285,9 +285,14 @@ ui::Task run_command(App& app, const MenuAction& action) {
         app.invalidate_panels();
         return app.finish_update();
     case K::OpenDocuments: return open_dialog(app, DialogKind::OpenDocuments);
+    // Every dock change is saved as it is made, so the saved layout is the
+    // one on screen: resetting goes back to the default dock, for the next
+    // start too.
     case K::ResetLayout:
-        app.dock = apply_saved_dock_layout(app.settings.panel_layout);
+        app.dock = DockState::default_layout();
         app.relayout_dock();
+        app.persist_dock_layout();
+        app.invalidate_panels();
         return app.finish_update();
     case K::Tool: return ready(msg::SelectTool{action.chosen_tool()});
     case K::Theme: return set_theme_preset(app, action.theme_preset());

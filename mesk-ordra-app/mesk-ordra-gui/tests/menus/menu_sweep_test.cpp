@@ -148,8 +148,7 @@ bool already_in_effect(App& app, const MenuAction& action) {
         case K::PixelToPixel: return tab.zoom == 1.0f;
         case K::ResetPan: return tab.pan_offset == std::pair{0.0f, 0.0f};
         case K::ResetLayout:
-            return menus::docked_panels(app.dock) ==
-                   menus::docked_panels(apply_saved_dock_layout(app.settings.panel_layout));
+            return menus::docked_panels(app.dock) == menus::docked_panels(DockState::default_layout());
         default: return false;
     }
 }
