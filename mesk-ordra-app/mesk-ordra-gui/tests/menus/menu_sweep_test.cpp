@@ -147,8 +147,7 @@ bool already_in_effect(App& app, const MenuAction& action) {
         case K::SelectionMode: return tab.selection_mode == action.combine_mode();
         case K::PixelToPixel: return tab.zoom == 1.0f;
         case K::ResetPan: return tab.pan_offset == std::pair{0.0f, 0.0f};
-        case K::ResetLayout:
-            return menus::docked_panels(app.dock) == menus::docked_panels(DockState::default_layout());
+        case K::ResetLayout: return menus::docked_panels(app.dock) == menus::docked_panels(DockState::default_layout());
         default: return false;
     }
 }
