@@ -30,8 +30,11 @@
 
 #include <mesk/support/log.hpp>
 
+#include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -121,7 +124,12 @@ ui::Task auto_adjust(App& app, std::uint8_t kind) {
         return refuse_filter(app, kind == 1 ? "Auto Contrast" : kind == 2 ? "Auto Color" : "Auto Tone");
     return tasks::filter_active_layer_checked(
         app, image_operations::auto_adjustment_filter(kind), nlohmann::json::object(),
-        [](App& a, DocumentTab&, const std::expected<bool, std::string>& changed) {
+        [kind](App& a, DocumentTab&, const std::expected<bool, std::string>& changed) {
+            if (changed && !*changed) {
+                // An empty layer, or one whose tones already span the range.
+                const std::string_view name = kind == 1 ? "Auto Contrast" : kind == 2 ? "Auto Color" : "Auto Tone";
+                show_status(a, fmt::format("{} changed nothing on this layer", name), std::chrono::seconds(4), false);
+            }
             if (changed) return;
             log::error(kAppLogTarget, "Auto correction failed: {}", changed.error());
             show_failure(a, "Auto correction failed: " + changed.error());
@@ -277,9 +285,14 @@ ui::Task run_command(App& app, const MenuAction& action) {
         app.invalidate_panels();
         return app.finish_update();
     case K::OpenDocuments: return open_dialog(app, DialogKind::OpenDocuments);
+    // Every dock change is saved as it is made, so the saved layout is the
+    // one on screen: resetting goes back to the default dock, for the next
+    // start too.
     case K::ResetLayout:
-        app.dock = apply_saved_dock_layout(app.settings.panel_layout);
+        app.dock = DockState::default_layout();
         app.relayout_dock();
+        app.persist_dock_layout();
+        app.invalidate_panels();
         return app.finish_update();
     case K::Tool: return ready(msg::SelectTool{action.chosen_tool()});
     case K::Theme: return set_theme_preset(app, action.theme_preset());

@@ -12,6 +12,7 @@
 #include "messages/ticks.hpp"
 #include "tasks/filter.hpp"
 
+#include <mesk/filter/catalogue.hpp>
 #include <mesk/support/log.hpp>
 
 #include <fmt/format.h>
@@ -26,12 +27,28 @@ using K = MenuAction::Kind;
 
 ui::Task open_form(std::string_view id) { return ui::Task::done(msg::SelectFilter{from_filter_id(id)}); }
 
+// A filter applied at once has no form to watch: a failure, or a layer left
+// as it was (an empty one), is said in the status line.
+ui::Task apply_at_once(App& app, std::string_view id, const nlohmann::json& params) {
+    const filter::FilterRow* row = filter::find_filter_row(id);
+    std::string name(row ? (row->menu.label.empty() ? row->name : row->menu.label) : id);
+    auto ended = [name](App& a, DocumentTab&, const std::expected<bool, std::string>& changed) {
+        if (!changed) {
+            log::error(kAppLogTarget, "{} failed: {}", name, changed.error());
+            show_failure(a, fmt::format("{} failed: {}", name, changed.error()));
+        } else if (!*changed) {
+            show_status(a, fmt::format("{} changed nothing on this layer", name), std::chrono::seconds(4), false);
+        }
+    };
+    return tasks::filter_active_layer_checked(app, id, params, std::move(ended), "Applying the filter");
+}
+
 ui::Task preset_filter(App& app, std::string_view id) {
     auto params = render_preset_params(id);
     if (!params) return open_form(id);
     if (!active_layer_takes_filters(app.active_tab())) return refuse_filter(app, "Filter");
     app.end_layer_preview_before_edit();
-    return tasks::filter_active_layer(app, id, *params);
+    return apply_at_once(app, id, *params);
 }
 
 ui::Task texture_filter(App& app, std::string_view id) {
@@ -40,7 +57,7 @@ ui::Task texture_filter(App& app, std::string_view id) {
     // The sky comes from a picture the user picks first.
     if (id == "sky_replacement") return files::begin_file_op(app, PendingFileOp::Kind::SkyPicture);
     app.end_layer_preview_before_edit();
-    return tasks::filter_active_layer(app, id, params);
+    return apply_at_once(app, id, params);
 }
 
 }  // namespace

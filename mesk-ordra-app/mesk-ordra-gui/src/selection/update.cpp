@@ -217,8 +217,13 @@ ui::Task select(App& app, msg::ClearSelectedPixels&) {
     // and a locked one keeps them: say so instead of seeming to clear.
     if (!menus::active_raster_is_paintable(tab)) return menus::refuse_unpaintable(app, "Clear");
     app.end_layer_preview_before_edit();
-    // The engine records the cleared pixels; clearing nothing records nothing.
+    // The engine records the cleared pixels; clearing nothing records nothing,
+    // and the user is told there was nothing to clear.
+    const std::size_t steps = tab.engine.document.history.pushes();
     tab.engine.clear_selection_pixels();
+    if (tab.engine.document.history.pushes() == steps)
+        show_status(app, "Nothing to clear: those pixels of the layer are already empty", std::chrono::seconds(4),
+                    false);
     app.invalidate_composite();
     app.invalidate_panels();
     return app.finish_update();

@@ -6,6 +6,7 @@
 
 #include "app/status.hpp"
 #include "files/brush_import.hpp"
+#include "menus/input.hpp"
 #include "menus/menu_model.hpp"
 #include "messages/all.hpp"
 #include "rendered_now.hpp"
@@ -1055,6 +1056,31 @@ TEST(MenuCommand, PanelsThemesAndTheViewer) {
     ASSERT_TRUE(open);
     app.update(*open);
     EXPECT_TRUE(app.viewer_open);
+}
+
+// Every change of the dock is saved as it is made, so the layout saved in the
+// settings is the one on screen: Reset Layout goes back to the default one,
+// and keeps it for the next start.
+TEST(MenuCommand, ResetLayoutBringsBackTheDefaultDock) {
+    App app = app_with_canvas(4, 4);
+    const DockState fresh = DockState::default_layout();
+    ASSERT_TRUE(fresh.is_docked(PanelId::Layers));
+    run(app, MenuAction::toggle_panel(PanelId::Layers));
+    run(app, MenuAction::toggle_panel(PanelId::Script));
+    ASSERT_TRUE(app.dock.pane_of(PanelId::Script) && app.dock.pane_of(PanelId::Filters));
+    app.update(msg::DockFloatPane{*app.dock.pane_of(PanelId::Script)});
+    app.update(msg::DockAutoHidePane{*app.dock.pane_of(PanelId::Filters)});
+    ASSERT_TRUE(app.dock.is_on_rail(PanelId::Filters));
+    ASSERT_NE(menus::docked_panels(app.dock), menus::docked_panels(fresh));
+    ASSERT_FALSE(app.dock.floating.empty());
+
+    run(app, K::ResetLayout);
+    EXPECT_EQ(menus::docked_panels(app.dock), menus::docked_panels(fresh));
+    EXPECT_TRUE(app.dock.floating.empty());
+    EXPECT_FALSE(app.dock.is_on_rail(PanelId::Filters));
+    const DockState next_start = apply_saved_dock_layout(app.settings.panel_layout);
+    EXPECT_EQ(menus::docked_panels(next_start), menus::docked_panels(fresh));
+    EXPECT_TRUE(next_start.floating.empty());
 }
 
 TEST(MenuCommand, BrushImportWaitsForItsDialogAndAnswersFromAWorker) {

@@ -44,6 +44,7 @@ const std::vector<Scenario>& scenarios() {
         {"adjustment layer active", [](App& app) { app.update(msg::AddAdjustmentLayer{0}); }},
         {"text layer active", [](App& app) { type_text_layer(app, 5, 5); }},
         {"vector layer active", [](App& app) { drag_vector_rect(app, 2, 2, 20, 20); }},
+        {"new empty layer above", [](App& app) { app.update(msg::AddLayer{}); }},
     };
     return list;
 }
@@ -151,9 +152,7 @@ bool already_in_effect(App& app, const MenuAction& action) {
         case K::ColorMode:
             return action.byte() != 2 && action.byte() != 3 &&
                    tab.engine.document.color_mode == static_cast<document::ColorMode>(action.byte());
-        case K::ResetLayout:
-            return menus::docked_panels(app.dock) ==
-                   menus::docked_panels(apply_saved_dock_layout(app.settings.panel_layout));
+        case K::ResetLayout: return menus::docked_panels(app.dock) == menus::docked_panels(DockState::default_layout());
         default: return false;
     }
 }
