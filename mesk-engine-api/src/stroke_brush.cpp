@@ -4,9 +4,11 @@
 // finisher read. Nothing is composited here.
 
 #include <algorithm>
-#include "engine_internals.hpp"
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include "engine_internals.hpp"
 
 #include "mesk/engine_api/paint_dabs.hpp"
 #include "mesk/support/numeric.hpp"
@@ -228,18 +230,30 @@ std::int64_t coord(float v) {
 }
 Bytes* opt(std::optional<Bytes>& b) { return b ? &*b : nullptr; }
 
-void grow_both(Engine& e, float x, float y, float radius) {
-    auto& doc = e.document;
-    // A dab centred off the canvas still paints the part of the canvas within
-    // its reach: the square about the nearest canvas pixel holds that part.
-    const float w = static_cast<float>(doc.width), h = static_cast<float>(doc.height);
-    if (!(x + radius >= 0.0f && y + radius >= 0.0f && x - radius < w && y - radius < h) || w < 1.0f || h < 1.0f) return;
-    const auto px = saturating_cast<std::uint32_t>(std::clamp(x, 0.0f, w - 1.0f));
-    const auto py = saturating_cast<std::uint32_t>(std::clamp(y, 0.0f, h - 1.0f));
-    doc.expand_dirty_bounds(px, py, radius);
-    grow_square(EngineInternals::last_stroke_bounds(e), px, py, radius, doc.width, doc.height);
+// The pixel of a width x height surface nearest a dab at (x, y) that reaches
+// `radius` about it; none when the dab reaches none of the surface. A dab
+// centred beside the surface still paints the part within its reach: the
+// square about the nearest pixel holds that part.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> nearest_reached(float x, float y, float radius,
+                                                                       std::uint32_t width, std::uint32_t height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    if (!(x + radius >= 0.0f && y + radius >= 0.0f && x - radius < w && y - radius < h) || w < 1.0f || h < 1.0f)
+        return std::nullopt;
+    return std::pair{saturating_cast<std::uint32_t>(std::clamp(x, 0.0f, w - 1.0f)),
+                     saturating_cast<std::uint32_t>(std::clamp(y, 0.0f, h - 1.0f))};
 }
 
+// Grows the canvas's dirty bounds and the stroke's bounds by a dab. The
+// stroke's bounds lie on the surface it paints (`surface_w` x
+// `surface_h`): a layer larger than the canvas is painted beyond the
+// canvas's edges too, and its history entry must hold those pixels.
+void grow_both(Engine& e, float x, float y, float radius, std::uint32_t surface_w, std::uint32_t surface_h) {
+    auto& doc = e.document;
+    if (const auto p = nearest_reached(x, y, radius, doc.width, doc.height))
+        doc.expand_dirty_bounds(p->first, p->second, radius);
+    if (const auto p = nearest_reached(x, y, radius, surface_w, surface_h))
+        grow_square(EngineInternals::last_stroke_bounds(e), p->first, p->second, radius, surface_w, surface_h);
+}
 
 // Paints into the layer mask through an RGBA scratch: the mask as grey
 // pixels, painted like a layer, read back as luma weighted by alpha.
@@ -297,6 +311,9 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
     }
     const std::uint32_t c = stroke_color(*this);
     if (Layer* l = layer_by_id(*this, layer_id)) apply_paint_settings(*l, b);
+    // A mask stroke paints a mask the canvas's size, any other the layer.
+    std::uint32_t surface_w = doc.width, surface_h = doc.height;
+    if (const Layer* l = layer_by_id(*this, layer_id); l && !editing_mask_) surface_w = l->width, surface_h = l->height;
 
     if (!uses_renderer(b.brush_type)) {
         // A dab reaches its radius plus its jitter (at most half the size)
@@ -308,8 +325,8 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
             last_stroke_point = StrokePoint{x, y, pressure};
             return;
         }
-        if (last_dab_point) grow_both(*this, last_dab_point->x, last_dab_point->y, r);
-        for (const DabPoint& d : dabs) grow_both(*this, d.x, d.y, r);
+        if (last_dab_point) grow_both(*this, last_dab_point->x, last_dab_point->y, r, surface_w, surface_h);
+        for (const DabPoint& d : dabs) grow_both(*this, d.x, d.y, r, surface_w, surface_h);
         // The way the stroke goes turns the tip when it follows the stroke.
         std::optional<Travel> travel;
         if (last_stroke_point) travel = Travel{x - last_stroke_point->x, y - last_stroke_point->y};
@@ -371,7 +388,7 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
     const int pieces = std::isfinite(length) ? static_cast<int>(std::min(std::ceil(length / m), 4096.0f)) : 1;
     for (int i = 0; i <= pieces; ++i) {
         const float t = pieces > 0 ? static_cast<float>(i) / static_cast<float>(pieces) : 1.0f;
-        grow_both(*this, last.x + (next.x - last.x) * t, last.y + (next.y - last.y) * t, m);
+        grow_both(*this, last.x + (next.x - last.x) * t, last.y + (next.y - last.y) * t, m, surface_w, surface_h);
     }
     last_dab_point = next;
 

@@ -738,6 +738,29 @@ TEST(Finisher, BoundsStayInsideASmallerLayer) {
     EXPECT_EQ(e.document.layers[index].pixels, before);
 }
 
+// A layer larger than the canvas is painted past the canvas's edges too:
+// undo gives back those pixels as well, whichever way the brush paints.
+TEST(Finisher, BoundsReachPastTheCanvasOnALargerLayer) {
+    for (const std::uint32_t type : {0u, 1u, 3u, 9u}) {
+        SCOPED_TRACE(brush_engine::brush_type_name(type));
+        Engine e = make_engine(48, 40);
+        const auto id = e.add_layer_with_pixels("large", Bytes(60 * 49 * 4, 0), 60, 49);
+        const auto index = e.document.layers.size() - 1;
+        e.brush.brush_type = type;
+        e.brush.size = 10;
+        e.brush.hardness = 1.0f;
+        e.set_brush_color(0xFF2040C0u);
+        const Bytes before = e.document.layers[index].pixels;
+        e.begin_stroke(id, 5, 5);
+        for (int i = 0; i <= 10; ++i) e.stroke_to(id, 5 + 4.2f * float(i), 5 + 3.4f * float(i), 1.0f);
+        e.end_stroke_async(id);
+        e.apply_all_finished_strokes();
+        ASSERT_NE(alpha_at(e.document.layers[index], 49, 41), 0u) << "the stroke reaches past the canvas";
+        ASSERT_TRUE(e.undo());
+        EXPECT_EQ(e.document.layers[index].pixels, before);
+    }
+}
+
 TEST(ProgrammaticStroke, ConsecutiveCallsAreSeparateStrokes) {
     Engine e = make_engine(16, 16);
     e.add_layer("paint");

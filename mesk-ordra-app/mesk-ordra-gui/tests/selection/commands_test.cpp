@@ -737,4 +737,30 @@ TEST(Crop, ARectangleOfMoreThanOnePixelEachWayCropsAtWholePixels) {
     EXPECT_FALSE(app.active_tab().crop.rect);
 }
 
+// A crop box that holds the whole canvas (dragged past its edges) crops
+// nothing: no entry, and a saved document stays unmarked; a box inside it
+// is one entry that undo takes back to unmarked.
+TEST(Crop, ABoxOverTheWholeCanvasIsNoStepAndLeavesTheMark) {
+    App app = app_with_canvas(W, H);
+    app.active_tab().mark_saved();
+    app.update(msg::CropDragStart{0.0f, 0.0f});
+    app.update(msg::CropDrag{float(W + 20), float(H + 20)});
+    app.update(msg::CropDragEnd{});
+    app.update(msg::ApplyCrop{});
+    EXPECT_EQ(app.active_tab().engine.document.width, W);
+    EXPECT_TRUE(app.active_tab().engine.document.history.empty());
+    EXPECT_FALSE(app.active_tab().unsaved());
+    EXPECT_FALSE(app.active_tab().crop.rect);
+
+    app.update(msg::CropDragStart{2.0f, 2.0f});
+    app.update(msg::CropDrag{float(W + 20), float(H + 20)});
+    app.update(msg::CropDragEnd{});
+    app.update(msg::ApplyCrop{});
+    EXPECT_EQ(app.active_tab().engine.document.width, W - 2);
+    EXPECT_TRUE(app.active_tab().unsaved());
+    app.update(msg::Undo{});
+    EXPECT_EQ(app.active_tab().engine.document.width, W);
+    EXPECT_FALSE(app.active_tab().unsaved());
+}
+
 }  // namespace

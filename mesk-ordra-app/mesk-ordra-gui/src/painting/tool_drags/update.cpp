@@ -134,9 +134,11 @@ ui::Task drags(App& app, msg::ApplyCrop&) {
     auto before = selection_copy(tab);
     tab.engine.crop(saturate_u32(rect->x), saturate_u32(rect->y), saturate_u32(rect->width),
                     saturate_u32(rect->height));
+    const bool cropped = tab.engine.document.history.pushes() != pushes;
     deselect_with_step(tab, pushes, std::move(before));
     tab.crop = SelectionDrag{};
-    tab.note_change();
+    // A box over the whole canvas crops nothing and records no step.
+    if (cropped) tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     return render_now(app);
