@@ -900,6 +900,19 @@ TEST_F(KraFiles, MasksShapesAndSidecarsOfASmallArchive) {
 
 namespace {
 
+// How many pixels of `px` are more than a quarter of the range off `want`
+// in some channel: shapes drawn again may differ along their edges only.
+std::size_t pixels_far_off(std::span<const std::uint8_t> want, std::span<const std::uint8_t> px) {
+    EXPECT_EQ(want.size(), px.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 3 < std::min(want.size(), px.size()); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(want[i + c]) - int(px[i + c])));
+        n += worst > 64 ? 1 : 0;
+    }
+    return n;
+}
+
 // Largest difference of any byte, and the share of pixels more than 2 off.
 std::pair<int, double> worst_difference(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     EXPECT_EQ(a.size(), b.size());
@@ -1555,15 +1568,7 @@ TEST_F(KraFiles, ArrowsComeBackAsTheyWereAndCylindersAsTheyAreDrawn) {
             EXPECT_EQ(got->fill_color, want.fill_color);
         }
     }
-    const auto off = [&](std::span<const std::uint8_t> px) {
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < before.size(); i += 4) {
-            int worst = 0;
-            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(before[i + c]) - int(px[i + c])));
-            n += worst > 64 ? 1 : 0;
-        }
-        return n;
-    };
+    const auto off = [&](std::span<const std::uint8_t> px) { return pixels_far_off(before, px); };
     EXPECT_LE(off(mesk::composite::composite_layers_parallel(*back, W, H)), 4u);
     std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
     mesk::vector::rasterize_vector_shapes(shapes);
@@ -1661,15 +1666,7 @@ TEST_F(KraFiles, ACustomFigureOfLoopsOverlappingTheSameWayComesBackAsAShape) {
     ASSERT_TRUE(figure);
     EXPECT_EQ(std::tuple(figure->fill, figure->fill_color, figure->color, figure->stroke),
               std::tuple(f.fill, f.fill_color, f.color, f.stroke));
-    const auto off = [&](std::span<const std::uint8_t> px) {
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < before.size(); i += 4) {
-            int worst = 0;
-            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(before[i + c]) - int(px[i + c])));
-            n += worst > 64 ? 1 : 0;
-        }
-        return n;
-    };
+    const auto off = [&](std::span<const std::uint8_t> px) { return pixels_far_off(before, px); };
     EXPECT_LE(off(mesk::composite::composite_layers_parallel(*back, W, H)), 4u);
     std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
     mesk::vector::rasterize_vector_shapes(shapes);
