@@ -1,10 +1,10 @@
 // The AI Assistant panel with a huge conversation: one step of resizing the
 // pane (the view built and laid out at a width not seen before) and one
 // painted frame, for a 4 MiB reply of words, a 4 MiB reply of one line
-// without a space, a 4 MiB reply still streaming in, and a long conversation
-// of 2000 small replies; and one piece of a 4 MiB streaming reply arriving.
-// A step of the window's thread should stay well under 100 ms whatever the
-// conversation holds.
+// without a space, a 4 MiB reply still streaming in, a long conversation of
+// 2000 small replies and one of 40 replies of 64 KiB; and one piece of a
+// 4 MiB reply arriving while it streams. A step of the window's thread should
+// stay well under 100 ms whatever the conversation holds.
 #include "panels/ai_assistant/view.hpp"
 #include "settings/app_settings.hpp"
 
@@ -26,7 +26,7 @@ const int kOffscreen = [] { return setenv("QT_QPA_PLATFORM", "offscreen", 0); }(
 
 constexpr std::size_t kReplyLimit = std::size_t(4) * 1024 * 1024;
 
-enum Conversation : std::int64_t { HugeWords, HugeOneLine, HugeStreaming, ManySmall };
+enum Conversation : std::int64_t { HugeWords, HugeOneLine, HugeStreaming, ManySmall, ManyLong };
 
 std::string words(std::size_t bytes) {
     std::string s;
@@ -52,7 +52,14 @@ AiChatState conversation(Conversation kind) {
         case ManySmall:
             for (int i = 0; i < 2000; ++i) {
                 chat.messages.push_back({"user", "more details " + std::to_string(i), false});
-                chat.messages.push_back({"assistant", words(2048), false});
+                chat.messages.push_back({"assistant", std::to_string(i) + " " + words(2048), false});
+            }
+            break;
+        case ManyLong:
+            for (int i = 0; i < 40; ++i) {
+                chat.messages.push_back({"user", "longer", false});
+                // Each its own, as the layouts of equal texts are shared.
+                chat.messages.push_back({"assistant", std::to_string(i) + " " + words(64 * 1024), false});
             }
             break;
     }
@@ -60,23 +67,25 @@ AiChatState conversation(Conversation kind) {
 }
 
 ui::Element panel(const AiChatState& chat, const ThemePalette& palette) {
-    return panels::ai_assistant::view({}, {chat, 1, kComfyUiDefaultUrl, ComfyUiStatus::Unknown, palette,
-                                           default_ui_metrics()});
+    return panels::ai_assistant::view(
+        {}, {chat, 1, kComfyUiDefaultUrl, ComfyUiStatus::Unknown, palette, default_ui_metrics()});
 }
 
 // One step of dragging the pane's edge: the view at a width it was never
 // laid out at.
-void BM_AssistantPaneResize(benchmark::State& state) {
+void BM_AssistantPaneResize(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     const auto kind = static_cast<Conversation>(state.range(0));
     const AiChatState chat = conversation(kind);
     const ThemePalette palette = ThemePalette::for_preset(ThemePreset::Photopea);
     auto renderer = ui::make_measuring_renderer();
-    ui::UserInterface ui({300, 700});
+    // Widths where the bubbles (at most 400 wide) are narrower than they
+    // would like, so that each step lays their text out again.
+    ui::UserInterface ui({250, 700});
     ui.rebuild(panel(chat, palette), *renderer);
-    float width = 300;
+    float width = 250;
     for (auto _ : state) {
         width += 0.5f;
-        if (width > 900) width = 300.25f;
+        if (width > 400) width = 250.25f;
         ui.rebuild(panel(chat, palette), *renderer);
         ui.resize({width, 700}, *renderer);
     }
@@ -87,11 +96,12 @@ BENCHMARK(BM_AssistantPaneResize)
     ->Arg(HugeOneLine)
     ->Arg(HugeStreaming)
     ->Arg(ManySmall)
+    ->Arg(ManyLong)
     ->Unit(benchmark::kMillisecond);
 
 // One piece of a 4 MiB reply arriving while it streams: the view built with
 // the longer text and laid out.
-void BM_AssistantStreamingPiece(benchmark::State& state) {
+void BM_AssistantStreamingPiece(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     AiChatState chat = conversation(HugeStreaming);
     const ThemePalette palette = ThemePalette::for_preset(ThemePreset::Photopea);
     auto renderer = ui::make_measuring_renderer();
@@ -105,7 +115,7 @@ void BM_AssistantStreamingPiece(benchmark::State& state) {
 BENCHMARK(BM_AssistantStreamingPiece)->Unit(benchmark::kMillisecond);
 
 // One painted frame of the pane, as when scrolling it.
-void BM_AssistantPanePaint(benchmark::State& state) {
+void BM_AssistantPanePaint(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     const auto kind = static_cast<Conversation>(state.range(0));
     const AiChatState chat = conversation(kind);
     const ThemePalette palette = ThemePalette::for_preset(ThemePreset::Photopea);
@@ -121,6 +131,7 @@ BENCHMARK(BM_AssistantPanePaint)
     ->Arg(HugeOneLine)
     ->Arg(HugeStreaming)
     ->Arg(ManySmall)
+    ->Arg(ManyLong)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

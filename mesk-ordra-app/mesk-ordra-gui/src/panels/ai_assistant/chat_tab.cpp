@@ -5,6 +5,7 @@
 #include "messages/chat.hpp"
 #include "panels/panel_style.hpp"
 
+#include <mesk/support/memory.hpp>
 #include <mesk/support/text.hpp>
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
@@ -16,7 +17,11 @@
 #include <mesk/ui/text_input.hpp>
 #include <mesk/ui/wrap.hpp>
 
+#include <fmt/format.h>
+
 #include <cassert>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace mesk::ordra_gui::panels::ai_chat_panel {
@@ -37,6 +42,42 @@ constexpr float kOneRowAddressWidth = 400.0f;
 constexpr float kFieldBesideLabelWidth = 180.0f;
 // The conversation keeps this much height; a lower pane scrolls as a whole.
 constexpr float kLeastListHeight = 80.0f;
+// Laying a text out takes the window's thread longer than its length grows
+// (a second or more for a 4 MiB reply), again at each width the pane takes.
+// The list therefore shows at most this much of one text, and of the whole
+// conversation the latest entries up to the second amount, each counted as
+// at least the third; "Copy all" still copies everything.
+constexpr std::size_t kShownTextBytes = 16 * 1024;
+constexpr std::size_t kShownConversationBytes = 192 * 1024;
+constexpr std::size_t kLeastEntryBytes = 256;
+// A text shown in part ends at a line or word break this close to the limit.
+constexpr std::size_t kBreakSearchBytes = 512;
+// Wrapping at words looks for a word's end before it breaks inside it, which
+// takes long on a long run without a space: a text holding a run this long
+// is broken anywhere.
+constexpr std::size_t kLongestWordBytes = 1024;
+
+bool has_long_run(std::string_view text) {
+    std::size_t run = 0;
+    for (const char c : text) {
+        run = c == ' ' || c == '\n' || c == '\t' ? 0 : run + 1;
+        if (run >= kLongestWordBytes) return true;
+    }
+    return false;
+}
+
+// The start of `text` the list shows: all of it within `limit` bytes, else
+// the most that fits, ending at a character boundary and, where one is near,
+// after a line or word break.
+std::string_view shown_part(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    const std::size_t from = end > kBreakSearchBytes ? end - kBreakSearchBytes : 0;
+    const std::size_t brk = text.substr(0, end).find_last_of("\n ");
+    if (brk != std::string_view::npos && brk >= from) end = brk + 1;
+    return text.substr(0, end);
+}
 
 struct Look {
     const ThemePalette& p;
@@ -46,6 +87,24 @@ struct Look {
         return ui::text(std::move(content)).font(m.font).size(size).color(color);
     }
     ui::Text label(std::string content) const { return text(std::move(content), m.panel_text_size, p.text_secondary); }
+
+    // An entry's text in body size; a long one shown in part, with word of
+    // how much there is and where to get all of it. A word wider than the
+    // bubble (an address, encoded data) wraps inside rather than running out
+    // of it.
+    ui::Element body(std::string_view content, ui::Color color) const {
+        const std::string_view shown = shown_part(content, kShownTextBytes);
+        auto wrapped = [&](std::string_view part) {
+            return text(std::string(part), m.ui_text_size, color)
+                .wrapping(has_long_run(part) ? ui::Wrapping::Glyph : ui::Wrapping::WordOrGlyph);
+        };
+        if (shown.size() == content.size()) return wrapped(content);
+        return ui::column(wrapped(shown),
+                          text(fmt::format("Shown in part: {} of {}. \"Copy all\" copies it whole.",
+                                           memory::size_text(shown.size()), memory::size_text(content.size())),
+                               m.small_text_size, p.text_muted))
+            .spacing(4.0f);
+    }
 };
 
 ui::BoxStyle card(ui::Color background, float radius) {
@@ -55,19 +114,19 @@ ui::BoxStyle card(ui::Color background, float radius) {
     return s;
 }
 
-ui::Element labelled_card(const Look& look, std::string label, ui::Color label_color, std::string body,
+ui::Element labelled_card(const Look& look, std::string label, ui::Color label_color, std::string_view body,
                           ui::Color body_color, ui::Color background) {
-    return ui::container(ui::column(look.text(std::move(label), look.m.small_text_size, label_color),
-                                    look.text(std::move(body), look.m.ui_text_size, body_color))
-                             .spacing(2.0f))
+    return ui::container(
+               ui::column(look.text(std::move(label), look.m.small_text_size, label_color), look.body(body, body_color))
+                   .spacing(2.0f))
         .padding(ui::Padding(8.0f))
         .style(card(background, 6.0f));
 }
 
-ui::Element bubble(const Look& look, std::string label, ui::Color label_color, const std::string& body,
+ui::Element bubble(const Look& look, std::string label, ui::Color label_color, std::string_view body,
                    ui::Color background, bool right) {
     ui::Element b = ui::container(ui::column(look.text(std::move(label), look.m.small_text_size, label_color),
-                                             look.text(body, look.m.ui_text_size, look.p.text))
+                                             look.body(body, look.p.text))
                                       .spacing(2.0f))
                         .padding(ui::Padding(8.0f))
                         .max_width(kBubbleMaxWidth)
@@ -81,7 +140,7 @@ ui::Element entry(const Look& look, const assistant::ChatMessage& m) {
         return labelled_card(look, "Reasoning", look.p.text_secondary, m.content, look.p.text_secondary, look.p.window_bg);
     if (m.role == "user") return bubble(look, "You", look.p.accent, m.content, kUserBubble, true);
     if (m.role == "tool") {
-        return ui::container(look.text(m.content, look.m.ui_text_size, look.p.accent))
+        return ui::container(look.body(m.content, look.p.accent))
             .padding(ui::Padding(4.0f, 8.0f))
             .style(card(look.p.hover_bg, 4.0f));
     }
@@ -101,19 +160,44 @@ ui::Element welcome(const Look& look) {
         .style(card(look.p.hover_bg, 8.0f));
 }
 
+// The latest entries of the conversation whose shown text, with what is
+// streaming, fits the list's limit; the last entry always.
+std::span<const assistant::ChatMessage> latest_shown(const assistant::AiChatState& chat) {
+    auto shown_size = [](std::string_view text) {
+        return std::max(std::min(text.size(), kShownTextBytes), kLeastEntryBytes);
+    };
+    std::size_t total = (chat.is_streaming ? shown_size(chat.streaming_content) : 0) +
+                        (chat.show_reasoning ? shown_size(chat.streaming_reasoning) : 0);
+    std::size_t first = chat.messages.size();
+    while (first > 0) {
+        total += shown_size(chat.messages[first - 1].content);
+        if (total > kShownConversationBytes && first < chat.messages.size()) break;
+        --first;
+    }
+    return std::span(chat.messages).subspan(first);
+}
+
 ui::Element message_list(const assistant::AiChatState& chat, const Look& look) {
     ui::Column list;
     list.spacing(6.0f);
     if (chat.messages.empty() && !chat.is_streaming) {
         list.push(welcome(look));
     } else {
-        for (const auto& m : chat.messages) list.push(entry(look, m));
+        const std::span<const assistant::ChatMessage> shown = latest_shown(chat);
+        if (shown.size() < chat.messages.size()) {
+            const std::size_t hidden = chat.messages.size() - shown.size();
+            list.push(look.text(fmt::format("{} earlier {} not shown here. \"Copy all\" copies the whole "
+                                            "conversation.",
+                                            hidden, hidden == 1 ? "message is" : "messages are"),
+                                look.m.small_text_size, look.p.text_muted));
+        }
+        for (const auto& m : shown) list.push(entry(look, m));
         if (chat.show_reasoning && !chat.streaming_reasoning.empty())
             list.push(labelled_card(look, "Deep Thoughts:", kThoughtsLabel, chat.streaming_reasoning, look.p.text_secondary,
                                     kThoughtsCard));
         if (chat.is_streaming) {
             if (!chat.streaming_content.empty()) {
-                list.push(ui::container(look.text(chat.streaming_content, look.m.ui_text_size, look.p.text))
+                list.push(ui::container(look.body(chat.streaming_content, look.p.text))
                               .padding(ui::Padding(8.0f))
                               .style(card(kAiBubble, 6.0f)));
             }

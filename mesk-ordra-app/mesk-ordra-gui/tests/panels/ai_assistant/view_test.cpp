@@ -1,6 +1,7 @@
 // The AI Assistant panel's view as data: the tabs, the chat tab's controls
 // and which are enabled when, the message list, and the server tab.
 #include "panels/ai_assistant/view.hpp"
+#include "laid_out_texts.hpp"
 #include "view_finders.hpp"
 
 #include "messages/chat.hpp"
@@ -46,6 +47,30 @@ bool enabled(const ui::Element& v, std::string_view label) {
 }
 
 using mesk::ordra_gui::test::text_named;
+
+// All the text the view holds, which is what laying it out measures.
+std::size_t text_bytes(const ui::Element& v) {
+    std::size_t n = 0;
+    for (const auto* t : ui::find_all<ui::Text>(v)) n += t->content().size();
+    return n;
+}
+
+// The text of the view that `whole` starts with and is longest.
+std::string_view longest_start_of(const ui::Element& v, std::string_view whole) {
+    std::string_view best;
+    for (const auto* t : ui::find_all<ui::Text>(v)) {
+        const std::string& c = t->content();
+        if (!c.empty() && whole.starts_with(c) && c.size() > best.size()) best = whole.substr(0, c.size());
+    }
+    return best;
+}
+
+std::string words(std::size_t bytes) {
+    std::string s;
+    while (s.size() < bytes) s += "lake tree\nsky ";
+    s.resize(bytes);
+    return s;
+}
 
 }  // namespace
 
@@ -202,3 +227,98 @@ TEST(AiAssistantView, TheInputFieldKeepsItsLineInANarrowPane) {
     }
 }
 
+// Laying text out costs the window's thread time for every byte, again at
+// each width the pane takes: the list holds a bounded part of a huge text,
+// says so, and points to "Copy all" for the whole.
+TEST(AiAssistantView, AHugeTextIsShownInPart) {
+    constexpr std::size_t kHuge = std::size_t(4) * 1024 * 1024;
+    std::string four_byte_chars;
+    while (four_byte_chars.size() < kHuge) four_byte_chars += "\xF0\x9F\x8E\xA8";
+    struct Case {
+        const char* what;
+        std::string role;
+        bool reasoning = false;
+        bool streaming = false;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a reply of words", "assistant", false, false, words(kHuge)},
+        {"a reply of one line without a space", "assistant", false, false, std::string(kHuge, 'x')},
+        {"a reply of four-byte characters", "assistant", false, false, four_byte_chars},
+        {"a user message", "user", false, false, words(kHuge)},
+        {"a tool line", "tool", false, false, words(kHuge)},
+        {"a stored reasoning", "assistant", true, false, words(kHuge)},
+        {"a reply streaming in", "", false, true, words(kHuge)},
+        {"reasoning streaming in", "", true, true, words(kHuge)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AiChatState chat = mesk::assistant::ai_assistant_defaults();
+        chat.messages.push_back({"user", "paint", false});
+        if (!c.streaming) chat.messages.push_back({c.role, c.text, c.reasoning});
+        chat.is_streaming = c.streaming;
+        chat.show_reasoning = true;
+        if (c.streaming && c.reasoning) chat.streaming_reasoning = c.text;
+        else if (c.streaming) chat.streaming_content = c.text;
+
+        const ui::Element v = panels::ai_assistant::view(
+            {}, {chat, 1, kComfyUiDefaultUrl, ComfyUiStatus::Unknown, kPalette, default_ui_metrics()});
+        const test::UiDriver driver({300, 700}, v);
+        EXPECT_LE(text_bytes(v), std::size_t(64) * 1024);
+        // No text runs out of the pane, a run without a break neither.
+        for (const auto& [text, at] : test::laid_out_texts(driver.ui.layout()))
+            EXPECT_LE(at.x + at.width, 300.0f) << text.substr(0, 20);
+        const std::string_view shown = longest_start_of(v, c.text);
+        EXPECT_GE(shown.size(), std::size_t(8) * 1024);
+        // It ends between two characters.
+        EXPECT_NE(static_cast<unsigned char>(c.text[shown.size()]) & 0xC0, 0x80);
+        bool told = false;
+        for (const auto* t : ui::find_all<ui::Text>(v))
+            told = told || (t->content().starts_with("Shown in part: ") &&
+                            t->content().ends_with(" KiB of 4 MiB. \"Copy all\" copies it whole."));
+        EXPECT_TRUE(told);
+        EXPECT_NE(ui::text_content(v).find("You paint"), std::string::npos);
+    }
+
+    // A text within the limit is shown whole, without the word.
+    AiChatState chat = mesk::assistant::ai_assistant_defaults();
+    chat.messages.push_back({"assistant", words(16 * 1024), false});
+    const ui::Element v = show(chat);
+    EXPECT_TRUE(text_named(v, chat.messages[0].content));
+    EXPECT_EQ(ui::text_content(v).find("Shown in part"), std::string::npos);
+}
+
+// A long conversation shows its latest messages, up to a bounded amount of
+// text and of entries, and says how many earlier ones it leaves out.
+TEST(AiAssistantView, ALongConversationShowsItsLatestMessages) {
+    struct Case {
+        const char* what;
+        int exchanges;
+        std::size_t reply_bytes;
+    };
+    for (const Case& c : {Case{"long replies", 2000, 2048}, Case{"short replies", 50000, 2}}) {
+        SCOPED_TRACE(c.what);
+        AiChatState chat = mesk::assistant::ai_assistant_defaults();
+        for (int i = 0; i < c.exchanges; ++i) {
+            chat.messages.push_back({"user", "question " + std::to_string(i), false});
+            chat.messages.push_back({"assistant", "answer " + std::to_string(i) + " " + words(c.reply_bytes), false});
+        }
+        const ui::Element v = show_in(300, chat);
+        EXPECT_LE(text_bytes(v), std::size_t(384) * 1024);
+        EXPECT_LE(ui::find_all<ui::Text>(v).size(), 4000u);
+        const std::string last =
+            "You question " + std::to_string(c.exchanges - 1) + " AI answer " + std::to_string(c.exchanges - 1) + " la";
+        EXPECT_NE(ui::text_content(v).find(last), std::string::npos);
+        const ui::Text* note = nullptr;
+        for (const auto* t : ui::find_all<ui::Text>(v))
+            if (t->content().ends_with(" earlier messages are not shown here. \"Copy all\" copies the whole "
+                                       "conversation."))
+                note = t;
+        ASSERT_TRUE(note);
+        // The count is what is left out: the first message shown follows it.
+        const auto hidden = static_cast<std::size_t>(std::stoi(note->content()));
+        ASSERT_GT(hidden, 0u);
+        EXPECT_TRUE(text_named(v, chat.messages[hidden].content)) << chat.messages[hidden].content.substr(0, 40);
+        EXPECT_FALSE(text_named(v, chat.messages[hidden - 1].content));
+    }
+}
