@@ -3,12 +3,13 @@
 // picture is wanted: what the worker pool and the answer message do.
 
 #include "viewer/viewer_state.hpp"
+#include "viewer/pictures.hpp"
 
 namespace mesk::ordra_gui::test {
 
 inline void decode_preview_now(viewer::ViewerState& state) {
     while (auto job = state.take_preview_job())
-        state.store_preview(job->request, job->path, viewer::decode_preview(job->path, *job->stale));
+        state.store_preview(job->request, job->path, viewer::decode_preview(job->path, job->stale));
 }
 
 }  // namespace mesk::ordra_gui::test
