@@ -4,6 +4,7 @@
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <png.h>
 
 #include <cstdio>
@@ -379,6 +380,9 @@ TEST_F(PictureFiles, AOnePassPngHoldsOnlyItsEightBitPicture) {
         };
         const auto path = dir / (std::string(c.name) + ".png");
         write_png_samples(path, kSide, kSide, c.color_type, c.depth, sample);
+        // Memory freed by the cases before goes back to the system, so that
+        // reusing it does not hide what this one holds.
+        ::malloc_trim(0);
         ASSERT_TRUE(resident_memory::start());
         auto decoded = decode_picture_file(path);
         const std::int64_t touched = resident_memory::peak_growth();
