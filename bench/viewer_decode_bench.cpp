@@ -135,7 +135,7 @@ double process_cpu_seconds() {
     return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
-void BM_ViewerPreview16(benchmark::State& state) {
+void BM_ViewerPreview16(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     const fs::path& path = picture();
     std::int64_t peak = 0;
     double cpu = 0;
@@ -160,13 +160,13 @@ void BM_ViewerPreview16(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewerPreview16)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_ViewerPreviewStopped(benchmark::State& state) {
+void BM_ViewerPreviewStopped(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     const fs::path& path = picture();
     double after_stop = 0;
     for (auto _ : state) {
         const auto flag = mesk::ordra_gui::viewer::make_work_flag();
-        auto answer = std::async(std::launch::async,
-                                 [&] { return mesk::ordra_gui::viewer::decode_preview(path, flag); });
+        auto answer =
+            std::async(std::launch::async, [&] { return mesk::ordra_gui::viewer::decode_preview(path, flag); });
         const mesk::progress::Control& control = *mesk::ordra_gui::viewer::work_control(flag);
         while (control.fraction() < 0.6) std::this_thread::yield();
         const double cpu0 = process_cpu_seconds();

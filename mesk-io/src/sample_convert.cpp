@@ -96,12 +96,10 @@ std::expected<Decoded, ImageError> make_decoded_for_overwrite(std::uint64_t widt
     return make_sized(width, height, layout, false);
 }
 
-std::expected<Decoded, ImageError> make_decoded_rgba8(std::uint64_t width, std::uint64_t height,
-                                                      SampleLayout source) {
+std::expected<Decoded, ImageError> make_decoded_rgba8(std::uint64_t width, std::uint64_t height, SampleLayout source) {
     // The same limit as the samples of `source` would meet, so that a picture
     // is accepted or refused whichever way it is decoded.
-    if (auto size = decode_buffer_size(width, height, pixel_bytes(source)); !size)
-        return std::unexpected(size.error());
+    if (auto size = decode_buffer_size(width, height, pixel_bytes(source)); !size) return std::unexpected(size.error());
     const std::uint64_t rgba = width * height * 4;
     if (auto room = memory::Account::process().check(rgba, fmt::format("{} × {} pixels", width, height)); !room)
         return std::unexpected(ImageError{ImageErrorKind::Limits, std::move(room.error())});
@@ -128,8 +126,7 @@ T load(const std::uint8_t* p) {
 
 // Converts every pixel with `fetch(source pixel pointer, out)` writing RGBA8.
 template <typename Fetch>
-void convert_pixels(const std::uint8_t* p, std::size_t src_stride, std::size_t count, std::uint8_t* out,
-                    Fetch fetch) {
+void convert_pixels(const std::uint8_t* p, std::size_t src_stride, std::size_t count, std::uint8_t* out, Fetch fetch) {
     for (std::size_t i = 0; i < count; ++i, p += src_stride, out += 4) fetch(p, out);
 }
 

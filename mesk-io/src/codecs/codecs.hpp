@@ -53,8 +53,7 @@ std::expected<Decoded, ImageError> make_decoded_for_overwrite(std::uint64_t widt
 // An 8-bit RGBA result for a decoder that converts each row as it comes:
 // refused by the same limit as the samples of `source` would be, its bytes
 // left unset (the decoder writes every one).
-std::expected<Decoded, ImageError> make_decoded_rgba8(std::uint64_t width, std::uint64_t height,
-                                                      SampleLayout source);
+std::expected<Decoded, ImageError> make_decoded_rgba8(std::uint64_t width, std::uint64_t height, SampleLayout source);
 
 // `count` pixels of `layout` at `src` as 8-bit RGBA at `out`, by the same
 // conversions as to_rgba8.

@@ -196,8 +196,7 @@ void stop_work(const WorkFlag& flag) {
     if (progress::Control* control = work_control(flag)) control->request_stop();
 }
 
-std::optional<std::expected<ui::ImageHandle, std::string>> decode_preview(const fs::path& path,
-                                                                          const WorkFlag& stop,
+std::optional<std::expected<ui::ImageHandle, std::string>> decode_preview(const fs::path& path, const WorkFlag& stop,
                                                                           PictureDecoder decode) {
     return decode_watched(path, *stop, work_control(stop), decode);
 }

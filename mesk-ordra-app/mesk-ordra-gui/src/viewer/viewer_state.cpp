@@ -1,7 +1,7 @@
 // The viewer's folder listing, selection, navigation and path rules.
 #include "viewer/viewer_state.hpp"
-#include "viewer/pictures.hpp"
 #include "viewer/path_components.hpp"
+#include "viewer/pictures.hpp"
 
 #include <mesk/io/picture_format.hpp>
 #include <mesk/support/known_folders.hpp>

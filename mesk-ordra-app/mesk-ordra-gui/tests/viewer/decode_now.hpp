@@ -2,8 +2,8 @@
 // Runs the viewer's preview decode here, on the test's thread, until no
 // picture is wanted: what the worker pool and the answer message do.
 
-#include "viewer/viewer_state.hpp"
 #include "viewer/pictures.hpp"
+#include "viewer/viewer_state.hpp"
 
 namespace mesk::ordra_gui::test {
 

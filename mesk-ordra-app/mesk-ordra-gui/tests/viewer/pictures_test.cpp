@@ -1,9 +1,9 @@
 // The viewer's decoded pictures: thumbnail sizes and sampling, previews,
 // failures and the order in which thumbnails are made.
+#include "viewer/pictures.hpp"
 #include "decode_now.hpp"
 #include "resident_memory.hpp"
 #include "test_support.hpp"
-#include "viewer/pictures.hpp"
 #include "viewer/viewer_state.hpp"
 
 #include <mesk/support/log.hpp>
