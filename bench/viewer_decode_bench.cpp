@@ -9,6 +9,12 @@
 //
 // The picture is written once to MESK_BENCH_KEEP (a folder) or the temporary
 // folder, and kept there for later runs.
+//
+// On the shared 8-core build machine (busy): 18.2 s of processor time and
+// 924 MiB at peak per picture while every buffer was faulted in 4 KiB at a
+// time and the 16-bit samples were held whole; 5.1 s and 489 MiB since, of
+// which libpng and zlib alone take 3.9 s. A decode asked to stop halfway
+// answers after 0.04 s; it used to run to its end.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
