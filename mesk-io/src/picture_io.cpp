@@ -33,13 +33,16 @@ std::expected<RgbaImage, ImageError> open_and_decode(const std::filesystem::path
     if (!ec && size > kDecodeAllocationLimit) return std::unexpected(ImageError::limits());
     const auto stopped = [] { return std::unexpected(ImageError::io(std::string(progress::kStoppedText))); };
     if (progress::stop_requested()) return stopped();
-    auto bytes = files::read_file(path, kDecodeAllocationLimit);
+    // Read on several threads into huge pages where the system has them: a
+    // large file's fresh pages cost more to fault in one by one than to read.
+    auto bytes = files::read_file_bytes(path, kDecodeAllocationLimit);
     if (!bytes) return std::unexpected(ImageError::io(bytes.error()));
     if (progress::stop_requested()) return stopped();
     progress::here().report_fraction(kReadShare);
     const progress::Stage decoding(kReadShare, 1.0);
-    auto decoded = decode_picture(*bytes, *format);
-    progress::report(1, 1);
+    auto decoded = decode_picture(bytes->bytes(), *format);
+    // A decode that failed or was stopped is not done.
+    if (decoded) progress::report(1, 1);
     return decoded;
 }
 

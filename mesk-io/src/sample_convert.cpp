@@ -1,12 +1,15 @@
 #include "sample_convert.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
 
 #include "codecs/codecs.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/memory.hpp"
 #include "mesk/support/numeric.hpp"
+#include "mesk/support/parallel.hpp"
 
 #include <fmt/format.h>
 
@@ -54,10 +57,14 @@ std::expected<std::size_t, ImageError> decode_buffer_size(std::uint64_t width, s
 
 namespace {
 
+// The bytes of one pixel in `layout`.
+std::uint64_t pixel_bytes(SampleLayout layout) {
+    return static_cast<std::uint64_t>(channel_count(layout) * bytes_per_sample(layout));
+}
+
 std::expected<Decoded, ImageError> make_sized(std::uint64_t width, std::uint64_t height, SampleLayout layout,
                                               bool zeroed) {
-    const auto size =
-        decode_buffer_size(width, height, static_cast<std::uint64_t>(channel_count(layout) * bytes_per_sample(layout)));
+    const auto size = decode_buffer_size(width, height, pixel_bytes(layout));
     if (!size) return std::unexpected(size.error());
     // Booked against the process's memory account before it is made, with the
     // RGBA picture it becomes when the samples are another layout.
@@ -89,6 +96,25 @@ std::expected<Decoded, ImageError> make_decoded_for_overwrite(std::uint64_t widt
     return make_sized(width, height, layout, false);
 }
 
+std::expected<Decoded, ImageError> make_decoded_rgba8(std::uint64_t width, std::uint64_t height, SampleLayout source) {
+    // The same limit as the samples of `source` would meet, so that a picture
+    // is accepted or refused whichever way it is decoded.
+    if (auto size = decode_buffer_size(width, height, pixel_bytes(source)); !size) return std::unexpected(size.error());
+    const std::uint64_t rgba = width * height * 4;
+    if (auto room = memory::Account::process().check(rgba, fmt::format("{} × {} pixels", width, height)); !room)
+        return std::unexpected(ImageError{ImageErrorKind::Limits, std::move(room.error())});
+    Decoded d;
+    d.width = static_cast<std::uint32_t>(width);
+    d.height = static_cast<std::uint32_t>(height);
+    d.layout = SampleLayout::Rgba8;
+    try {
+        d.samples = large_buffer::make_for_overwrite(static_cast<std::size_t>(rgba));
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(ImageError::limits());
+    }
+    return d;
+}
+
 namespace {
 
 template <typename T>
@@ -100,15 +126,78 @@ T load(const std::uint8_t* p) {
 
 // Converts every pixel with `fetch(source pixel pointer, out)` writing RGBA8.
 template <typename Fetch>
-void convert_pixels(std::span<const std::uint8_t> src, std::size_t src_stride, std::size_t count,
-                    std::uint8_t* out, Fetch fetch) {
-    const std::uint8_t* p = src.data();
+void convert_pixels(const std::uint8_t* p, std::size_t src_stride, std::size_t count, std::uint8_t* out, Fetch fetch) {
     for (std::size_t i = 0; i < count; ++i, p += src_stride, out += 4) fetch(p, out);
 }
 
 }  // namespace
 
+void convert_row_to_rgba8(SampleLayout layout, const std::uint8_t* src, std::size_t count, std::uint8_t* out) {
+    const std::size_t stride = static_cast<std::size_t>(pixel_bytes(layout));
+    switch (layout) {
+        case SampleLayout::L8:
+            convert_pixels(src, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                o[0] = o[1] = o[2] = p[0];
+                o[3] = 255;
+            });
+            break;
+        case SampleLayout::La8:
+            convert_pixels(src, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                o[0] = o[1] = o[2] = p[0];
+                o[3] = p[1];
+            });
+            break;
+        case SampleLayout::Rgb8:
+            convert_pixels(src, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                o[0] = p[0];
+                o[1] = p[1];
+                o[2] = p[2];
+                o[3] = 255;
+            });
+            break;
+        case SampleLayout::Rgba8: std::memcpy(out, src, count * 4); break;
+        case SampleLayout::L16:
+            convert_pixels(src, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                o[0] = o[1] = o[2] = u16_to_u8(load<std::uint16_t>(p));
+                o[3] = 255;
+            });
+            break;
+        case SampleLayout::La16:
+            convert_pixels(src, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                o[0] = o[1] = o[2] = u16_to_u8(load<std::uint16_t>(p));
+                o[3] = u16_to_u8(load<std::uint16_t>(p + 2));
+            });
+            break;
+        case SampleLayout::Rgb16:
+            convert_pixels(src, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                for (int c = 0; c < 3; ++c) o[c] = u16_to_u8(load<std::uint16_t>(p + 2 * c));
+                o[3] = 255;
+            });
+            break;
+        case SampleLayout::Rgba16:
+            convert_pixels(src, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                for (int c = 0; c < 4; ++c) o[c] = u16_to_u8(load<std::uint16_t>(p + 2 * c));
+            });
+            break;
+        case SampleLayout::Rgb32F:
+            convert_pixels(src, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                for (int c = 0; c < 3; ++c) o[c] = linear_f32_to_u8(load<float>(p + 4 * c));
+                o[3] = 255;
+            });
+            break;
+        case SampleLayout::Rgba32F:
+            convert_pixels(src, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                for (int c = 0; c < 3; ++c) o[c] = linear_f32_to_u8(load<float>(p + 4 * c));
+                o[3] = f32_to_u8(load<float>(p + 12));
+            });
+            break;
+    }
+}
+
 namespace {
+
+// Pixels converted by one piece of work on the data-parallel pool.
+constexpr std::size_t kConvertBlock = std::size_t{1} << 18;
 
 RgbaImage convert_to_rgba8(Decoded&& d) {
     RgbaImage img;
@@ -118,68 +207,16 @@ RgbaImage convert_to_rgba8(Decoded&& d) {
         img.pixels = std::move(d.samples);
         return img;
     }
+    // The result is written whole: huge pages where the system has them, and
+    // many threads sharing the work (and the first touch of its pages).
     const std::size_t count = static_cast<std::size_t>(d.width) * d.height;
-    img.pixels.resize(count * 4);
-    std::uint8_t* out = img.pixels.data();
-    const std::size_t stride = static_cast<std::size_t>(channel_count(d.layout) * bytes_per_sample(d.layout));
-    switch (d.layout) {
-        case SampleLayout::L8:
-            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
-                o[0] = o[1] = o[2] = p[0];
-                o[3] = 255;
-            });
-            break;
-        case SampleLayout::La8:
-            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
-                o[0] = o[1] = o[2] = p[0];
-                o[3] = p[1];
-            });
-            break;
-        case SampleLayout::Rgb8:
-            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
-                o[0] = p[0];
-                o[1] = p[1];
-                o[2] = p[2];
-                o[3] = 255;
-            });
-            break;
-        case SampleLayout::Rgba8: break;
-        case SampleLayout::L16:
-            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
-                o[0] = o[1] = o[2] = u16_to_u8(load<std::uint16_t>(p));
-                o[3] = 255;
-            });
-            break;
-        case SampleLayout::La16:
-            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
-                o[0] = o[1] = o[2] = u16_to_u8(load<std::uint16_t>(p));
-                o[3] = u16_to_u8(load<std::uint16_t>(p + 2));
-            });
-            break;
-        case SampleLayout::Rgb16:
-            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
-                for (int c = 0; c < 3; ++c) o[c] = u16_to_u8(load<std::uint16_t>(p + 2 * c));
-                o[3] = 255;
-            });
-            break;
-        case SampleLayout::Rgba16:
-            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
-                for (int c = 0; c < 4; ++c) o[c] = u16_to_u8(load<std::uint16_t>(p + 2 * c));
-            });
-            break;
-        case SampleLayout::Rgb32F:
-            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
-                for (int c = 0; c < 3; ++c) o[c] = linear_f32_to_u8(load<float>(p + 4 * c));
-                o[3] = 255;
-            });
-            break;
-        case SampleLayout::Rgba32F:
-            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
-                for (int c = 0; c < 3; ++c) o[c] = linear_f32_to_u8(load<float>(p + 4 * c));
-                o[3] = f32_to_u8(load<float>(p + 12));
-            });
-            break;
-    }
+    img.pixels = large_buffer::make_for_overwrite(count * 4);
+    const std::size_t stride = static_cast<std::size_t>(pixel_bytes(d.layout));
+    const std::size_t blocks = (count + kConvertBlock - 1) / kConvertBlock;
+    parallel::parallel_for(0, blocks, [&](std::size_t b, std::size_t e) {
+        const std::size_t from = b * kConvertBlock, to = std::min(count, e * kConvertBlock);
+        convert_row_to_rgba8(d.layout, d.samples.data() + from * stride, to - from, img.pixels.data() + from * 4);
+    });
     return img;
 }
 
@@ -227,8 +264,7 @@ void apply_orientation(RgbaImage& image, int orientation) {
     const std::size_t w = image.width, h = image.height;
     const bool swap = orientation >= 5;
     const std::size_t out_w = swap ? h : w, out_h = swap ? w : h;
-    PixelBytes turned;
-    turned.resize(w * h * 4);
+    PixelBytes turned = large_buffer::make_for_overwrite(w * h * 4);
     for (std::size_t y = 0; y < out_h; ++y) {
         for (std::size_t x = 0; x < out_w; ++x) {
             // The stored pixel seen at (x, y) once the picture is upright.

@@ -4,11 +4,16 @@
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <png.h>
+
+#include <cstdio>
 
 #include "mesk/io/codec.hpp"
 #include "mesk/io/picture_format.hpp"
 #include "mesk/io/picture_io.hpp"
 #include "mesk/support/log.hpp"
+#include "resident_memory.hpp"
 #include "save_checks.hpp"
 #include "test_support.hpp"
 
@@ -315,6 +320,88 @@ TEST_F(PictureFiles, FilesAboveTheDecodingLimitAreRefused) {
     auto result = load_picture(path);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "The image is too large to decode: it would need more than 512 MiB of memory");
+}
+
+// A PNG of `color_type` and `depth` whose samples (before packing) are
+// sample(x, y, channel), written with libpng.
+template <class Sample>
+void write_png_samples(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height, int color_type,
+                       int depth, Sample sample) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(file);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, width, height, depth, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info);
+    std::vector<std::uint8_t> row(std::size_t(width) * channels * (depth / 8));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const std::uint32_t v = sample(x, y, c);
+                const std::size_t at = (std::size_t(x) * channels + c) * (depth / 8);
+                if (depth == 16) {
+                    row[at] = std::uint8_t(v >> 8);
+                    row[at + 1] = std::uint8_t(v);
+                } else {
+                    row[at] = std::uint8_t(v);
+                }
+            }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// A large PNG read in one pass holds no more than its 8-bit picture: the
+// samples in the file's form (16-bit ones twice its size) are converted row
+// by row, to the same values as ever: 16 bits to the nearest 8-bit value,
+// grey to all three channels, a missing alpha to opaque.
+TEST_F(PictureFiles, AOnePassPngHoldsOnlyItsEightBitPicture) {
+    constexpr std::uint32_t kSide = 2048;
+    struct Case {
+        const char* name;
+        int color_type;
+        int depth;
+    };
+    const Case cases[] = {{"rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16},
+                          {"rgb16", PNG_COLOR_TYPE_RGB, 16},
+                          {"grey_alpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+                          {"rgb8", PNG_COLOR_TYPE_RGB, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t top = c.depth == 16 ? 0xffff : 0xff;
+        const auto sample = [top](std::uint32_t x, std::uint32_t y, int channel) {
+            return (x * 257 + y * 31 + std::uint32_t(channel) * 4099) % (top + 1);
+        };
+        const auto path = dir / (std::string(c.name) + ".png");
+        write_png_samples(path, kSide, kSide, c.color_type, c.depth, sample);
+        // Memory freed by the cases before goes back to the system, so that
+        // reusing it does not hide what this one holds.
+        ::malloc_trim(0);
+        ASSERT_TRUE(resident_memory::start());
+        auto decoded = decode_picture_file(path);
+        const std::int64_t touched = resident_memory::peak_growth();
+        ASSERT_TRUE(decoded) << decoded.error();
+        const std::int64_t picture = std::int64_t{kSide} * kSide * 4;
+        EXPECT_LT(touched, picture * 3 / 2) << "the samples in the file's form were held whole";
+
+        const auto eight = [&](std::uint32_t v) { return c.depth == 16 ? std::uint32_t((v + 128) / 257) : v; };
+        const bool grey = c.color_type == PNG_COLOR_TYPE_GRAY_ALPHA;
+        const bool alpha = c.color_type != PNG_COLOR_TYPE_RGB;
+        std::size_t wrong = 0;
+        for (std::uint32_t y = 0; y < kSide; y += 7)
+            for (std::uint32_t x = 0; x < kSide; x += 3) {
+                const std::uint8_t* p = &decoded->pixels[(std::size_t(y) * kSide + x) * 4];
+                for (int ch = 0; ch < 3; ++ch) wrong += p[ch] != eight(sample(x, y, grey ? 0 : ch));
+                wrong += p[3] != (alpha ? eight(sample(x, y, grey ? 1 : 3)) : 255u);
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
 }
 
 }  // namespace

@@ -50,6 +50,15 @@ std::expected<Decoded, ImageError> make_decoded(std::uint64_t width, std::uint64
 std::expected<Decoded, ImageError> make_decoded_for_overwrite(std::uint64_t width, std::uint64_t height,
                                                               SampleLayout layout);
 
+// An 8-bit RGBA result for a decoder that converts each row as it comes:
+// refused by the same limit as the samples of `source` would be, its bytes
+// left unset (the decoder writes every one).
+std::expected<Decoded, ImageError> make_decoded_rgba8(std::uint64_t width, std::uint64_t height, SampleLayout source);
+
+// `count` pixels of `layout` at `src` as 8-bit RGBA at `out`, by the same
+// conversions as to_rgba8.
+void convert_row_to_rgba8(SampleLayout layout, const std::uint8_t* src, std::size_t count, std::uint8_t* out);
+
 RgbaImage to_rgba8(Decoded&& decoded);
 
 // The orientation (1 to 8) an EXIF block names in its first directory, or 1

@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "codecs/codecs.hpp"
 #include "mesk/support/large_buffer.hpp"
@@ -28,6 +29,8 @@ struct PngState {
     Bytes input;
     std::size_t pos = 0;
     char message[256] = {};
+    // One row as the file holds it, while the rows are converted as they come.
+    std::vector<std::uint8_t> row;
 };
 
 void on_error(png_structp png, png_const_charp msg) {
@@ -100,9 +103,13 @@ namespace {
         case PNG_COLOR_TYPE_RGB: layout = depth == 16 ? SampleLayout::Rgb16 : SampleLayout::Rgb8; break;
         default: layout = depth == 16 ? SampleLayout::Rgba16 : SampleLayout::Rgba8; break;
     }
+    // A picture read in one pass is converted to 8-bit RGBA row by row, so
+    // that its samples in the file's form (twice the size for 16 bits) are
+    // never held whole; an interlaced one needs them until its last pass.
+    const bool row_by_row = passes == 1;
     {
         // No libpng call happens while `made` is alive, so no longjmp can skip it.
-        auto made = make_decoded(w, h, layout);
+        auto made = row_by_row ? make_decoded_rgba8(w, h, layout) : make_decoded(w, h, layout);
         if (!made) {
             png_destroy_read_struct(&png, &info, nullptr);
             return made.error();
@@ -111,16 +118,28 @@ namespace {
     }
     const std::size_t stride = static_cast<std::size_t>(w) * channel_count(layout) * bytes_per_sample(layout);
     if (png_get_rowbytes(png, info) != stride) png_error(png, "unexpected row size");
+    const bool convert = row_by_row && layout != SampleLayout::Rgba8;
+    if (convert) {
+        try {
+            st.row.resize(stride);
+        } catch (const std::bad_alloc&) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            return ImageError::limits();
+        }
+    }
     // Row by row (every pass for interlaced files): no table of row pointers.
     // Watched work hears of the rows done and may stop between them.
     const std::uint64_t rows = static_cast<std::uint64_t>(passes) * h;
+    const std::size_t out_stride = row_by_row ? static_cast<std::size_t>(w) * 4 : stride;
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < h; ++y) {
             if (y % kRowsPerReport == 0) {
                 if (progress::stop_requested()) png_error(png, progress::kStoppedText.data());
                 progress::report(static_cast<std::uint64_t>(pass) * h + y, rows);
             }
-            png_read_row(png, out.samples.data() + y * stride, nullptr);
+            std::uint8_t* target = out.samples.data() + y * out_stride;
+            png_read_row(png, convert ? st.row.data() : target, nullptr);
+            if (convert) convert_row_to_rgba8(layout, st.row.data(), w, target);
         }
     // An eXIf chunk may follow the pixels; its orientation stands the picture up.
     png_read_end(png, info);

@@ -1,13 +1,17 @@
 // Decoding the viewer's pictures: the full-size preview of the selection and
 // the small thumbnails of the grid, both on any thread. Files are decoded by
 // their extension.
+#include "viewer/pictures.hpp"
 #include "viewer/viewer_state.hpp"
 
 #include <mesk/io/picture_io.hpp>
+#include <mesk/support/large_buffer.hpp>
 #include <mesk/support/log.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace mesk::ordra_gui::viewer {
 
@@ -18,6 +22,17 @@ namespace {
 ui::ImageHandle handle_of(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels) {
     // The decoders and the resampler hand exactly width x height x 4 bytes.
     return *ui::ImageHandle::from_rgba(width, height, std::move(pixels));
+}
+
+// The decoded bytes in the form an image handle keeps. A large picture's
+// storage asks for huge pages before the copy first touches it: faulting in
+// hundreds of megabytes 4 KiB at a time takes longer than decoding them.
+std::vector<std::uint8_t> handle_bytes(const PixelBytes& pixels) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(pixels.size());
+    large_buffer::advise(bytes.data(), pixels.size());
+    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    return bytes;
 }
 
 // Where each target pixel of one axis takes its source: the run [first, last)
@@ -133,14 +148,62 @@ std::vector<std::uint8_t> resample_rgba(std::span<const std::uint8_t> pixels, st
     return out;
 }
 
+namespace {
+
+// What a work flag's shared storage deletes with the flag: the flag and the
+// control that was made with it. std::get_deleter finds it again from the
+// flag alone.
+struct WithControl {
+    std::shared_ptr<progress::Control> control;
+    void operator()(std::atomic<bool>* flag) const { delete flag; }
+};
+
+std::optional<std::expected<ui::ImageHandle, std::string>> decode_watched(const fs::path& path,
+                                                                          const std::atomic<bool>& stop,
+                                                                          progress::Control* control,
+                                                                          PictureDecoder decode) {
+    const auto stopped = [&] { return stop.load() || (control && control->stop_requested()); };
+    if (stopped()) return std::nullopt;
+    auto decoded = [&] {
+        // The decoders look at the control between their rows.
+        progress::Control unwatched;
+        const progress::Scope watched(control ? *control : unwatched);
+        return decode ? decode(path) : io::decode_picture_file(path);
+    }();
+    // A picture nobody waits for any more is let go at once.
+    if (stopped()) return std::nullopt;
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    std::vector<std::uint8_t> bytes = handle_bytes(decoded->pixels);
+    const std::uint32_t width = decoded->width, height = decoded->height;
+    decoded = {};
+    return handle_of(width, height, std::move(bytes));
+}
+
+}  // namespace
+
+WorkFlag make_work_flag() {
+    return WorkFlag(new std::atomic<bool>(false), WithControl{std::make_shared<progress::Control>()});
+}
+
+progress::Control* work_control(const WorkFlag& flag) {
+    const WithControl* with = flag ? std::get_deleter<WithControl>(flag) : nullptr;
+    return with ? with->control.get() : nullptr;
+}
+
+void stop_work(const WorkFlag& flag) {
+    if (!flag) return;
+    flag->store(true);
+    if (progress::Control* control = work_control(flag)) control->request_stop();
+}
+
+std::optional<std::expected<ui::ImageHandle, std::string>> decode_preview(const fs::path& path, const WorkFlag& stop,
+                                                                          PictureDecoder decode) {
+    return decode_watched(path, *stop, work_control(stop), decode);
+}
+
 std::optional<std::expected<ui::ImageHandle, std::string>> decode_preview(const fs::path& path,
                                                                           const std::atomic<bool>& stale) {
-    if (stale.load()) return std::nullopt;
-    auto decoded = io::decode_picture_file(path);
-    // A picture nobody waits for any more is let go at once.
-    if (stale.load()) return std::nullopt;
-    if (!decoded) return std::unexpected(std::move(decoded.error()));
-    return handle_of(decoded->width, decoded->height, {decoded->pixels.begin(), decoded->pixels.end()});
+    return decode_watched(path, stale, nullptr, nullptr);
 }
 
 std::optional<ui::ImageHandle> decode_thumbnail(const fs::path& path) {
@@ -161,6 +224,26 @@ void ViewerState::store_thumbnail(const fs::path& path, std::optional<ui::ImageH
     loading_thumbnails.erase(path);
     if (thumbnail) thumbnails.emplace(path, std::move(*thumbnail));
     else failed_thumbnails.insert(path);
+    drop_hidden_preview(*this);
+}
+
+void release_pictures(ViewerState& state) {
+    ++state.preview_request;
+    stop_work(state.preview_work);
+    state.preview_wanted.reset();
+    state.preview.reset();
+    // The pictures being decoded are handed out again on the next opening.
+    if (state.thumbnail_work) {
+        stop_work(state.thumbnail_work);
+        state.loading_thumbnails.clear();
+        ++state.thumbnail_visit;
+    }
+}
+
+void drop_hidden_preview(ViewerState& state) {
+    if (state.preview && state.preview_wanted && !same_path(state.preview_of, *state.preview_wanted) &&
+        state.thumbnails.contains(*state.preview_wanted))
+        state.preview.reset();
 }
 
 }  // namespace mesk::ordra_gui::viewer

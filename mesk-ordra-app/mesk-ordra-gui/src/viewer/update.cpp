@@ -13,11 +13,12 @@
 #include "messages/tool_drags.hpp"
 #include "messages/transform.hpp"
 #include "messages/viewer.hpp"
+#include "viewer/pictures.hpp"
 
 #include <mesk/support/log.hpp>
+#include <mesk/support/progress.hpp>
 #include <mesk/ui/task.hpp>
 
-#include <atomic>
 #include <memory>
 #include <system_error>
 
@@ -48,7 +49,7 @@ ui::Task start_preview_decode(App& app) {
     if (!job) return done;
     return ui::Task::perform([job = std::move(*job)] {
         return msg::ViewerPreviewLoaded{
-            .request = job.request, .path = job.path, .decoded = viewer::decode_preview(job.path, *job.stale)};
+            .request = job.request, .path = job.path, .decoded = viewer::decode_preview(job.path, job.stale)};
     });
 }
 
@@ -90,6 +91,8 @@ ui::Task viewer_message(App& app, msg::OpenViewer&) {
     if (app.viewer_open) {
         if (app.viewer.current_dir.empty()) app.viewer = viewer::ViewerState::create(start_folder(app));
         app.viewer.load_full_preview();
+    } else {
+        viewer::release_pictures(app.viewer);
     }
     return start_preview_decode(app);
 }
@@ -128,7 +131,10 @@ ui::Task viewer_message(App& app, msg::ViewerOpenInEditor& m) {
             // Closed while the file was read: the editor's status bar tells it.
             if (!a.viewer_open) show_open_failure(a, path, why);
         },
-        [](App& a) { a.viewer_open = false; });
+        [](App& a) {
+            a.viewer_open = false;
+            viewer::release_pictures(a.viewer);
+        });
 }
 
 ui::Task viewer_message(App& app, msg::ViewerRefresh&) {
@@ -174,14 +180,19 @@ ui::Task viewer_message(App& app, msg::ViewerLoadThumbnails&) {
         log::debug(viewer::kViewerLogTarget, "Lazy loading thumbnail for: {}", viewer::display_path(path));
         app.viewer.loading_thumbnails.insert(path);
     }
-    auto stop = std::make_shared<std::atomic<bool>>(false);
+    viewer::WorkFlag stop = viewer::make_work_flag();
     app.viewer.thumbnail_work = stop;
     // The work always answers, stopped or not, so that the next can start.
+    // A stop reaches the decoder between its rows, so a large picture is
+    // left at once; what it left is no failure and is not reported.
     return ui::Task::perform([visit = app.viewer.thumbnail_visit, paths = std::move(paths), stop = std::move(stop)] {
         msg::ViewerThumbnailsLoaded loaded{.visit = visit, .thumbnails = {}};
+        const progress::Scope watched(*viewer::work_control(stop));
         for (const fs::path& path : paths) {
             if (stop->load()) break;
-            loaded.thumbnails.emplace_back(path, viewer::decode_thumbnail(path));
+            auto thumbnail = viewer::decode_thumbnail(path);
+            if (stop->load()) break;
+            loaded.thumbnails.emplace_back(path, std::move(thumbnail));
         }
         return loaded;
     });

@@ -1,6 +1,7 @@
 // The viewer's folder listing, selection, navigation and path rules.
 #include "viewer/viewer_state.hpp"
 #include "viewer/path_components.hpp"
+#include "viewer/pictures.hpp"
 
 #include <mesk/io/picture_format.hpp>
 #include <mesk/support/known_folders.hpp>
@@ -176,9 +177,10 @@ const fs::path* ViewerState::selected_path() const {
 
 void ViewerState::want_preview() {
     ++preview_request;
-    if (preview_work) preview_work->store(true);
+    stop_work(preview_work);
     if (const fs::path* selected = selected_path()) preview_wanted = *selected;
     else preview_wanted.reset();
+    drop_hidden_preview(*this);
 }
 
 void ViewerState::load_full_preview() {
@@ -191,7 +193,7 @@ void ViewerState::load_full_preview() {
 
 std::optional<ViewerState::PreviewJob> ViewerState::take_preview_job() {
     if (preview_work || !preview_wanted) return std::nullopt;
-    preview_work = std::make_shared<std::atomic<bool>>(false);
+    preview_work = make_work_flag();
     return PreviewJob{.path = *preview_wanted, .request = preview_request, .stale = preview_work};
 }
 
@@ -225,7 +227,7 @@ void ViewerState::forget_thumbnails() {
     thumbnails.clear();
     failed_thumbnails.clear();
     loading_thumbnails.clear();
-    if (thumbnail_work) thumbnail_work->store(true);
+    stop_work(thumbnail_work);
     ++thumbnail_visit;
 }
 

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 namespace mesk::end_to_end {
 namespace {
@@ -173,6 +175,59 @@ TEST(EndToEndViewer, TheEditorsKeysLeaveTheDocumentBehindTheViewerAlone) {
     EXPECT_TRUE(black(at(saved, w / 2, std::size_t(picture.height / 2)))) << "the first stroke is gone";
     EXPECT_TRUE(black(at(saved, w / 2, std::size_t(from.y - picture.y)))) << "the second stroke did not paint";
     EXPECT_TRUE(red(at(saved, 5, 5))) << "the picture was cleared";
+}
+
+// The memory a process holds (its resident size), or -1.
+std::int64_t resident_bytes(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtoll(line.c_str() + 6, nullptr, 10) * 1024;
+    return -1;
+}
+
+// Four large pictures passed over with the arrow keys as fast as they come:
+// the last one shows, and the viewer holds only what it shows, so closing
+// it gives their memory back to the system.
+TEST(EndToEndViewer, LargePicturesPassedQuicklyShowTheLastAndClosingGivesTheirMemoryBack) {
+    constexpr std::array<Rgb, 4> kLarge{{{230, 20, 20}, {20, 200, 20}, {20, 20, 230}, {230, 230, 20}}};
+    // 144 MB each as 8-bit RGBA.
+    constexpr std::uint32_t kSide = 6000;
+    constexpr std::int64_t kPictureBytes = std::int64_t{kSide} * kSide * 4;
+    Display display;
+    Mesk::Options options = picture_run({128, 128, 128}, 200, 150);
+    const auto write_picture = options.prepare;
+    options.prepare = [write_picture, kLarge](const std::filesystem::path& home) {
+        write_picture(home);
+        std::filesystem::create_directories(home / "Pictures");
+        for (std::size_t i = 0; i < kLarge.size(); ++i)
+            write_png(home / "Pictures" / ("large-" + std::to_string(i) + ".png"), kSide, kSide, kLarge[i]);
+    };
+    Mesk mesk(display, test_name(), options);
+    find_picture(mesk, {128, 128, 128});
+    const std::int64_t before = resident_bytes(mesk.pid());
+    ASSERT_GT(before, 0);
+
+    const auto previewed = [&](Rgb colour, std::string_view what) {
+        mesk.wait_picture(
+            [&](const Picture& p) {
+                return p.count(kViewerPreview, [&](Rgb c) { return near(c, colour, 4); }) > 40 * 40;
+            },
+            what);
+    };
+    mesk.key("Escape", kShift);
+    previewed(kLarge[0], "the viewer on the first large picture");
+    for (int step = 0; step < 3; ++step) mesk.key("Right");
+    previewed(kLarge[3], "the last large picture after passing the others");
+
+    mesk.key("Escape");
+    find_picture(mesk, {128, 128, 128});
+    std::int64_t held = 0;
+    const bool given_back = wait_for([&] {
+        held = resident_bytes(mesk.pid()) - before;
+        return held < kPictureBytes / 2;
+    });
+    EXPECT_TRUE(given_back) << "the closed viewer still holds " << held / (1 << 20) << " MiB";
+    EXPECT_TRUE(mesk.running());
 }
 
 }  // namespace

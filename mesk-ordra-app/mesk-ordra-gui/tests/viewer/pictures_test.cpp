@@ -1,5 +1,6 @@
 // The viewer's decoded pictures: thumbnail sizes and sampling, previews,
 // failures and the order in which thumbnails are made.
+#include "viewer/pictures.hpp"
 #include "decode_now.hpp"
 #include "resident_memory.hpp"
 #include "test_support.hpp"
@@ -7,7 +8,11 @@
 
 #include <mesk/support/log.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <thread>
 
 using namespace mesk::ordra_gui;
 using viewer::ViewerState;
@@ -162,6 +167,49 @@ TEST_F(ViewerDecoding, PendingThumbnailsComeThreeAtATimeInListOrder) {
     EXPECT_EQ(empty.preview_error, "kept");
     EXPECT_FALSE(empty.take_preview_job());
     EXPECT_TRUE(empty.pending_thumbnails().empty());
+}
+
+// A decoder that stands for a long decode: it starts, then waits (checking
+// as the codecs do between rows) until the work watched on its thread is
+// asked to stop, or gives up after a minute.
+std::atomic<bool> g_decoding{false};
+std::atomic<bool> g_saw_stop{false};
+
+std::expected<mesk::io::RgbaImage, std::string> decode_until_stopped(const fs::path&) {
+    g_decoding = true;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!mesk::progress::stop_requested() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_saw_stop = mesk::progress::stop_requested();
+    return std::unexpected(std::string(mesk::progress::kStoppedText));
+}
+
+// Moving on reaches the decode under way: its decoder sees the stop at its
+// next check, and the answer carries no picture; the picture now selected is
+// the next job.
+TEST_F(ViewerDecoding, MovingOnStopsTheDecodeUnderWay) {
+    for (const char* name : {"a.png", "b.png", "c.png"}) test::write_png(dir / name, 6, 4);
+    ViewerState state = ViewerState::create(dir);
+    state.load_full_preview();
+    auto job = state.take_preview_job();
+    ASSERT_TRUE(job);
+    g_decoding = false;
+    g_saw_stop = false;
+    auto answer = std::async(std::launch::async,
+                             [&] { return viewer::decode_preview(job->path, job->stale, decode_until_stopped); });
+    while (!g_decoding) std::this_thread::yield();
+    EXPECT_FALSE(state.take_preview_job()) << "one decode at a time";
+
+    state.next_image();
+    state.load_full_preview();
+    const auto decoded = answer.get();
+    EXPECT_TRUE(g_saw_stop) << "the decoder was never told to stop";
+    EXPECT_FALSE(decoded);
+    EXPECT_FALSE(state.store_preview(job->request, job->path, std::nullopt));
+    const auto next = state.take_preview_job();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->path, dir / "b.png");
+    EXPECT_FALSE(next->stale->load());
 }
 
 }  // namespace

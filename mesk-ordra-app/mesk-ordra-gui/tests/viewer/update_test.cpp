@@ -5,6 +5,7 @@
 #include "settings/app_settings.hpp"
 #include "test_support.hpp"
 #include "theme/theme_palette.hpp"
+#include "viewer/pictures.hpp"
 #include "viewer/view.hpp"
 
 #include <mesk/support/log.hpp>
@@ -51,8 +52,10 @@ TEST_F(ViewerUpdate, OpeningListsTheLastFolderAndReopeningKeepsTheState) {
     ASSERT_TRUE(app.viewer.preview);
     EXPECT_EQ(app.viewer.preview->width(), 6u);
 
-    app.update(msg::ViewerNextImage{});
-    app.update(msg::ViewerSetSingleView{ViewerMode::Navigate});
+    // The decodes these hand out answer before the viewer closes, as the
+    // worker pool's always do.
+    test::finish_work(app, app.update(msg::ViewerNextImage{}));
+    test::finish_work(app, app.update(msg::ViewerSetSingleView{ViewerMode::Navigate}));
     EXPECT_EQ(app.viewer.mode, ViewerMode::Navigate);
     app.update(msg::OpenViewer{});
     EXPECT_FALSE(app.viewer_open);
@@ -364,6 +367,60 @@ TEST_F(ViewerUpdate, ThePreviewIsDecodedOnTheWorkerPoolAndAStaleOneIsDropped) {
     test::finish_work(app, std::move(to_b));
     EXPECT_EQ(app.viewer.shown_picture().image, &*app.viewer.preview);
     EXPECT_FALSE(app.viewer.shown_picture().stand_in);
+}
+
+// The viewer holds the pictures it shows. The earlier preview is let go as
+// soon as the selected picture's thumbnail stands in for it; closing the
+// viewer stops its decodes and lets the preview go, keeping the thumbnails;
+// reopening decodes the selection again and hands out the thumbnails that
+// were stopped.
+TEST_F(ViewerUpdate, OnlyThePicturesOnShowAreHeldAndClosingStopsTheDecodes) {
+    for (int i = 0; i < 3; ++i) test::write_png(dir / ("n" + std::to_string(i) + ".png"), 10 + i, 4);
+    test::finish_work(app, app.update(msg::OpenViewer{}));
+    test::finish_work(app, app.update(msg::ViewerLoadThumbnails{}));
+    ASSERT_EQ(app.viewer.thumbnails.size(), 3u);
+    ASSERT_TRUE(app.viewer.preview);
+
+    // b.png's thumbnail stands in while b.png is decoded: a.png is let go.
+    ui::Task to_b = app.update(msg::ViewerNextImage{});
+    ASSERT_TRUE(test::holds_work(to_b));
+    EXPECT_EQ(app.viewer.shown_picture().image, &app.viewer.thumbnails.at(dir / "b.png"));
+    EXPECT_FALSE(app.viewer.preview) << "a picture no longer shown is still held";
+    test::finish_work(app, std::move(to_b));
+    ASSERT_TRUE(app.viewer.preview);
+    EXPECT_EQ(app.viewer.preview->width(), 6u);
+
+    // Without a thumbnail the earlier picture stands in, so it stays.
+    ui::Task refreshed = app.update(msg::ViewerRefresh{});
+    ASSERT_TRUE(test::holds_work(refreshed));
+    app.update(msg::ViewerNextImage{});
+    EXPECT_TRUE(app.viewer.preview);
+    EXPECT_TRUE(app.viewer.shown_picture().stand_in);
+
+    // Closed with a preview and thumbnails being decoded.
+    ui::Task thumbnails = app.update(msg::ViewerLoadThumbnails{});
+    ASSERT_TRUE(test::holds_work(thumbnails));
+    const auto preview_work = app.viewer.preview_work;
+    const auto thumbnail_work = app.viewer.thumbnail_work;
+    ASSERT_TRUE(preview_work && thumbnail_work);
+    app.update(msg::OpenViewer{});
+    ASSERT_FALSE(app.viewer_open);
+    EXPECT_TRUE(viewer::work_control(preview_work)->stop_requested());
+    EXPECT_TRUE(viewer::work_control(thumbnail_work)->stop_requested());
+    EXPECT_FALSE(app.viewer.preview);
+    EXPECT_FALSE(app.viewer.shown_picture().image);
+    std::vector<ui::Task> stopped;
+    stopped.push_back(std::move(refreshed));
+    stopped.push_back(std::move(thumbnails));
+    test::finish_work(app, ui::Task::batch(std::move(stopped)));
+    EXPECT_FALSE(app.viewer.preview) << "a stopped decode's picture came in while closed";
+
+    test::finish_work(app, app.update(msg::OpenViewer{}));
+    ASSERT_TRUE(app.viewer.preview);
+    EXPECT_EQ(app.viewer.images[app.viewer.current_index], dir / "c.png");
+    for (int round = 0; round < 5 && app.viewer.pending_thumbnails().size() > 0; ++round)
+        test::finish_work(app, app.update(msg::ViewerLoadThumbnails{}));
+    EXPECT_EQ(thumbnails_done(), app.viewer.images.size());
 }
 
 // A picture that cannot be decoded shows its error once its answer is in,
