@@ -173,7 +173,7 @@ void BM_ViewerPreviewStopped(benchmark::State& state) {  // NOLINT(readability-i
         const auto flag = mesk::ordra_gui::viewer::make_work_flag();
         auto answer =
             std::async(std::launch::async, [&] { return mesk::ordra_gui::viewer::decode_preview(path, flag); });
-        const mesk::progress::Control& control = *mesk::ordra_gui::viewer::work_control(flag);
+        const mesk::progress::Control& control = *flag;
         while (control.fraction() < 0.6) std::this_thread::yield();
         const double cpu0 = process_cpu_seconds();
         mesk::ordra_gui::viewer::stop_work(flag);

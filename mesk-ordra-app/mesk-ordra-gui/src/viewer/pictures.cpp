@@ -9,7 +9,6 @@
 #include <mesk/support/log.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -148,62 +147,27 @@ std::vector<std::uint8_t> resample_rgba(std::span<const std::uint8_t> pixels, st
     return out;
 }
 
-namespace {
+WorkFlag make_work_flag() { return std::make_shared<progress::Control>(); }
 
-// What a work flag's shared storage deletes with the flag: the flag and the
-// control that was made with it. std::get_deleter finds it again from the
-// flag alone.
-struct WithControl {
-    std::shared_ptr<progress::Control> control;
-    void operator()(std::atomic<bool>* flag) const { delete flag; }
-};
+void stop_work(const WorkFlag& flag) {
+    if (flag) flag->request_stop();
+}
 
-std::optional<std::expected<ui::ImageHandle, std::string>> decode_watched(const fs::path& path,
-                                                                          const std::atomic<bool>& stop,
-                                                                          progress::Control* control,
+std::optional<std::expected<ui::ImageHandle, std::string>> decode_preview(const fs::path& path, const WorkFlag& stop,
                                                                           PictureDecoder decode) {
-    const auto stopped = [&] { return stop.load() || (control && control->stop_requested()); };
-    if (stopped()) return std::nullopt;
+    if (stop->stop_requested()) return std::nullopt;
     auto decoded = [&] {
         // The decoders look at the control between their rows.
-        progress::Control unwatched;
-        const progress::Scope watched(control ? *control : unwatched);
+        const progress::Scope watched(*stop);
         return decode ? decode(path) : io::decode_picture_file(path);
     }();
     // A picture nobody waits for any more is let go at once.
-    if (stopped()) return std::nullopt;
+    if (stop->stop_requested()) return std::nullopt;
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     std::vector<std::uint8_t> bytes = handle_bytes(decoded->pixels);
     const std::uint32_t width = decoded->width, height = decoded->height;
     decoded = {};
     return handle_of(width, height, std::move(bytes));
-}
-
-}  // namespace
-
-WorkFlag make_work_flag() {
-    return WorkFlag(new std::atomic<bool>(false), WithControl{std::make_shared<progress::Control>()});
-}
-
-progress::Control* work_control(const WorkFlag& flag) {
-    const WithControl* with = flag ? std::get_deleter<WithControl>(flag) : nullptr;
-    return with ? with->control.get() : nullptr;
-}
-
-void stop_work(const WorkFlag& flag) {
-    if (!flag) return;
-    flag->store(true);
-    if (progress::Control* control = work_control(flag)) control->request_stop();
-}
-
-std::optional<std::expected<ui::ImageHandle, std::string>> decode_preview(const fs::path& path, const WorkFlag& stop,
-                                                                          PictureDecoder decode) {
-    return decode_watched(path, *stop, work_control(stop), decode);
-}
-
-std::optional<std::expected<ui::ImageHandle, std::string>> decode_preview(const fs::path& path,
-                                                                          const std::atomic<bool>& stale) {
-    return decode_watched(path, stale, nullptr, nullptr);
 }
 
 std::optional<ui::ImageHandle> decode_thumbnail(const fs::path& path) {

@@ -1,21 +1,12 @@
 #pragma once
 // Decoding the viewer's pictures off the window's thread, and stopping it.
 // Not for views: it reaches the picture codecs.
-//
-// The viewer keeps a flag for each piece of work it hands to the worker pool
-// (ViewerState::preview_work, ViewerState::thumbnail_work). A flag made by
-// make_work_flag comes with the progress control the work installs on its
-// thread, so that stop_work reaches the decoder between its rows: a large
-// picture nobody waits for any more is let go at once, with its memory,
-// instead of being decoded to its end.
 
 #include "viewer/viewer_state.hpp"
 
 #include <mesk/io/rgba_image.hpp>
-#include <mesk/support/progress.hpp>
 #include <mesk/ui/image_handle.hpp>
 
-#include <atomic>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -24,20 +15,16 @@
 
 namespace mesk::ordra_gui::viewer {
 
-using WorkFlag = std::shared_ptr<std::atomic<bool>>;
-
-// A flag for one piece of work, unset, with its progress control.
+// A control for one piece of work, not yet asked to stop.
 WorkFlag make_work_flag();
-// The progress control made with `flag`; none for a flag made otherwise.
-progress::Control* work_control(const WorkFlag& flag);
-// Sets the flag and asks the decoder watching its control to stop.
+// Asks the work under `flag`, if any, to stop.
 void stop_work(const WorkFlag& flag);
 
 // Decodes a picture file to 8-bit RGBA, or gives the decoder's error text.
 using PictureDecoder = std::expected<io::RgbaImage, std::string> (*)(const std::filesystem::path&);
 
 // One picture at its own size, or the decoder's error text; nothing when
-// `stop` is set before it is decoded. The decoder watches the flag's control
+// `stop` is asked for by the time it is decoded. The decoder watches `stop`
 // on this thread and leaves the picture at its next check once stop_work is
 // called. `decode` is the codecs' decoding by extension unless a test puts
 // another in. Touches no state, so it runs on any thread.

@@ -49,7 +49,7 @@ ui::Task start_preview_decode(App& app) {
     if (!job) return done;
     return ui::Task::perform([job = std::move(*job)] {
         return msg::ViewerPreviewLoaded{
-            .request = job.request, .path = job.path, .decoded = viewer::decode_preview(job.path, job.stale)};
+            .request = job.request, .path = job.path, .decoded = viewer::decode_preview(job.path, job.stop)};
     });
 }
 
@@ -187,11 +187,11 @@ ui::Task viewer_message(App& app, msg::ViewerLoadThumbnails&) {
     // left at once; what it left is no failure and is not reported.
     return ui::Task::perform([visit = app.viewer.thumbnail_visit, paths = std::move(paths), stop = std::move(stop)] {
         msg::ViewerThumbnailsLoaded loaded{.visit = visit, .thumbnails = {}};
-        const progress::Scope watched(*viewer::work_control(stop));
+        const progress::Scope watched(*stop);
         for (const fs::path& path : paths) {
-            if (stop->load()) break;
+            if (stop->stop_requested()) break;
             auto thumbnail = viewer::decode_thumbnail(path);
-            if (stop->load()) break;
+            if (stop->stop_requested()) break;
             loaded.thumbnails.emplace_back(path, std::move(thumbnail));
         }
         return loaded;

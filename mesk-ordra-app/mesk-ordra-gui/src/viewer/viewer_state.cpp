@@ -194,7 +194,7 @@ void ViewerState::load_full_preview() {
 std::optional<ViewerState::PreviewJob> ViewerState::take_preview_job() {
     if (preview_work || !preview_wanted) return std::nullopt;
     preview_work = make_work_flag();
-    return PreviewJob{.path = *preview_wanted, .request = preview_request, .stale = preview_work};
+    return PreviewJob{.path = *preview_wanted, .request = preview_request, .stop = preview_work};
 }
 
 bool ViewerState::store_preview(std::uint64_t request, const fs::path& path,

@@ -14,6 +14,7 @@
 
 #include "viewer/viewer_mode.hpp"
 
+#include <mesk/support/progress.hpp>
 #include <mesk/ui/image_handle.hpp>
 
 #include <atomic>
@@ -54,6 +55,12 @@ struct PathEqual {
 using PathSet = std::unordered_set<std::filesystem::path, PathHash, PathEqual>;
 using ThumbnailMap = std::unordered_map<std::filesystem::path, ui::ImageHandle, PathHash, PathEqual>;
 
+// The control of one piece of work handed to the worker pool: the work
+// installs it on its thread, so that a stop asked for reaches the decoder
+// between its rows and a picture nobody waits for any more is let go at once,
+// with its memory, instead of being decoded to its end.
+using WorkFlag = std::shared_ptr<progress::Control>;
+
 struct ViewerState {
     std::filesystem::path current_dir;
     std::vector<std::filesystem::path> images;
@@ -68,9 +75,9 @@ struct ViewerState {
     // The selected picture while its preview is to be decoded or being
     // decoded; nothing once it is in or failed.
     std::optional<std::filesystem::path> preview_wanted;
-    // The preview decode on the worker pool, while it runs; the flag is set
+    // The preview decode on the worker pool, while it runs; asked to stop
     // once the selection has moved on, so that its picture is dropped.
-    std::shared_ptr<std::atomic<bool>> preview_work;
+    WorkFlag preview_work;
     // Counts the preview requests; an answer to an earlier one is stale.
     std::uint64_t preview_request = 0;
     std::optional<std::string> list_error;
@@ -79,11 +86,11 @@ struct ViewerState {
     PathSet failed_thumbnails;
     // Handed to the worker pool and not back yet.
     PathSet loading_thumbnails;
-    // The thumbnail work on the worker pool, while it runs; setting the flag
-    // stops it before its next picture. There is one at a time, whatever
+    // The thumbnail work on the worker pool, while it runs; asking it to stop
+    // leaves the picture being decoded at its next row. There is one at a time, whatever
     // folder it was for, so that leaving folders quickly never piles up
     // decodes of full pictures.
-    std::shared_ptr<std::atomic<bool>> thumbnail_work;
+    WorkFlag thumbnail_work;
     // Counts the times the thumbnails were forgotten: work handed out before
     // the latest belongs to an earlier folder visit, and its results are
     // dropped.
@@ -116,7 +123,7 @@ struct ViewerState {
     struct PreviewJob {
         std::filesystem::path path;
         std::uint64_t request = 0;
-        std::shared_ptr<std::atomic<bool>> stale;
+        WorkFlag stop;
     };
     // The decode to hand to the worker pool: the wanted picture, when one is
     // wanted and no decode runs.
@@ -153,12 +160,6 @@ private:
     // its current picture and starts a new visit.
     void forget_thumbnails();
 };
-
-// One picture at its own size, or the decoder's error text; nothing when
-// `stale` is set by the time it is decoded. Touches no state, so it runs on
-// any thread.
-std::optional<std::expected<ui::ImageHandle, std::string>> decode_preview(const std::filesystem::path& path,
-                                                                          const std::atomic<bool>& stale);
 
 // One picture's thumbnail, decoded and fitted to kThumbnailBox; nothing when
 // it cannot be decoded. Touches no state, so it runs on any thread.

@@ -9,7 +9,7 @@ namespace mesk::ordra_gui::test {
 
 inline void decode_preview_now(viewer::ViewerState& state) {
     while (auto job = state.take_preview_job())
-        state.store_preview(job->request, job->path, viewer::decode_preview(job->path, job->stale));
+        state.store_preview(job->request, job->path, viewer::decode_preview(job->path, job->stop));
 }
 
 }  // namespace mesk::ordra_gui::test

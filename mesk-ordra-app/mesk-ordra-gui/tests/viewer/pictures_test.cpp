@@ -196,7 +196,7 @@ TEST_F(ViewerDecoding, MovingOnStopsTheDecodeUnderWay) {
     g_decoding = false;
     g_saw_stop = false;
     auto answer = std::async(std::launch::async,
-                             [&] { return viewer::decode_preview(job->path, job->stale, decode_until_stopped); });
+                             [&] { return viewer::decode_preview(job->path, job->stop, decode_until_stopped); });
     while (!g_decoding) std::this_thread::yield();
     EXPECT_FALSE(state.take_preview_job()) << "one decode at a time";
 
@@ -209,7 +209,7 @@ TEST_F(ViewerDecoding, MovingOnStopsTheDecodeUnderWay) {
     const auto next = state.take_preview_job();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->path, dir / "b.png");
-    EXPECT_FALSE(next->stale->load());
+    EXPECT_FALSE(next->stop->stop_requested());
 }
 
 }  // namespace

@@ -405,8 +405,8 @@ TEST_F(ViewerUpdate, OnlyThePicturesOnShowAreHeldAndClosingStopsTheDecodes) {
     ASSERT_TRUE(preview_work && thumbnail_work);
     app.update(msg::OpenViewer{});
     ASSERT_FALSE(app.viewer_open);
-    EXPECT_TRUE(viewer::work_control(preview_work)->stop_requested());
-    EXPECT_TRUE(viewer::work_control(thumbnail_work)->stop_requested());
+    EXPECT_TRUE(preview_work->stop_requested());
+    EXPECT_TRUE(thumbnail_work->stop_requested());
     EXPECT_FALSE(app.viewer.preview);
     EXPECT_FALSE(app.viewer.shown_picture().image);
     std::vector<ui::Task> stopped;
