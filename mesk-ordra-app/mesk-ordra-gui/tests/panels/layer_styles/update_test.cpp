@@ -316,11 +316,11 @@ TEST(LayerStyleMessages, AnEditOfAStoredEffectChangesOnlyTheEditedValue) {
         c.expect(expected[c.kind]);
 
         app.update(ui::Msg(c.message));
-        EXPECT_EQ(lists(app).effects, expected);
+        EXPECT_TRUE(lists(app).effects == expected);
         EXPECT_TRUE(lists(app).styles.empty()) << "the effect is not replaced by a style";
         ASSERT_EQ(test::history_size(app), 1u);
         app.update(msg::Undo{});
-        EXPECT_EQ(lists(app), opening);
+        EXPECT_TRUE(lists(app) == opening);
     }
 }
 
@@ -378,7 +378,7 @@ TEST(LayerStyleMessages, AnOverlaysGradientFromAFileOutlivesAnEditAndTheNextSave
         auto expected = *opened;
         expected.opacity = 0.5f;
         expected.angle = 30.0f;
-        EXPECT_EQ(overlay_of(engine), expected);
+        EXPECT_TRUE(overlay_of(engine) == expected);
 
         ASSERT_TRUE(form.save(engine, edited));
         auto reopened = Engine::create("x", 1, 1, true);
@@ -393,7 +393,7 @@ TEST(LayerStyleMessages, AnOverlaysGradientFromAFileOutlivesAnEditAndTheNextSave
         EXPECT_FLOAT_EQ(read_back->angle, 30.0f);
 
         app.update(msg::Undo{});
-        EXPECT_EQ(lists(app), opening);
+        EXPECT_TRUE(lists(app) == opening);
         EXPECT_FALSE(app.active_tab().unsaved());
     }
 }
