@@ -287,8 +287,7 @@ void apply_style_changes(protocol::LayerEffect& effect, const protocol::LayerSty
     // The edited style in the effect's form: blend modes as the files name
     // them, bevel and stroke settings typed, a contour name as its curve.
     const protocol::LayerEffect from = protocol::FxEffect::from_style(after).to_layer_effect();
-    std::visit([&](auto& to) { merge(to, from, before, after); },
-               static_cast<protocol::LayerEffect::variant&>(effect));
+    std::visit([&](auto& to) { merge(to, from, before, after); }, static_cast<protocol::LayerEffect::variant&>(effect));
 }
 
 std::array<float, 3> color_to_hsl(const std::array<std::uint8_t, 4>& color) {

@@ -231,20 +231,35 @@ std::vector<LayerEffect> stored_effects() {
     gradient.angle = 90.0f;
     gradient.scale = 100.0f;
     gradient.gradient_type = 1;
+    ef::BevelEmboss bevel;
+    bevel.enabled = true;
+    bevel.style = pr::BevelStyle::OuterBevel;
+    bevel.technique = pr::BevelTechnique::ChiselHard;
+    bevel.depth = 250.0f;
+    bevel.direction = pr::BevelDirection::Down;
+    bevel.size = 6.0f;
+    bevel.soften = 2.0f;
+    bevel.angle = 45.0f;
+    bevel.altitude = 40.0f;
+    bevel.highlight_blend = "screen";
+    bevel.highlight_color = {255, 255, 255, 255};
+    bevel.highlight_opacity = 0.6f;
+    bevel.shadow_blend = "multiply";
+    bevel.shadow_color = {0, 0, 0, 255};
+    bevel.shadow_opacity = 0.4f;
+    bevel.contour = curve;
     return {
         ef::DropShadow{true, "multiply", {10, 20, 30, 255}, 0.75f, 120.0f, 5.0f, 10.0f, 8.0f, 12.0f, curve},
         ef::InnerShadow{true, "multiply", {10, 20, 30, 255}, 0.75f, 120.0f, 5.0f, 20.0f, 8.0f, 7.0f, curve},
         ef::OuterGlow{true, "screen", {255, 255, 190, 255}, 0.75f, 10.0f, 8.0f, 25.0f, curve},
         ef::InnerGlow{true, "screen", {255, 255, 190, 255}, 0.75f, 10.0f, 8.0f, 25.0f, curve, 1},
-        ef::BevelEmboss{true, pr::BevelStyle::OuterBevel, pr::BevelTechnique::ChiselHard, 250.0f,
-                        pr::BevelDirection::Down, 6.0f, 2.0f, 45.0f, 40.0f, "screen", {255, 255, 255, 255}, 0.6f,
-                        "multiply", {0, 0, 0, 255}, 0.4f, curve},
+        bevel,
         ef::Satin{true, "screen", {40, 0, 80, 255}, 0.5f, 19.0f, 11.0f, 14.0f, true, curve},
         ef::ColorOverlay{true, "normal", {0, 128, 0, 255}, 0.9f},
         ef::GradientOverlay{true, "linear light", 1.0f, 90.0f, 100.0f, gradient, true, false},
         ef::PatternOverlay{true, "normal", 1.0f, 100.0f, "pattern-7", "Bubbles", 3.0f, 4.0f},
-        ef::Stroke{true, pr::StrokePosition::Center, pr::StrokeFillType::Gradient, "normal", 1.0f, 3.0f,
-                   {255, 0, 0, 255}},
+        ef::Stroke{
+            true, pr::StrokePosition::Center, pr::StrokeFillType::Gradient, "normal", 1.0f, 3.0f, {255, 0, 0, 255}},
     };
 }
 
@@ -305,7 +320,9 @@ TEST(LayerStyleMessages, AnEditOfAStoredEffectChangesOnlyTheEditedValue) {
                          kind, [](LayerEffect& e) {
                              std::visit([](auto& x) { x.enabled = false; }, static_cast<LayerEffect::variant&>(e));
                          }});
-        if (kind != 4) cases.push_back({"opacity " + std::to_string(kind), msg::SetLayerStyleNumber{"opacity", kind, 0.25f}, kind, opacity(0.25f)});
+        if (kind != 4)
+            cases.push_back({"opacity " + std::to_string(kind), msg::SetLayerStyleNumber{"opacity", kind, 0.25f}, kind,
+                             opacity(0.25f)});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
