@@ -2,6 +2,7 @@
 // The field changes of the layer-style messages on one style entry. A field
 // the entry's kind lacks leaves it unchanged; values are stored as given.
 
+#include <mesk/protocol/layer_effect.hpp>
 #include <mesk/protocol/layer_style.hpp>
 
 #include <array>
@@ -19,6 +20,14 @@ void set_blend_mode(protocol::LayerStyle& entry, std::string_view mode);
 void set_color(protocol::LayerStyle& entry, const std::array<std::uint8_t, 4>& color, bool bevel_shadow);
 // A bevel's "style", "technique", "direction", "contour", "highlight_blend" or "shadow_blend".
 void set_bevel_text(protocol::LayerStyle& entry, std::string_view field, std::string_view value);
+
+// A stored effect is listed, and edited, as a style (`before`, its listed
+// form, became `after`). This takes into the effect only the fields in which
+// the two differ, converted to the effect's form, and keeps every value the
+// style has no place for: gradient stops, contours, noise, pattern phase,
+// the stroke's fill kind ... A style of another kind changes nothing.
+void apply_style_changes(protocol::LayerEffect& effect, const protocol::LayerStyle& before,
+                         const protocol::LayerStyle& after);
 
 // Hue in degrees, saturation and lightness 0..1; alpha is ignored.
 std::array<float, 3> color_to_hsl(const std::array<std::uint8_t, 4>& color);

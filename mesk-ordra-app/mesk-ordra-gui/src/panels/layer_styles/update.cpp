@@ -52,6 +52,40 @@ bool refuse_styles(App& app) {
     return true;
 }
 
+// The engine's bookkeeping entry in `effects`, kept so that a layer with
+// enabled styles never has an empty effect list: a drop shadow whose noise
+// is -999. It is never drawn, listed or written to a file.
+bool bookkeeping_entry(const protocol::LayerEffect& e) {
+    const auto* shadow = std::get_if<protocol::effect::DropShadow>(&e);
+    return shadow && shadow->noise == -999.0f;
+}
+
+// Writes the edited entry of a kind back. An effect stored on the layer (read
+// from a file) draws in place of any style of its kind and is listed as one
+// (`shown`): it keeps its record, taking only what the edit changed, so its
+// gradient, contour, noise and the rest stay. Any other kind is set as a style.
+void write_back(engine_api::Engine& engine, std::uint64_t id, const std::optional<protocol::LayerStyle>& shown,
+                protocol::LayerStyle edited) {
+    auto lists = shown ? engine.layer_style_lists(id) : std::nullopt;
+    const auto kind = edited.kind();
+    const auto of_kind = [kind](const auto& entry) { return entry.kind() == kind; };
+    protocol::LayerEffect* stored = nullptr;
+    if (lists)
+        if (const auto it = std::ranges::find_if(
+                lists->effects, [&](const protocol::LayerEffect& e) { return of_kind(e) && !bookkeeping_entry(e); });
+            it != lists->effects.end())
+            stored = &*it;
+    if (!stored) {
+        engine.set_layer_style(id, std::move(edited));
+        return;
+    }
+    layer_styles::apply_style_changes(*stored, *shown, edited);
+    // A style of the kind carried beside it is what the list shows.
+    if (const auto same = std::ranges::find_if(lists->styles, of_kind); same != lists->styles.end())
+        *same = std::move(edited);
+    engine.restore_layer_style_lists(id, std::move(*lists));
+}
+
 // The edit step: the first entry of the kind on the active layer, changed by
 // `change` (which returns false to leave a missing entry missing) and written
 // back. An edit while the dialog is open marks its document unsaved until
@@ -64,11 +98,12 @@ ui::Task edit_style(App& app, std::size_t kind, Change change) {
         DocumentTab& tab = app.active_tab();
         if (const auto id = tab.engine.document.active_layer_id(); id && *id != 0) {
             const auto list = tab.engine.layer_styles(*id);
-            std::optional<protocol::LayerStyle> entry;
-            if (const protocol::LayerStyle* first = layer_styles::first_entry_of(list, kind)) entry = *first;
+            std::optional<protocol::LayerStyle> shown;
+            if (const protocol::LayerStyle* first = layer_styles::first_entry_of(list, kind)) shown = *first;
+            auto entry = shown;
             if (change(entry) && entry) {
                 auto before = tab.engine.layer_style_lists(*id);
-                tab.engine.set_layer_style(*id, std::move(*entry));
+                write_back(tab.engine, *id, shown, std::move(*entry));
                 const bool previewed = app.layer_style_snapshot &&
                                        app.layer_style_snapshot->document_serial == tab.serial &&
                                        app.layer_style_snapshot->layer_id == *id;

@@ -8,13 +8,17 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 using namespace mesk::ordra_gui;
 namespace st = mesk::protocol::style;
+namespace ef = mesk::protocol::effect;
+namespace pr = mesk::protocol;
 namespace ui = mesk::ui;
+using mesk::protocol::LayerEffect;
 using mesk::protocol::LayerStyle;
 
 namespace {
@@ -210,6 +214,204 @@ TEST(LayerStyleMessages, UndoKeysWhileTheDialogIsOpenLeaveTheHistoryWhole) {
         app.update(msg::Undo{});
         EXPECT_TRUE(lists(app).styles.empty()) << "every step undone gives the start";
         EXPECT_TRUE(app.active_tab().unsaved());
+    }
+}
+
+namespace {
+
+// One effect of each kind as a file gives them, each holding values the Layer
+// Style dialog does not show: gradient stops and options, contours, noise,
+// the inner glow's source, the pattern's name and phase, the stroke's fill.
+std::vector<LayerEffect> stored_effects() {
+    const pr::ContourCurve curve{{{0.0f, 0.0f}, {0.3f, 0.8f}, {1.0f, 1.0f}}};
+    pr::GradientDef gradient;
+    gradient.color_stops = {{0, {255, 0, 0, 255}}, {1500, {0, 255, 0, 255}}, {4096, {0, 0, 255, 255}}};
+    gradient.transparency_stops = {{0, 255}, {4096, 128}};
+    gradient.midpoint = 50.0f;
+    gradient.angle = 90.0f;
+    gradient.scale = 100.0f;
+    gradient.gradient_type = 1;
+    ef::BevelEmboss bevel;
+    bevel.enabled = true;
+    bevel.style = pr::BevelStyle::OuterBevel;
+    bevel.technique = pr::BevelTechnique::ChiselHard;
+    bevel.depth = 250.0f;
+    bevel.direction = pr::BevelDirection::Down;
+    bevel.size = 6.0f;
+    bevel.soften = 2.0f;
+    bevel.angle = 45.0f;
+    bevel.altitude = 40.0f;
+    bevel.highlight_blend = "screen";
+    bevel.highlight_color = {255, 255, 255, 255};
+    bevel.highlight_opacity = 0.6f;
+    bevel.shadow_blend = "multiply";
+    bevel.shadow_color = {0, 0, 0, 255};
+    bevel.shadow_opacity = 0.4f;
+    bevel.contour = curve;
+    return {
+        ef::DropShadow{true, "multiply", {10, 20, 30, 255}, 0.75f, 120.0f, 5.0f, 10.0f, 8.0f, 12.0f, curve},
+        ef::InnerShadow{true, "multiply", {10, 20, 30, 255}, 0.75f, 120.0f, 5.0f, 20.0f, 8.0f, 7.0f, curve},
+        ef::OuterGlow{true, "screen", {255, 255, 190, 255}, 0.75f, 10.0f, 8.0f, 25.0f, curve},
+        ef::InnerGlow{true, "screen", {255, 255, 190, 255}, 0.75f, 10.0f, 8.0f, 25.0f, curve, 1},
+        bevel,
+        ef::Satin{true, "screen", {40, 0, 80, 255}, 0.5f, 19.0f, 11.0f, 14.0f, true, curve},
+        ef::ColorOverlay{true, "normal", {0, 128, 0, 255}, 0.9f},
+        ef::GradientOverlay{true, "linear light", 1.0f, 90.0f, 100.0f, gradient, true, false},
+        ef::PatternOverlay{true, "normal", 1.0f, 100.0f, "pattern-7", "Bubbles", 3.0f, 4.0f},
+        ef::Stroke{
+            true, pr::StrokePosition::Center, pr::StrokeFillType::Gradient, "normal", 1.0f, 3.0f, {255, 0, 0, 255}},
+    };
+}
+
+}  // namespace
+
+// An effect read from a file is listed and edited as a style, which has no
+// place for many of its values. An edit used to replace the effect with a
+// style built from the list, so a gradient overlay lost its colours (drawn
+// black to white from then on and saved so), a contour became linear, and
+// so on. Now the effect keeps its record and takes only the edited value.
+TEST(LayerStyleMessages, AnEditOfAStoredEffectChangesOnlyTheEditedValue) {
+    struct Case {
+        std::string name;
+        ui::Msg message;
+        std::size_t kind;
+        std::function<void(LayerEffect&)> expect;
+    };
+    const auto opacity = [](float v) {
+        return [v](LayerEffect& e) {
+            std::visit(
+                [v](auto& x) {
+                    if constexpr (requires { x.opacity; }) x.opacity = v;
+                },
+                static_cast<LayerEffect::variant&>(e));
+        };
+    };
+    std::vector<Case> cases = {
+        {"gradient angle", msg::SetLayerStyleNumber{"angle", 7, 30.0f}, 7,
+         [](LayerEffect& e) { std::get<ef::GradientOverlay>(e).angle = 30.0f; }},
+        {"gradient scale", msg::SetLayerStyleNumber{"scale", 7, 80.0f}, 7,
+         [](LayerEffect& e) { std::get<ef::GradientOverlay>(e).scale = 80.0f; }},
+        {"gradient blend", msg::SetLayerStyleBlendMode{"Screen", 7}, 7,
+         [](LayerEffect& e) { std::get<ef::GradientOverlay>(e).blend_mode = "screen"; }},
+        {"inner shadow choke", msg::SetLayerStyleNumber{"spread", 1, 40.0f}, 1,
+         [](LayerEffect& e) { std::get<ef::InnerShadow>(e).choke = 40.0f; }},
+        {"inner glow colour", msg::SetLayerStyleColor{3, {1, 2, 3, 255}}, 3,
+         [](LayerEffect& e) { std::get<ef::InnerGlow>(e).color = {1, 2, 3, 255}; }},
+        {"bevel opacity", msg::SetLayerStyleNumber{"opacity", 4, 0.5f}, 4,
+         [](LayerEffect& e) {
+             auto& b = std::get<ef::BevelEmboss>(e);
+             b.highlight_opacity = b.shadow_opacity = 0.5f;
+         }},
+        {"bevel technique", msg::SetBevelText{"technique", "ChiselSoft", 4}, 4,
+         [](LayerEffect& e) { std::get<ef::BevelEmboss>(e).technique = pr::BevelTechnique::ChiselSoft; }},
+        {"bevel contour", msg::SetBevelText{"contour", "Half Round", 4}, 4,
+         [](LayerEffect& e) { std::get<ef::BevelEmboss>(e).contour = pr::contour_from_name("Half Round"); }},
+        {"bevel shadow mode", msg::SetBevelShadowBlendMode{"Linear Light", 4}, 4,
+         [](LayerEffect& e) { std::get<ef::BevelEmboss>(e).shadow_blend = "linear light"; }},
+        {"satin size", msg::SetLayerStyleNumber{"size", 5, 20.0f}, 5,
+         [](LayerEffect& e) { std::get<ef::Satin>(e).size = 20.0f; }},
+        {"pattern scale", msg::SetLayerStyleNumber{"scale", 8, 50.0f}, 8,
+         [](LayerEffect& e) { std::get<ef::PatternOverlay>(e).scale = 50.0f; }},
+        {"stroke size", msg::SetLayerStyleNumber{"size", 9, 7.0f}, 9,
+         [](LayerEffect& e) { std::get<ef::Stroke>(e).size = 7.0f; }},
+    };
+    for (std::size_t kind = 0; kind < 10; ++kind) {
+        cases.push_back({"switch " + std::to_string(kind), msg::ToggleLayerStyle{static_cast<std::uint32_t>(kind)},
+                         kind, [](LayerEffect& e) {
+                             std::visit([](auto& x) { x.enabled = false; }, static_cast<LayerEffect::variant&>(e));
+                         }});
+        if (kind != 4)
+            cases.push_back({"opacity " + std::to_string(kind), msg::SetLayerStyleNumber{"opacity", kind, 0.25f}, kind,
+                             opacity(0.25f)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app = test::app_with_canvas(8, 8);
+        app.active_tab().engine.document.layers.at(0).effects = stored_effects();
+        const auto opening = lists(app);
+        auto expected = stored_effects();
+        c.expect(expected[c.kind]);
+
+        app.update(ui::Msg(c.message));
+        EXPECT_TRUE(lists(app).effects == expected);
+        EXPECT_TRUE(lists(app).styles.empty()) << "the effect is not replaced by a style";
+        ASSERT_EQ(test::history_size(app), 1u);
+        app.update(msg::Undo{});
+        EXPECT_TRUE(lists(app) == opening);
+    }
+}
+
+// The road of a user: a file whose layer has a gradient overlay of its own
+// colours, opened, its overlay changed in the Layer Style dialog, OK, saved
+// in the same form and opened again: the colours are still there, with the
+// new opacity and angle, and Undo gives back the overlay as opened.
+TEST(LayerStyleMessages, AnOverlaysGradientFromAFileOutlivesAnEditAndTheNextSave) {
+    namespace fs = std::filesystem;
+    using Engine = mesk::engine_api::Engine;
+    struct Form {
+        std::string file;
+        std::function<std::expected<void, std::string>(Engine&, const fs::path&)> save;
+    };
+    const Form forms[] = {
+        {"art.psd", [](Engine& e, const fs::path& p) { return e.export_psd(p.string()); }},
+        {"art.kra", [](Engine& e, const fs::path& p) { return e.export_kra(p); }},
+        {"art.mesk", [](Engine& e, const fs::path& p) { return e.save_native(p); }},
+    };
+    const auto dir = test::scratch_dir("gradient-overlay-edit");
+    const auto overlay_of = [](const Engine& engine) -> std::optional<ef::GradientOverlay> {
+        for (const auto& l : engine.document.layers)
+            for (const auto& e : l.effects)
+                if (const auto* g = std::get_if<ef::GradientOverlay>(&e)) return *g;
+        return std::nullopt;
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.file);
+        const fs::path source = dir / ("source-" + form.file), edited = dir / ("edited-" + form.file);
+        {
+            auto engine = Engine::create("art", 16, 16, true);
+            const auto id = engine->add_layer_with_pixels("Top", mesk::PixelBytes(16 * 16 * 4, 255), 16, 16);
+            for (auto& l : engine->document.layers)
+                if (l.id == id) l.effects = {stored_effects()[7]};
+            ASSERT_TRUE(form.save(*engine, source));
+        }
+        App app = test::app_with_canvas(8, 8);
+        auto& engine = app.active_tab().engine;
+        ASSERT_TRUE(engine.open_file(source));
+        const auto opened = overlay_of(engine);
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(opened->gradient.color_stops.size(), 3u);
+        for (const auto& l : engine.document.layers)
+            if (!l.effects.empty()) engine.set_active_layer(l.id);
+        app.active_tab().mark_saved();
+        const auto opening = lists(app);
+        const std::size_t steps = test::history_size(app);
+
+        app.update(msg::OpenLayerStyleDialog{});
+        app.update(msg::SelectLayerStyleKind{7});
+        app.update(msg::SetLayerStyleNumber{"opacity", 7, 0.5f});
+        app.update(msg::SetLayerStyleNumber{"angle", 7, 30.0f});
+        app.update(msg::ApplyLayerStyleDialog{});
+        EXPECT_EQ(test::history_size(app), steps + 1);
+        auto expected = *opened;
+        expected.opacity = 0.5f;
+        expected.angle = 30.0f;
+        EXPECT_TRUE(overlay_of(engine) == expected);
+
+        ASSERT_TRUE(form.save(engine, edited));
+        auto reopened = Engine::create("x", 1, 1, true);
+        ASSERT_TRUE(reopened->open_file(edited));
+        const auto read_back = overlay_of(*reopened);
+        ASSERT_TRUE(read_back);
+        EXPECT_EQ(read_back->gradient.color_stops, opened->gradient.color_stops);
+        EXPECT_EQ(read_back->gradient.gradient_type, opened->gradient.gradient_type);
+        EXPECT_EQ(read_back->reverse, opened->reverse);
+        EXPECT_EQ(read_back->align, opened->align);
+        EXPECT_FLOAT_EQ(read_back->opacity, 0.5f);
+        EXPECT_FLOAT_EQ(read_back->angle, 30.0f);
+
+        app.update(msg::Undo{});
+        EXPECT_TRUE(lists(app) == opening);
+        EXPECT_FALSE(app.active_tab().unsaved());
     }
 }
 
