@@ -165,6 +165,47 @@ TEST(Compositor, TextEffectsReachPastTheTextsBox) {
     }
 }
 
+// The effects drawn inside a text see the transparent canvas around its
+// box: a text whose box ends at its ink is drawn as the same text in a box
+// with room around it. (A glow or shadow inside, an inside stroke, a satin
+// or an inner bevel were missing or weaker along such a box's edges.)
+TEST(Compositor, TextEffectsInsideDoNotDependOnTheTextsBox) {
+    namespace st = protocol::style;
+    const protocol::Color white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    st::BevelEmboss bevel;
+    bevel.enabled = true, bevel.depth = 300.0f, bevel.size = 3.0f, bevel.angle = 120.0f, bevel.altitude = 30.0f;
+    bevel.style = "InnerBevel", bevel.technique = "Smooth", bevel.direction = "Up";
+    bevel.highlight_color = white, bevel.highlight_opacity = 1.0f, bevel.highlight_blend_mode = "Normal";
+    bevel.shadow_color = black, bevel.shadow_opacity = 1.0f, bevel.shadow_blend_mode = "Normal";
+    const std::pair<const char*, protocol::LayerStyle> styles[] = {
+        {"inner glow", st::InnerGlow{true, 1.0f, 0.0f, 4.0f, white, "Normal"}},
+        {"inner shadow", st::InnerShadow{true, 1.0f, 120.0f, 2.0f, 0.0f, 3.0f, white, "Normal"}},
+        {"inside stroke", st::Stroke{true, 2.0f, "Inside", 1.0f, white, "Normal"}},
+        {"satin", st::Satin{true, 1.0f, 19.0f, 2.0f, 3.0f, black, false}},
+        {"inner bevel", bevel},
+    };
+    constexpr std::uint32_t W = 16, Pad = 3;
+    const auto text_at = [](Layer l, float x) {
+        protocol::layer_data::Text data;
+        data.offset_x = data.offset_y = x;
+        l.data = data;
+        l.layer_type = protocol::LayerType::Text;
+        return l;
+    };
+    for (const auto& [what, style] : styles) {
+        Layer tight = text_at(solid(8, 8, kRed, 1), 4.0f);
+        Layer roomy = text_at(solid(8 + 2 * Pad, 8 + 2 * Pad, 0, 1), 4.0f - Pad);
+        for (std::uint32_t y = 0; y < 8; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x) put(roomy.pixels, roomy.width, x + Pad, y + Pad, kRed);
+        const auto plain = composite_layers_parallel(std::vector<Layer>{roomy}, W, W);
+        tight.styles.push_back(style);
+        roomy.styles.push_back(style);
+        const auto want = composite_layers_parallel(std::vector<Layer>{roomy}, W, W);
+        EXPECT_NE(want, plain) << what << " shows";
+        EXPECT_EQ(composite_layers_parallel(std::vector<Layer>{tight}, W, W), want) << what;
+    }
+}
+
 TEST(GroupTree, ChildrenClipBasesDividersAndBrokenLinks) {
     Layer a = solid(1, 1, kBlue, 1);
     Layer g = group(10);

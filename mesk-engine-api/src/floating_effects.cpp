@@ -1,9 +1,9 @@
 #include "mesk/engine_api/floating_effects.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <type_traits>
+#include <limits>
+#include <variant>
 
 #include "mesk/fx/apply_effects.hpp"
 #include "mesk/protocol/fx_effect.hpp"
@@ -27,34 +27,11 @@ bool drawn(const protocol::FxEffect& e) { return e.enabled() && !fx::is_marker_e
 
 bool any_drawn(const std::vector<protocol::FxEffect>& fx) { return std::any_of(fx.begin(), fx.end(), drawn); }
 
-// How far past the visible pixels the drawn effects reach, with room to
-// spare for their blurs; none when an effect depends on where the pixels lie
-// on the canvas (the overlays' ramp and pattern), so the whole canvas is drawn.
-std::optional<float> reach(const std::vector<protocol::FxEffect>& list) {
-    float far = 0.0f;
-    for (const auto& e : list) {
-        if (!drawn(e)) continue;
-        bool whole_canvas = false;
-        std::visit(
-            [&](const auto& k) {
-                using K = std::decay_t<decltype(k)>;
-                if constexpr (std::is_same_v<K, protocol::fx::DropShadow>)
-                    far = std::max(far, std::fabs(k.distance) + std::fabs(k.spread) + std::fabs(k.size));
-                else if constexpr (std::is_same_v<K, protocol::fx::OuterGlow>)
-                    far = std::max(far, std::fabs(k.spread) + std::fabs(k.size));
-                else if constexpr (std::is_same_v<K, protocol::fx::BevelEmboss>)
-                    far = std::max(far, std::fabs(k.size) + std::fabs(k.soften));
-                else if constexpr (std::is_same_v<K, protocol::fx::Stroke>)
-                    far = std::max(far, std::fabs(k.size));
-                else if constexpr (std::is_same_v<K, protocol::fx::GradientOverlay> ||
-                                   std::is_same_v<K, protocol::fx::PatternOverlay>)
-                    whole_canvas = true;
-            },
-            static_cast<const protocol::FxEffect::variant&>(e));
-        if (whole_canvas) return std::nullopt;
-    }
-    if (!std::isfinite(far)) return std::nullopt;
-    return far * 2.0f + 4.0f;
+// An effect whose look depends on where the pixels lie on the canvas (an
+// overlay's ramp or pattern): the whole canvas is drawn for it.
+bool placed_on_canvas(const protocol::FxEffect& e) {
+    return drawn(e) && (std::holds_alternative<protocol::fx::GradientOverlay>(e) ||
+                        std::holds_alternative<protocol::fx::PatternOverlay>(e));
 }
 
 }  // namespace
@@ -62,9 +39,11 @@ std::optional<float> reach(const std::vector<protocol::FxEffect>& list) {
 bool draws_layer_effects(const protocol::Layer& layer) { return any_drawn(effect_list(layer)); }
 
 std::optional<std::uint32_t> layer_effects_reach(const protocol::Layer& layer) {
-    const auto margin = reach(effect_list(layer));
-    if (!margin || !(*margin < 4294967040.0f)) return std::nullopt;
-    return static_cast<std::uint32_t>(std::ceil(*margin));
+    const auto list = effect_list(layer);
+    if (std::any_of(list.begin(), list.end(), placed_on_canvas)) return std::nullopt;
+    const std::uint32_t reach = fx::effect_reach(list);
+    if (reach == std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return reach;
 }
 
 std::optional<DrawnEffects> draw_layer_effects(const protocol::Layer& layer, std::span<const std::uint8_t> pixels,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <variant>
 
@@ -211,27 +212,36 @@ std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, st
 namespace {
 
 // Whole pixels of a length read from an entry; 0 for a negative or
-// non-numeric one, and no more than the cap.
-std::uint32_t pixels_of(float v) {
+// non-numeric one, and no more than the largest std::uint32_t.
+std::uint64_t pixels_of(float v) {
+    constexpr auto kFar = std::numeric_limits<std::uint32_t>::max();
     if (!(v > 0.0f)) return 0;
-    return static_cast<std::uint32_t>(std::ceil(std::min(v, static_cast<float>(kMaxEffectMargin))));
+    if (!(v < static_cast<float>(kFar))) return kFar;
+    return static_cast<std::uint64_t>(std::ceil(v));
 }
 
 }  // namespace
 
-std::uint32_t effect_margin(std::span<const pr::FxEffect> effects) {
+std::uint32_t effect_reach(std::span<const pr::FxEffect> effects) {
     const Chosen chosen(effects);
     // The repeated box blurs spread a little past their nominal size.
-    constexpr std::uint32_t kBlurTail = 5;
-    std::uint32_t m = 0;
-    if (const auto* e = chosen.get<pr::fx::DropShadow>())
-        m = std::max(m, pixels_of(std::fabs(e->distance)) + pixels_of(e->size) + kBlurTail);
-    if (const auto* e = chosen.get<pr::fx::OuterGlow>()) m = std::max(m, pixels_of(e->size) + kBlurTail);
-    if (const auto* e = chosen.get<pr::fx::Stroke>(); e && e->position != pr::StrokePosition::Inside)
-        m = std::max(m, pixels_of(e->size) + 2);
-    if (const auto* e = chosen.get<pr::fx::BevelEmboss>(); e && e->style != pr::BevelStyle::InnerBevel)
-        m = std::max(m, pixels_of(e->size) + pixels_of(e->soften) + kBlurTail);
-    return std::min(m, kMaxEffectMargin);
+    constexpr std::uint64_t kBlurTail = 5;
+    std::uint64_t m = 0;
+    const auto offset_and_blur = [&](float distance, float size) {
+        m = std::max(m, pixels_of(std::fabs(distance)) + pixels_of(size) + kBlurTail);
+    };
+    if (const auto* e = chosen.get<pr::fx::DropShadow>()) offset_and_blur(e->distance, e->size);
+    if (const auto* e = chosen.get<pr::fx::InnerShadow>()) offset_and_blur(e->distance, e->size);
+    if (const auto* e = chosen.get<pr::fx::Satin>()) offset_and_blur(e->distance, e->size);
+    if (const auto* e = chosen.get<pr::fx::OuterGlow>()) offset_and_blur(0.0f, e->size);
+    if (const auto* e = chosen.get<pr::fx::InnerGlow>()) offset_and_blur(0.0f, e->size);
+    if (const auto* e = chosen.get<pr::fx::BevelEmboss>()) offset_and_blur(e->soften, e->size);
+    if (const auto* e = chosen.get<pr::fx::Stroke>()) m = std::max(m, pixels_of(e->size) + 2);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(m, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::uint32_t effect_margin(std::span<const pr::FxEffect> effects) {
+    return std::min(effect_reach(effects), kMaxEffectMargin);
 }
 
 std::vector<std::uint8_t> apply_effects_framed(std::span<const std::uint8_t> pixels, std::uint32_t width,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "mesk/fx/apply_effects.hpp"
 #include "mesk/fx/helpers.hpp"
@@ -213,6 +215,103 @@ TEST(Pipeline, InnerEffectsKeepTheAlphaOfASoftEdge) {
             EXPECT_EQ(past_the_layer, 0) << k << " at fill " << fill;
         }
     }
+}
+
+// The frame each kind of effect needs around a layer, checked against what
+// the pipeline draws on a canvas much larger than the layer, for a layer with
+// a soft edge and for one opaque up to its edge: nothing lies past the frame,
+// and the layer drawn in that frame is the same picture (the effects drawn
+// inside the layer see the transparent pixels around it as well).
+TEST(Pipeline, EffectsStayWithinTheirReach) {
+    constexpr std::uint32_t N = 10, B = 48, C = N + 2 * B;
+    const pr::Color white{255, 255, 255, 255}, black{0, 0, 0, 255}, gold{250, 200, 0, 255};
+    using pr::BevelStyle;
+    using pr::StrokePosition;
+    const auto shadow = [&](float angle, float distance, float spread, float size) {
+        return pr::fx::DropShadow{true, 0, black, 1.0f, angle, distance, spread, size, 0.0f, {}};
+    };
+    const auto glow = [&](float spread, float size) { return pr::fx::OuterGlow{true, 0, gold, 1.0f, spread, size}; };
+    const auto stroke = [&](StrokePosition at, float size) {
+        return pr::fx::Stroke{true, at, pr::StrokeFillType::Color, 0, 1.0f, size, gold};
+    };
+    const auto bevel = [&](BevelStyle style, pr::BevelTechnique technique, float size, float soften) {
+        pr::fx::BevelEmboss b;
+        b.enabled = true, b.style = style, b.technique = technique, b.depth = 300.0f, b.size = size, b.soften = soften;
+        b.angle = 120.0f, b.altitude = 30.0f;
+        b.highlight_color = white, b.highlight_opacity = 1.0f, b.shadow_color = black, b.shadow_opacity = 1.0f;
+        return b;
+    };
+    using pr::BevelTechnique;
+    struct Case {
+        const char* name;
+        std::vector<pr::FxEffect> effects;
+    };
+    const Case cases[] = {
+        {"drop shadow, offset and blurred", list({shadow(30, 7, 0, 9)})},
+        {"drop shadow, offset down-left, hard", list({shadow(225, 10, 0, 0)})},
+        {"drop shadow, spread out", list({shadow(120, 3, 60, 9)})},
+        {"outer glow", list({glow(0, 10)})},
+        {"outer glow, spread full", list({glow(100, 10)})},
+        {"inner glow", list({pr::fx::InnerGlow{true, 0, gold, 1.0f, 50.0f, 6.0f}})},
+        {"inner shadow", list({pr::fx::InnerShadow{true, 0, black, 1.0f, 120.0f, 2.0f, 50.0f, 4.0f}})},
+        {"stroke outside", list({stroke(StrokePosition::Outside, 4)})},
+        {"stroke outside, thinner than a pixel", list({stroke(StrokePosition::Outside, 0.5f)})},
+        {"stroke across the edge", list({stroke(StrokePosition::Center, 6)})},
+        {"stroke inside", list({stroke(StrokePosition::Inside, 3)})},
+        {"outer bevel", list({bevel(BevelStyle::OuterBevel, BevelTechnique::Smooth, 6, 2)})},
+        {"emboss, chiselled", list({bevel(BevelStyle::Emboss, BevelTechnique::ChiselHard, 6, 0)})},
+        {"pillow emboss", list({bevel(BevelStyle::PillowEmboss, BevelTechnique::Smooth, 8, 3)})},
+        {"stroke emboss on a stroke",
+         list({bevel(BevelStyle::StrokeEmboss, BevelTechnique::ChiselSoft, 5, 1), stroke(StrokePosition::Outside, 4)})},
+        {"inner bevel", list({bevel(BevelStyle::InnerBevel, BevelTechnique::Smooth, 5, 2)})},
+        {"satin", list({pr::fx::Satin{true, 0, black, 1.0f, 19.0f, 3.0f, 4.0f, false, {}}})},
+    };
+    for (const std::uint8_t rim : {100, 255}) {
+        Image layer(N, N);
+        layer.fill(0, 0, N, N, 200, 30, 40, rim).fill(1, 1, N - 1, N - 1, 200, 30, 40, 255);
+        Image canvas(C, C);
+        for (std::uint32_t y = 0; y < N; ++y)
+            std::copy_n(layer.pixels.begin() + y * N * 4, N * 4, canvas.pixels.begin() + ((y + B) * C + B) * 4);
+        const auto plain = apply_effects(canvas.pixels, C, C, {}, 1.0f);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", rim alpha " << int(rim));
+            const std::uint32_t m = effect_reach(c.effects);
+            ASSERT_LT(2 * m, B) << "the canvas leaves room to see past the reach";
+            const auto whole = apply_effects(canvas.pixels, C, C, c.effects, 1.0f);
+            EXPECT_NE(whole, plain) << "the effect shows";
+            const std::uint32_t lo = B - m, hi = B + N + m;
+            int past = 0;
+            for (std::uint32_t y = 0; y < C; ++y)
+                for (std::uint32_t x = 0; x < C; ++x)
+                    if ((x < lo || x >= hi || y < lo || y >= hi) && at(whole, C, x, y) != Px{0, 0, 0, 0}) ++past;
+            EXPECT_EQ(past, 0) << "pixels drawn past the reach " << m;
+            const auto framed = apply_effects_framed(layer.pixels, N, N, m, c.effects, 1.0f);
+            const std::uint32_t F = N + 2 * m;
+            ASSERT_EQ(framed.size(), std::size_t{F} * F * 4);
+            int differing = 0;
+            for (std::uint32_t y = 0; y < F; ++y)
+                for (std::uint32_t x = 0; x < F; ++x) differing += at(framed, F, x, y) != at(whole, C, lo + x, lo + y);
+            EXPECT_EQ(differing, 0) << "the layer drawn in its frame differs from the layer on a large canvas";
+        }
+    }
+}
+
+// A reach too far to count says so rather than wrapping round to a small
+// one, and the frame drawn around a layer stops at its cap.
+TEST(Pipeline, ReachOfLengthsTooFarToFrame) {
+    constexpr auto far = std::numeric_limits<std::uint32_t>::max();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> too_far[] = {{5e9f, 0}, {0, inf}, {-inf, 4}, {3e9f, 3e9f}, {4.2e9f, 4.2e9f}};
+    const auto shadow = [](float distance, float size) {
+        return list({pr::fx::DropShadow{true, 0, {0, 0, 0, 255}, 1.0f, 0, distance, 0, size, 0, {}}});
+    };
+    for (const auto& [distance, size] : too_far) {
+        EXPECT_EQ(effect_reach(shadow(distance, size)), far) << distance << " " << size;
+        EXPECT_EQ(effect_margin(shadow(distance, size)), kMaxEffectMargin) << distance << " " << size;
+    }
+    EXPECT_GE(effect_reach(shadow(2000, 8)), 2008u);
+    EXPECT_LT(effect_reach(shadow(2000, 8)), far);
+    EXPECT_EQ(effect_margin(shadow(2000, 8)), kMaxEffectMargin);
 }
 
 TEST(Helpers, BoxBlurAndBlends) {

@@ -15,6 +15,7 @@
 #include "mesk/vector/preset_shapes.hpp"
 #include "mesk/vector/rasterize.hpp"
 #include "save_checks.hpp"
+#include "shape_round_trip.hpp"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -33,6 +34,10 @@ using mesk::protocol::Layer;
 using mesk::protocol::LayerType;
 using mesk::blend::BlendMode;
 namespace kra = mesk::kra;
+using mesk::kra::testing::pixels_far_off;
+using mesk::kra::testing::redrawn;
+using mesk::kra::testing::save_and_reopen;
+using mesk::kra::testing::shape_layer;
 
 namespace {
 
@@ -900,19 +905,6 @@ TEST_F(KraFiles, MasksShapesAndSidecarsOfASmallArchive) {
 
 namespace {
 
-// How many pixels of `px` are more than a quarter of the range off `want`
-// in some channel: shapes drawn again may differ along their edges only.
-std::size_t pixels_far_off(std::span<const std::uint8_t> want, std::span<const std::uint8_t> px) {
-    EXPECT_EQ(want.size(), px.size());
-    std::size_t n = 0;
-    for (std::size_t i = 0; i + 3 < std::min(want.size(), px.size()); i += 4) {
-        int worst = 0;
-        for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(want[i + c]) - int(px[i + c])));
-        n += worst > 64 ? 1 : 0;
-    }
-    return n;
-}
-
 // Largest difference of any byte, and the share of pixels more than 2 off.
 std::pair<int, double> worst_difference(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     EXPECT_EQ(a.size(), b.size());
@@ -1336,23 +1328,18 @@ TEST_F(KraFiles, ShapesWithoutAStrokeGainNoOutline) {
     const std::string svg = kra::kra_export::shapes_to_svg(vec->shapes, 48, 32);
     EXPECT_EQ(svg.find("stroke-width"), std::string::npos) << svg;
     EXPECT_NE(svg.find("stroke='none'"), std::string::npos) << svg;
-    const auto before = mesk::composite::composite_layers_parallel(*layers, 48, 32);
+    const auto [before, back] = save_and_reopen(*layers, 48, 32, dir_ / "unstroked.kra");
     // Outside the red rectangle (canvas pixels 4..20 x 4..16) nothing is drawn.
     EXPECT_EQ(before[(3 * 48 + 10) * 4 + 3], 0);
     EXPECT_EQ(before[(10 * 48 + 3) * 4 + 3], 0);
     EXPECT_EQ(before[(10 * 48 + 10) * 4 + 0], 255);
-    const fs::path out = dir_ / "unstroked.kra";
-    ASSERT_TRUE(kra::kra_export::export_kra(*layers, 48, 32, before, out));
-    auto back = kra::kra_import::open_kra(out);
-    ASSERT_TRUE(back) << back.error();
-    EXPECT_LE(worst_difference(before, mesk::composite::composite_layers_parallel(*back, 48, 32)).first, 1);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_LE(worst_difference(before, mesk::composite::composite_layers_parallel(back, 48, 32)).first, 1);
 }
 
 TEST_F(KraFiles, ShapeOpacitiesSurviveTheRoundTrip) {
     namespace sh = mesk::protocol::shape;
     Layer bg = paint(1, "bg", 24, 12, 0xFFB575EEu);
-    Layer v = paint(2, "shapes", 24, 12, 0);
-    v.layer_type = LayerType::Vector;
     sh::Line line;
     line.x1 = 1; line.y1 = 3; line.x2 = 22; line.y2 = 3;
     line.stroke = 3;
@@ -1364,36 +1351,25 @@ TEST_F(KraFiles, ShapeOpacitiesSurviveTheRoundTrip) {
     rect.color = {10, 20, 200, 160};
     rect.fill = true;
     rect.fill_color = {250, 250, 0, 100};
-    v.data = mesk::protocol::layer_data::Vector{{mesk::protocol::VectorShape(line), mesk::protocol::VectorShape(rect)}};
+    Layer v = shape_layer(2, 24, 12, {line, rect});
     v.opacity = 0.8f;
-    mesk::vector::rasterize_vector_shapes(v);
-    const std::vector<Layer> layers{bg, v};
-    const auto before = mesk::composite::composite_layers_parallel(layers, 24, 12);
-    const fs::path path = dir_ / "shapes.kra";
-    ASSERT_TRUE(kra::kra_export::export_kra(layers, 24, 12, before, path));
-    auto back = kra::kra_import::open_kra(path);
-    ASSERT_TRUE(back) << back.error();
-    ASSERT_EQ(back->size(), 2u);
-    Layer shapes = (*back)[1];
-    const auto* list = shapes.data.shapes();
+    const auto [before, back] = save_and_reopen({bg, v}, 24, 12, dir_ / "shapes.kra");
+    ASSERT_EQ(back.size(), 2u);
+    const auto* list = back[1].data.shapes();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 2u);
     EXPECT_NEAR(std::get<sh::Line>((*list)[0]).opacity, 64.0f / 255.0f, 1e-6f);
     EXPECT_EQ(std::get<sh::Rect>((*list)[1]).color[3], 160);
     EXPECT_EQ(std::get<sh::Rect>((*list)[1]).fill_color[3], 100);
     // Drawn again from its shapes, as the editor does, the layer looks as before.
-    std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
-    mesk::vector::rasterize_vector_shapes(shapes);
-    const std::vector<Layer> redrawn{(*back)[0], shapes};
-    EXPECT_LE(worst_difference(before, mesk::composite::composite_layers_parallel(redrawn, 24, 12)).first, 2);
+    const std::vector<Layer> again{back[0], redrawn(back[1])};
+    EXPECT_LE(worst_difference(before, mesk::composite::composite_layers_parallel(again, 24, 12)).first, 2);
 }
 
 TEST_F(KraFiles, TurnedShapesRoundedCornersAndEllipsesSurviveTheRoundTrip) {
     // Angles are radians; each shape is turned about its box centre.
     namespace sh = mesk::protocol::shape;
     constexpr std::uint32_t W = 64, H = 48;
-    Layer v = paint(1, "shapes", W, H, 0);
-    v.layer_type = LayerType::Vector;
     sh::Line line;
     line.x1 = 4; line.y1 = 6; line.x2 = 40; line.y2 = 6;
     line.stroke = 3; line.color = {200, 30, 30, 255}; line.angle = 0.4f;
@@ -1408,17 +1384,11 @@ TEST_F(KraFiles, TurnedShapesRoundedCornersAndEllipsesSurviveTheRoundTrip) {
     star.x1 = 40; star.y1 = 2; star.x2 = 60; star.y2 = 18;
     star.stroke = 1; star.color = {0, 0, 0, 255}; star.fill = true; star.fill_color = {0, 0, 255, 255};
     star.angle = 0.6f;
-    v.data = mesk::protocol::layer_data::Vector{{line, rect, ellipse, star}};
-    mesk::vector::rasterize_vector_shapes(v);
-    const std::vector<Layer> layers{v};
-    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
-    const fs::path path = dir_ / "turned.kra";
-    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
-    auto back = kra::kra_import::open_kra(path);
-    ASSERT_TRUE(back) << back.error();
-    ASSERT_EQ(back->size(), 1u);
-    Layer shapes = (*back)[0];
-    const auto* list = shapes.data.shapes();
+    const Layer v = shape_layer(1, W, H, {line, rect, ellipse, star});
+    const auto trip = save_and_reopen({v}, W, H, dir_ / "turned.kra");
+    const auto& before = trip.before;
+    ASSERT_EQ(trip.back.size(), 1u);
+    const auto* list = trip.back[0].data.shapes();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 4u);
     const auto& l = std::get<sh::Line>((*list)[0]);
@@ -1446,9 +1416,7 @@ TEST_F(KraFiles, TurnedShapesRoundedCornersAndEllipsesSurviveTheRoundTrip) {
         std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()), W, H);
     ASSERT_TRUE(drawn) << drawn.error();
     EXPECT_LE(mismatched(*drawn), 24u) << svg;
-    std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
-    mesk::vector::rasterize_vector_shapes(shapes);
-    EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 8u);
+    EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(std::vector{redrawn(trip.back[0])}, W, H)), 8u);
 }
 
 TEST_F(KraFiles, LinesKeepTheirEndsThroughTheRoundTrip) {
@@ -1458,8 +1426,6 @@ TEST_F(KraFiles, LinesKeepTheirEndsThroughTheRoundTrip) {
     namespace sh = mesk::protocol::shape;
     using mesk::protocol::LineCap;
     constexpr std::uint32_t W = 64, H = 40;
-    Layer v = paint(1, "lines", W, H, 0);
-    v.layer_type = LayerType::Vector;
     std::vector<mesk::protocol::VectorShape> lines;
     const LineCap caps[] = {LineCap::Round, LineCap::Square, LineCap::Flat};
     for (int i = 0; i < 3; ++i) {
@@ -1472,15 +1438,9 @@ TEST_F(KraFiles, LinesKeepTheirEndsThroughTheRoundTrip) {
         line.cap_start = line.cap_end = caps[i];
         lines.emplace_back(line);
     }
-    v.data = mesk::protocol::layer_data::Vector{lines};
-    mesk::vector::rasterize_vector_shapes(v);
-    const std::vector<Layer> layers{v};
-    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
-    const fs::path path = dir_ / "lines.kra";
-    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
-    auto back = kra::kra_import::open_kra(path);
-    ASSERT_TRUE(back) << back.error();
-    const auto* list = back->at(0).data.shapes();
+    const auto trip = save_and_reopen({shape_layer(1, W, H, lines)}, W, H, dir_ / "lines.kra");
+    ASSERT_EQ(trip.back.size(), 1u);
+    const auto* list = trip.back[0].data.shapes();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -1491,53 +1451,16 @@ TEST_F(KraFiles, LinesKeepTheirEndsThroughTheRoundTrip) {
 }
 
 TEST_F(KraFiles, ArrowsComeBackAsTheyWereAndCylindersAsTheyAreDrawn) {
-    // Lines with arrow ends (the last two so short their heads take them
-    // whole), the arrow kind plain and thick, filled and turned, and a turned
-    // cylinder. The arrows come back as the lines and arrows they were; the
-    // cylinder, which SVG has no notion of, as the pieces it is drawn with.
+    // Lines with arrow ends, the arrow kind and a turned cylinder. The arrows
+    // come back as the lines and arrows they were; the cylinder, which SVG has
+    // no notion of, as the pieces it is drawn with.
     namespace sh = mesk::protocol::shape;
-    using mesk::protocol::LineCap;
     constexpr std::uint32_t W = 128, H = 96;
-    const auto line = [](float x1, float y1, float x2, float y2, LineCap start, LineCap end) {
-        sh::Line l;
-        l.x1 = x1, l.y1 = y1, l.x2 = x2, l.y2 = y2;
-        l.stroke = 4, l.color = {30, 30, 200, 255};
-        l.cap_start = start, l.cap_end = end;
-        return l;
-    };
-    const auto arrow = [](float x1, float y1, float x2, float y2, bool thick, bool fill, float angle) {
-        sh::Arrow a;
-        a.x1 = x1, a.y1 = y1, a.x2 = x2, a.y2 = y2;
-        a.stroke = 3, a.color = {200, 30, 30, 255};
-        a.thick = thick, a.fill = fill, a.fill_color = {250, 210, 40, 200};
-        a.angle = angle;
-        return a;
-    };
-    sh::Cylinder cylinder;
-    cylinder.x1 = 92, cylinder.y1 = 10, cylinder.x2 = 120, cylinder.y2 = 70;
-    cylinder.stroke = 2, cylinder.color = {0, 0, 0, 255};
-    cylinder.fill = true, cylinder.fill_color = {60, 180, 90, 255};
-    cylinder.angle = 0.3f;
-    const std::vector<mesk::protocol::VectorShape> drawn{line(8, 10, 70, 10, LineCap::Round, LineCap::Arrow),
-                                                         line(70, 26, 10, 40, LineCap::Arrow, LineCap::Square),
-                                                         line(74, 40, 84, 46, LineCap::Arrow, LineCap::Arrow),
-                                                         line(20, 84, 30, 86, LineCap::Round, LineCap::Arrow),
-                                                         arrow(10, 56, 40, 70, false, false, 0.0f),
-                                                         arrow(48, 72, 84, 56, true, true, 0.4f),
-                                                         cylinder};
-    Layer v = paint(1, "shapes", W, H, 0);
-    v.layer_type = LayerType::Vector;
-    v.data = mesk::protocol::layer_data::Vector{drawn};
-    mesk::vector::rasterize_vector_shapes(v);
-    const std::vector<Layer> layers{v};
-    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
-    const fs::path path = dir_ / "arrows.kra";
-    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
-    auto back = kra::kra_import::open_kra(path);
-    ASSERT_TRUE(back) << back.error();
-    ASSERT_EQ(back->size(), 1u);
-    Layer shapes = (*back)[0];
-    const auto* list = shapes.data.shapes();
+    const auto drawn = mesk::kra::testing::arrows_and_cylinder();
+    const auto trip = save_and_reopen({shape_layer(1, W, H, drawn)}, W, H, dir_ / "arrows.kra");
+    const auto& before = trip.before;
+    ASSERT_EQ(trip.back.size(), 1u);
+    const auto* list = trip.back[0].data.shapes();
     ASSERT_TRUE(list);
     ASSERT_GE(list->size(), drawn.size() - 1);
     const auto near = [](const auto& got, const auto& want) {
@@ -1569,10 +1492,8 @@ TEST_F(KraFiles, ArrowsComeBackAsTheyWereAndCylindersAsTheyAreDrawn) {
         }
     }
     const auto off = [&](std::span<const std::uint8_t> px) { return pixels_far_off(before, px); };
-    EXPECT_LE(off(mesk::composite::composite_layers_parallel(*back, W, H)), 4u);
-    std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
-    mesk::vector::rasterize_vector_shapes(shapes);
-    EXPECT_LE(off(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 4u)
+    EXPECT_LE(off(mesk::composite::composite_layers_parallel(trip.back, W, H)), 4u);
+    EXPECT_LE(off(mesk::composite::composite_layers_parallel(std::vector{redrawn(trip.back[0])}, W, H)), 4u)
         << "drawn again from the shapes read back";
 }
 
@@ -1581,30 +1502,13 @@ TEST_F(KraFiles, TheShapeToolsFiguresAreWrittenAsTheyAreDrawn) {
     // turned and flipped, one with a hole, one plain. Another program draws
     // them from the written SVG as the editor does, and the editor reads them
     // back as shapes that draw the same.
-    namespace sh = mesk::protocol::shape;
     constexpr std::uint32_t W = 72, H = 40;
-    const auto figure = [](const char* kind, float x1, float x2, float angle) {
-        sh::SvgShape f;
-        f.kind = kind;
-        f.svg = mesk::vector::preset_shape_svg(kind, {});
-        f.x1 = x1;
-        f.y1 = 4;
-        f.x2 = x2;
-        f.y2 = 34;
-        f.stroke = 2;
-        f.color = {0, 0, 0, 255};
-        f.fill = true;
-        f.fill_color = {240, 200, 40, 255};
-        f.angle = angle;
-        return f;
-    };
-    Layer v = paint(1, "shapes", W, H, 0);
-    v.layer_type = LayerType::Vector;
-    v.data = mesk::protocol::layer_data::Vector{
-        {figure("star", 26, 2, 0.5f), figure("gear", 26, 48, 0.0f), figure("heart", 50, 70, 0.0f)}};
-    mesk::vector::rasterize_vector_shapes(v);
-    const std::vector<Layer> layers{v};
-    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+    using mesk::kra::testing::figure;
+    const Layer v = shape_layer(1, W, H,
+                                {figure("star", 26, 4, 2, 34, 0.5f), figure("gear", 26, 4, 48, 34, 0.0f),
+                                 figure("heart", 50, 4, 70, 34, 0.0f)});
+    const auto trip = save_and_reopen({v}, W, H, dir_ / "figures.kra");
+    const auto& before = trip.before;
     const auto mismatched = [&](std::span<const std::uint8_t> px) {
         std::size_t off = 0;
         for (std::size_t i = 0; i < before.size(); i += 4) {
@@ -1619,18 +1523,11 @@ TEST_F(KraFiles, TheShapeToolsFiguresAreWrittenAsTheyAreDrawn) {
         kra::kra_import::rasterize_svg(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()), W, H);
     ASSERT_TRUE(drawn) << drawn.error();
     EXPECT_LE(mismatched(*drawn), 16u) << svg;
-    const fs::path path = dir_ / "figures.kra";
-    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
-    auto back = kra::kra_import::open_kra(path);
-    ASSERT_TRUE(back) << back.error();
-    ASSERT_EQ(back->size(), 1u);
-    EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(*back, W, H)), 16u);
-    Layer shapes = (*back)[0];
-    ASSERT_TRUE(shapes.data.shapes());
-    ASSERT_EQ(shapes.data.shapes()->size(), 3u) << "the star, the gear with its hole and the heart";
-    std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
-    mesk::vector::rasterize_vector_shapes(shapes);
-    EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 16u)
+    ASSERT_EQ(trip.back.size(), 1u);
+    EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(trip.back, W, H)), 16u);
+    ASSERT_TRUE(trip.back[0].data.shapes());
+    ASSERT_EQ(trip.back[0].data.shapes()->size(), 3u) << "the star, the gear with its hole and the heart";
+    EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(std::vector{redrawn(trip.back[0])}, W, H)), 16u)
         << "drawn again from the shapes read back";
 }
 
@@ -1648,29 +1545,19 @@ TEST_F(KraFiles, ACustomFigureOfLoopsOverlappingTheSameWayComesBackAsAShape) {
     f.x1 = 8, f.y1 = 6, f.x2 = 56, f.y2 = 42;
     f.angle = 0.3f;
     f.stroke = 2, f.color = {0, 0, 0, 255}, f.fill = true, f.fill_color = {240, 120, 40, 255};
-    Layer v = paint(1, "shapes", W, H, 0);
-    v.layer_type = LayerType::Vector;
-    v.data = mesk::protocol::layer_data::Vector{{f}};
-    mesk::vector::rasterize_vector_shapes(v);
-    const std::vector<Layer> layers{v};
-    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
-    const fs::path path = dir_ / "twins.kra";
-    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
-    auto back = kra::kra_import::open_kra(path);
-    ASSERT_TRUE(back) << back.error();
-    ASSERT_EQ(back->size(), 1u);
-    Layer shapes = (*back)[0];
-    ASSERT_TRUE(shapes.data.shapes());
-    ASSERT_EQ(shapes.data.shapes()->size(), 1u);
-    const auto* figure = std::get_if<sh::SvgShape>(&shapes.data.shapes()->front());
+    const auto trip = save_and_reopen({shape_layer(1, W, H, {f})}, W, H, dir_ / "twins.kra");
+    const auto& before = trip.before;
+    ASSERT_EQ(trip.back.size(), 1u);
+    const auto* list = trip.back[0].data.shapes();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1u);
+    const auto* figure = std::get_if<sh::SvgShape>(&list->front());
     ASSERT_TRUE(figure);
     EXPECT_EQ(std::tuple(figure->fill, figure->fill_color, figure->color, figure->stroke),
               std::tuple(f.fill, f.fill_color, f.color, f.stroke));
     const auto off = [&](std::span<const std::uint8_t> px) { return pixels_far_off(before, px); };
-    EXPECT_LE(off(mesk::composite::composite_layers_parallel(*back, W, H)), 4u);
-    std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
-    mesk::vector::rasterize_vector_shapes(shapes);
-    EXPECT_LE(off(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 4u)
+    EXPECT_LE(off(mesk::composite::composite_layers_parallel(trip.back, W, H)), 4u);
+    EXPECT_LE(off(mesk::composite::composite_layers_parallel(std::vector{redrawn(trip.back[0])}, W, H)), 4u)
         << "drawn again from the shape read back";
 }
 
@@ -1682,14 +1569,10 @@ TEST_F(KraFiles, ShapeLayersKeepTheirPlaceAtTheDeclaredResolution) {
     constexpr std::uint32_t W = 64, H = 48;
     for (const float ppi : {72.0f, 100.0f, 300.0f}) {
         SCOPED_TRACE(testing::Message() << ppi << " ppi");
-        Layer v = paint(1, "shapes", W, H, 0);
-        v.layer_type = LayerType::Vector;
         sh::Rect rect;
         rect.x1 = 6; rect.y1 = 6; rect.x2 = 30; rect.y2 = 40;
         rect.fill = true; rect.fill_color = {20, 40, 220, 255};
-        v.data = mesk::protocol::layer_data::Vector{{rect}};
-        mesk::vector::rasterize_vector_shapes(v);
-        const std::vector<Layer> layers{v};
+        const std::vector<Layer> layers{shape_layer(1, W, H, {rect})};
         const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
         const fs::path path = dir_ / "shapes.kra";
         ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path, {}, ppi));

@@ -8,6 +8,7 @@
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/vector/preset_shapes.hpp"
 #include "mesk/vector/rasterize.hpp"
+#include "shape_round_trip.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace kra = mesk::kra;
+using mesk::kra::testing::pixels_far_off;
+using mesk::kra::testing::shape_layer;
 using mesk::protocol::Layer;
 using mesk::protocol::LayerType;
 
@@ -64,17 +67,19 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
-    // Our composite and Krita's rendering of the same document, written as KRA.
+    // Our composite and Krita's rendering of the same document, written as
+    // KRA to dir_/name.kra.
     struct Pair {
         std::vector<std::uint8_t> ours, krita;
         std::string log;
     };
-    Pair render(const std::vector<Layer>& layers, std::uint32_t w, std::uint32_t h, const std::string& name) {
+    Pair render(const std::vector<Layer>& layers, std::uint32_t w, std::uint32_t h, const std::string& name,
+                mesk::testing::KritaRoad road = mesk::testing::KritaRoad::Export) {
         const auto composite = mesk::composite::composite_layers_parallel(layers, w, h);
         const fs::path path = dir_ / (name + ".kra");
         auto saved = kra::kra_export::export_kra(layers, w, h, composite, path);
         EXPECT_TRUE(saved) << saved.error();
-        auto drawn = mesk::testing::krita_render(path);
+        auto drawn = mesk::testing::krita_render(path, road);
         Pair p{std::vector<std::uint8_t>(composite.begin(), composite.end()), {}, {}};
         if (drawn) {
             EXPECT_EQ(drawn->width, w) << drawn->log;
@@ -204,14 +209,10 @@ TEST_F(KritaPeer, PlacesShapeLayersAtTheDeclaredResolution) {
     for (const float ppi : {72.0f, 100.0f, 300.0f}) {
         SCOPED_TRACE(testing::Message() << ppi << " ppi");
         Layer bg = filled(1, "Background", W, H, 0, 0, W, H, {255, 255, 255, 255});
-        Layer v = filled(2, "shapes", W, H, 0, 0, 0, 0, {});
-        v.layer_type = LayerType::Vector;
         sh::Rect rect;
         rect.x1 = 6; rect.y1 = 6; rect.x2 = 30; rect.y2 = 40;
         rect.fill = true; rect.fill_color = {20, 40, 220, 255};
-        v.data = mesk::protocol::layer_data::Vector{{rect}};
-        mesk::vector::rasterize_vector_shapes(v);
-        const std::vector<Layer> layers{bg, v};
+        const std::vector<Layer> layers{bg, shape_layer(2, W, H, {rect})};
         const auto composite = mesk::composite::composite_layers_parallel(layers, W, H);
         const std::vector<std::uint8_t> ours(composite.begin(), composite.end());
         const fs::path path = dir_ / ("shapes-" + std::to_string(int(ppi)) + ".kra");
@@ -237,98 +238,38 @@ TEST_F(KritaPeer, DrawsTheShapeToolsFiguresAndLineEndsAsWeDo) {
     // hole, one with sharp corners) and a thick line with square ends, on a
     // shape layer over white.
     namespace sh = mesk::protocol::shape;
+    using mesk::kra::testing::figure;
     constexpr std::uint32_t W = 96, H = 64;
-    const auto figure = [](const char* kind, float x1, float y1, float x2, float y2, float angle) {
-        sh::SvgShape f;
-        f.kind = kind;
-        f.svg = mesk::vector::preset_shape_svg(kind, {});
-        f.x1 = x1, f.y1 = y1, f.x2 = x2, f.y2 = y2;
-        f.stroke = 2, f.color = {0, 0, 0, 255}, f.fill = true, f.fill_color = {240, 200, 40, 255};
-        f.angle = angle;
-        return f;
-    };
     sh::Line line;
     line.x1 = 10, line.y1 = 56, line.x2 = 86, line.y2 = 56;
     line.stroke = 6, line.color = {30, 30, 200, 255};
     line.cap_start = line.cap_end = mesk::protocol::LineCap::Square;
-    Layer bg = filled(1, "Background", W, H, 0, 0, W, H, {255, 255, 255, 255});
-    Layer v = filled(2, "shapes", W, H, 0, 0, 0, 0, {});
-    v.layer_type = LayerType::Vector;
-    v.data =
-        mesk::protocol::layer_data::Vector{{figure("star", 30, 4, 4, 44, 0.5f), figure("gear", 34, 4, 62, 44, 0.0f),
-                                            figure("bolt", 66, 4, 92, 44, 0.0f), line}};
-    mesk::vector::rasterize_vector_shapes(v);
-    const std::vector<Layer> layers{bg, v};
-    const auto composite = mesk::composite::composite_layers_parallel(layers, W, H);
-    const std::vector<std::uint8_t> ours(composite.begin(), composite.end());
-    const fs::path path = dir_ / "figures.kra";
-    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path));
-    auto drawn = mesk::testing::krita_render(path, mesk::testing::KritaRoad::Scripted);
-    ASSERT_TRUE(drawn);
-    ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
-    std::size_t off = 0;
-    for (std::size_t i = 0; i < ours.size(); i += 4) {
-        int worst = 0;
-        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(ours[i + c]) - int(drawn->rgba[i + c])));
-        off += worst > 64 ? 1 : 0;
-    }
+    const std::vector<Layer> layers{
+        filled(1, "Background", W, H, 0, 0, W, H, {255, 255, 255, 255}),
+        shape_layer(2, W, H,
+                    {figure("star", 30, 4, 4, 44, 0.5f), figure("gear", 34, 4, 62, 44, 0.0f),
+                     figure("bolt", 66, 4, 92, 44, 0.0f), line})};
+    const auto p = render(layers, W, H, "figures", mesk::testing::KritaRoad::Scripted);
+    ASSERT_EQ(p.krita.size(), p.ours.size()) << p.log;
+    const std::size_t off = pixels_far_off(p.ours, p.krita, 3);
     std::printf("Krita, the shape tools' figures: %zu pixels off\n", off);
     EXPECT_LE(off, 24u);
 }
 
 TEST_F(KritaPeer, DrawsArrowsAndCylindersAsWeDoAndKeepsThemWhenItSavesThem) {
-    // Lines with arrow ends (one so short its heads take it whole), the arrow
-    // kind plain and thick, filled and turned, and a turned filled cylinder,
-    // on a shape layer over white. Saved again by Krita, the arrows come back
-    // as they were.
-    namespace sh = mesk::protocol::shape;
-    using mesk::protocol::LineCap;
-    constexpr std::uint32_t W = 128, H = 80;
-    const auto line = [](float x1, float y1, float x2, float y2, LineCap start, LineCap end) {
-        sh::Line l;
-        l.x1 = x1, l.y1 = y1, l.x2 = x2, l.y2 = y2;
-        l.stroke = 4, l.color = {30, 30, 200, 255};
-        l.cap_start = start, l.cap_end = end;
-        return l;
-    };
-    const auto arrow = [](float x1, float y1, float x2, float y2, bool thick, bool fill, float angle) {
-        sh::Arrow a;
-        a.x1 = x1, a.y1 = y1, a.x2 = x2, a.y2 = y2;
-        a.stroke = 3, a.color = {200, 30, 30, 255};
-        a.thick = thick, a.fill = fill, a.fill_color = {250, 210, 40, 255};
-        a.angle = angle;
-        return a;
-    };
-    sh::Cylinder cylinder;
-    cylinder.x1 = 92, cylinder.y1 = 10, cylinder.x2 = 120, cylinder.y2 = 70;
-    cylinder.stroke = 2, cylinder.color = {0, 0, 0, 255};
-    cylinder.fill = true, cylinder.fill_color = {60, 180, 90, 255};
-    cylinder.angle = 0.3f;
-    Layer bg = filled(1, "Background", W, H, 0, 0, W, H, {255, 255, 255, 255});
-    Layer v = filled(2, "shapes", W, H, 0, 0, 0, 0, {});
-    v.layer_type = LayerType::Vector;
-    v.data = mesk::protocol::layer_data::Vector{
-        {line(8, 10, 70, 10, LineCap::Round, LineCap::Arrow), line(70, 26, 10, 40, LineCap::Arrow, LineCap::Square),
-         line(74, 40, 84, 46, LineCap::Arrow, LineCap::Arrow), arrow(10, 56, 40, 70, false, false, 0.0f),
-         arrow(48, 72, 84, 56, true, true, 0.4f), cylinder}};
-    mesk::vector::rasterize_vector_shapes(v);
-    const std::vector<Layer> layers{bg, v};
-    const auto composite = mesk::composite::composite_layers_parallel(layers, W, H);
-    const std::vector<std::uint8_t> ours(composite.begin(), composite.end());
-    const fs::path path = dir_ / "arrows.kra";
-    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path));
-    auto drawn = mesk::testing::krita_render(path, mesk::testing::KritaRoad::Scripted);
-    ASSERT_TRUE(drawn);
-    ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
-    std::size_t off = 0;
-    for (std::size_t i = 0; i < ours.size(); i += 4) {
-        int worst = 0;
-        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(ours[i + c]) - int(drawn->rgba[i + c])));
-        off += worst > 64 ? 1 : 0;
-    }
+    // Lines with arrow ends, the arrow kind and a turned filled cylinder, on
+    // a shape layer over white. Saved again by Krita, the arrows come back as
+    // they were.
+    constexpr std::uint32_t W = 128, H = 96;
+    const Layer bg = filled(1, "Background", W, H, 0, 0, W, H, {255, 255, 255, 255});
+    const Layer v = shape_layer(2, W, H, mesk::kra::testing::arrows_and_cylinder());
+    const auto p = render({bg, v}, W, H, "arrows", mesk::testing::KritaRoad::Scripted);
+    ASSERT_EQ(p.krita.size(), p.ours.size()) << p.log;
+    const std::size_t off = pixels_far_off(p.ours, p.krita, 3);
     std::printf("Krita, arrows and a cylinder: %zu pixels off\n", off);
     EXPECT_LE(off, 24u);
 
+    const fs::path path = dir_ / "arrows.kra";
     const fs::path again = dir_ / "saved-by-krita.kra";
     const std::string log =
         mesk::testing::krita_detail::run(fs::temp_directory_path() / "mesk-krita-peer-home",
@@ -363,17 +304,9 @@ TEST_F(KritaPeer, DrawsArrowsAndCylindersAsWeDoAndKeepsThemWhenItSavesThem) {
             static_cast<const mesk::protocol::VectorShape::variant&>(list[i]));
     }
     // Drawn again from the shapes read back, as before.
-    Layer redrawn = *shapes_layer;
-    std::fill(redrawn.pixels.begin(), redrawn.pixels.end(), 0);
-    mesk::vector::rasterize_vector_shapes(redrawn);
-    const auto again_drawn = mesk::composite::composite_layers_parallel(std::vector<Layer>{bg, redrawn}, W, H);
-    std::size_t moved = 0;
-    for (std::size_t i = 0; i < ours.size(); i += 4) {
-        int worst = 0;
-        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(ours[i + c]) - int(again_drawn[i + c])));
-        moved += worst > 64 ? 1 : 0;
-    }
-    EXPECT_LE(moved, 8u);
+    const auto again_drawn = mesk::composite::composite_layers_parallel(
+        std::vector<Layer>{bg, mesk::kra::testing::redrawn(*shapes_layer)}, W, H);
+    EXPECT_LE(pixels_far_off(p.ours, again_drawn, 3), 8u);
 }
 
 TEST_F(KritaPeer, DrawsClippedLayersOverABaseAboveOthersAsWeDo) {

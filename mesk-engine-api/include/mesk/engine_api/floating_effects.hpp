@@ -17,9 +17,9 @@ namespace mesk::engine_api {
 bool draws_layer_effects(const protocol::Layer& layer);
 
 // How far past the visible pixels the layer's drawn styles and effects may
-// reach, in whole pixels (0 without any); none when they depend on where
-// the pixels lie on the canvas (an overlay's ramp or pattern), which takes
-// the whole canvas.
+// reach, in whole pixels (0 without any), as the compositor frames them;
+// none when they depend on where the pixels lie on the canvas (an overlay's
+// ramp or pattern) or reach too far to count, which takes the whole canvas.
 std::optional<std::uint32_t> layer_effects_reach(const protocol::Layer& layer);
 
 // A rectangle of the canvas (x, y, width x height) and its RGBA8 pixels.

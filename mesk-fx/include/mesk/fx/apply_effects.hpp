@@ -26,9 +26,18 @@ std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, st
                                         std::span<const protocol::FxEffect> effects, float fill_opacity,
                                         std::span<const protocol::Pattern> patterns = {});
 
-// How far past the layer's pixels the effects that are drawn can reach (a
-// shadow's offset and blur, a glow, an outside stroke, an outer bevel), in
-// whole pixels with room for the blurs' tails; at most kMaxEffectMargin.
+// How far around the layer's pixels the effects apply_effects draws from
+// `effects` reach, in whole pixels with room for the blurs' tails: what they
+// draw past the pixels (a drop shadow's offset and blur, an outer glow, a
+// stroke, an outer bevel or emboss), and what the effects drawn inside read
+// of the transparent pixels around them (an inner shadow's offset and blur,
+// an inner glow, a satin, an inside stroke, an inner bevel). Drawn in a frame
+// of that many transparent pixels, the layer comes out as on an endless
+// canvas. A reach too far to count gives the largest std::uint32_t.
+std::uint32_t effect_reach(std::span<const protocol::FxEffect> effects);
+
+// effect_reach, at most kMaxEffectMargin: the frame drawn around a layer
+// whose effects must not be cut at its edge.
 inline constexpr std::uint32_t kMaxEffectMargin = 1024;
 std::uint32_t effect_margin(std::span<const protocol::FxEffect> effects);
 
