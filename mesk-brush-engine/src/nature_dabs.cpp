@@ -345,7 +345,7 @@ void render_watercolor_dab(const Canvas& cv, float x, float y, float size, float
     }
     const bool bloom = s > 25.0f && u() < 0.3f;
     const float d = std::clamp(density, 0.35f, 1.75f);
-    const float k = at_least_one_level((0.18f * d + 0.82f) * pressure * opacity * 0.3f);
+    const float k = at_least_one_level((0.18f * d + 0.82f) * pressure * opacity * 0.3f, c);
     auto stamp = [&](float a, float m, float dia, float h, float o) {
         if (draw) stamp_round_dab(cv, x + m * s * std::cos(a), y + m * s * std::sin(a), dia, h, c, o, erase);
     };

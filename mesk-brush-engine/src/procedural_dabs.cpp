@@ -93,7 +93,7 @@ void stamp_grain_dab(const Canvas& cv, float x, float y, float size, float press
 void render_airbrush_dab(const Canvas& cv, float x, float y, float size, float pressure, std::uint32_t color,
                          float opacity, float hardness, bool erase) {
     stamp_round_dab(cv, x, y, size * pressure, edge_hardness(0.0f, hardness), color,
-                    at_least_one_level(pressure * opacity * 0.1f), erase);
+                    at_least_one_level(pressure * opacity * 0.1f, color), erase);
 }
 
 void render_glow_dab(const Canvas& cv, float x, float y, float size, float pressure, std::uint32_t color,

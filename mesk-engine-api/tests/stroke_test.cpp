@@ -534,7 +534,8 @@ TEST(Stroke, MixingPresetsOfTheEnginesOwnTipsDragTheColourUnderThem) {
 // A brush whose every dab lays a small share of its opacity (the Airbrush,
 // a watercolour that mostly lifts) dragged faintly over a clear layer lays a
 // faint coat, no stronger than the opacity, that a second stroke over it
-// builds up; each stroke is one undo entry.
+// builds up; each stroke is one undo entry. The same where part of the
+// faintness is the colour's own alpha (40 % here).
 TEST(Stroke, AFaintBrushOfSmallDabsLaysAFaintCoatThatBuildsUp) {
     const auto presets = every_builtin_preset();
     auto preset_tip = [&](std::string_view name) {
@@ -547,17 +548,23 @@ TEST(Stroke, AFaintBrushOfSmallDabsLaysAFaintCoatThatBuildsUp) {
         brush_engine::BrushStyle style;
         std::optional<brush_engine::BrushTip> tip;  // the style at the brush's own values when absent
         float opacity;
+        std::uint32_t color = 0xFF2040E0u;
     };
+    constexpr std::uint32_t kTranslucent = 0x662040E0u;
     const Case cases[] = {
         {"Airbrush", brush_engine::BrushStyle::Airbrush, std::nullopt, 0.01f},
         {"Airbrush", brush_engine::BrushStyle::Airbrush, std::nullopt, 0.015f},
+        {"Airbrush", brush_engine::BrushStyle::Airbrush, std::nullopt, 0.025f, kTranslucent},
+        {"Airbrush", brush_engine::BrushStyle::Airbrush, std::nullopt, 0.05f, kTranslucent},
         {"Lifting Blender", brush_engine::BrushStyle::Watercolor, preset_tip("Lifting Blender"), 0.01f},
         {"Lifting Blender", brush_engine::BrushStyle::Watercolor, preset_tip("Lifting Blender"), 0.02f},
         {"Lifting Blender", brush_engine::BrushStyle::Watercolor, preset_tip("Lifting Blender"), 0.05f},
+        {"Lifting Blender", brush_engine::BrushStyle::Watercolor, preset_tip("Lifting Blender"), 0.025f, kTranslucent},
+        {"Lifting Blender", brush_engine::BrushStyle::Watercolor, preset_tip("Lifting Blender"), 0.05f, kTranslucent},
     };
     constexpr std::uint32_t w = 96, h = 48;
     for (const Case& c : cases) {
-        SCOPED_TRACE(fmt::format("{} at {}", c.name, c.opacity));
+        SCOPED_TRACE(fmt::format("{} at {}, colour {:08X}", c.name, c.opacity, c.color));
         rng::set_test_seed(5);
         Engine e = make_engine(w, h);
         const auto id = e.add_layer("paint");
@@ -565,7 +572,7 @@ TEST(Stroke, AFaintBrushOfSmallDabsLaysAFaintCoatThatBuildsUp) {
         e.brush.brush_type = brush_engine::brush_type_for_style(c.style);
         e.brush.size = 20;
         e.brush.opacity = c.opacity;
-        e.set_brush_color(0xFF2040E0u);
+        e.set_brush_color(c.color);
         auto stroke = [&] {
             const auto entries = e.document.history.size();
             e.begin_stroke(id, 16, 24);

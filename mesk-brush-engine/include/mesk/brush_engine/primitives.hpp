@@ -17,11 +17,16 @@ inline constexpr float kModelHardness = 0.8f;
 float edge_hardness(float base, float hardness);
 
 // The opacity of a stamp of a model whose every dab lays a small share of
-// the brush's opacity: at least one level of the 8-bit alpha, so that a faint
-// brush lays a faint coat that builds up where its dabs overlap instead of
-// rounding to nothing at every dab. The stroke still holds the coat to the
-// brush's opacity.
-inline float at_least_one_level(float opacity) { return opacity > 0.0f ? std::max(opacity, 1.0f / 255.0f) : opacity; }
+// the brush's opacity: at least one level of the 8-bit alpha with the
+// colour's own alpha taken in too, so that a faint brush lays a faint coat
+// that builds up where its dabs overlap instead of rounding to nothing at
+// every dab, whether the faintness is the opacity's or the colour's. The
+// stroke still holds the coat to the brush's opacity.
+inline float at_least_one_level(float opacity, std::uint32_t color) {
+    const float color_alpha = static_cast<float>(color >> 24) / 255.0f;
+    if (!(opacity > 0.0f) || !(color_alpha > 0.0f)) return opacity;
+    return std::max(opacity, 1.0f / 255.0f / color_alpha);
+}
 
 // Round stamps whose diameter runs linearly from w0 to w1 along the line.
 void stamp_tapered_line(const Canvas& canvas, float x0, float y0, float x1, float y1, float w0, float w1,

@@ -245,6 +245,13 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     // In the window the file comes in as a task, with its progress, and the
     // window shows at once; else (a screenshot, the tests) it is there at once.
     ui::Task open_file;
+    // An empty argument (`mesk ""`) names no file: said so, instead of a
+    // failure to open a file of no name.
+    if (file && file->empty()) {
+        log::error(kAppLogTarget, "Failed to open file on startup: no file name was given");
+        startup_notice(app, "Could not open a file: no file name was given");
+        file.reset();
+    }
     // A relative path names a file of the folder the program started in; the
     // tab and the recent files keep it whole, so it still names that file
     // from anywhere.

@@ -69,6 +69,8 @@ std::optional<ui::Msg> command_shortcut_message(const ui::Key& key, ui::Modifier
 std::optional<ui::Msg> text_edit_command_message(const ui::Key& key, ui::Modifiers modifiers) {
     auto m = command_shortcut_message(key, modifiers);
     if (m && (m->as<msg::Save>() || m->as<msg::SaveAs>() || m->as<msg::Undo>() || m->as<msg::Redo>())) return m;
+    // The zoom keys change only the view: the edit stays open, its caret in place.
+    if (m && (m->as<msg::ZoomBy>() || m->as<msg::ZoomToFit>() || m->as<msg::SetZoom>())) return m;
     return std::nullopt;
 }
 

@@ -32,7 +32,8 @@ std::optional<ui::Msg> welcome_shortcut_message(const ui::Key& key, ui::Modifier
 // What the Text tool keeps of that table over the welcome card.
 std::optional<ui::Msg> welcome_command_shortcut_message(const ui::Key& key, ui::Modifiers modifiers);
 // While a text is typed on the canvas: Save, Save As, Undo and Redo, which
-// end the edit as its own step first. Other commands wait for its end.
+// end the edit as its own step first, and the zoom keys, which leave it open.
+// Other commands wait for its end.
 std::optional<ui::Msg> text_edit_command_message(const ui::Key& key, ui::Modifiers modifiers);
 // The keys of the image viewer, which covers the editor: the arrows page
 // through its pictures, Enter opens the one on show for editing, F11 and F12

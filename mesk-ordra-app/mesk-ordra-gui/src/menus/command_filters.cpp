@@ -88,19 +88,9 @@ ui::Task menu_filter(App& app, const MenuAction& action) {
     const std::string_view id = action.text();
     switch (action.kind()) {
     case K::Filter:
-    case K::PixelateFilter: return open_form(id);
-    case K::RestoreFilter:
-        if (id == "smart_patch") {
-            log::warn(kAppLogTarget, "Smart Patch menu filter is not implemented by the active engine");
-            return app.finish_update();
-        }
-        return open_form(id);
+    case K::PixelateFilter:
+    case K::RestoreFilter: return open_form(id);
     case K::ColorFilter:
-        if (id == "fft" && !render_preset_params(id)) {
-            log::warn(kAppLogTarget, "FFT Filter is not implemented by the active engine");
-            return app.finish_update();
-        }
-        return preset_filter(app, id);
     case K::NoiseFilter:
     case K::StylizeFilter: return preset_filter(app, id);
     case K::TextureFilter: return texture_filter(app, id);

@@ -153,6 +153,17 @@ TEST(AppBoot, FailedOpenKeepsTheUntitledDocument) {
                       std::string("Could not open ") + name + ": it is a folder, not a picture");
             EXPECT_TRUE(app.recent_files.empty());
         }
+    // An empty name (`mesk ""`) is said to be no name, not a file of none.
+    for (bool in_window : {false, true}) {
+        auto [app, start] = App::create(std::filesystem::path(), std::nullopt, in_window);
+        test::finish_work(app, std::move(start));
+        ASSERT_EQ(app.documents.size(), 1u);
+        EXPECT_EQ(app.documents[0].name, "Untitled");
+        ASSERT_TRUE(app.status_message) << in_window;
+        EXPECT_EQ(app.status_message->text, "Could not open a file: no file name was given");
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_TRUE(app.recent_files.empty());
+    }
 }
 
 TEST(AppBoot, LayeredFilesGivenAtStartOpenWithTheirLayers) {

@@ -196,16 +196,22 @@ TEST(KeyboardShortcuts, TheTextToolKeepsTheCommandRowsAndTheFunctionKeys) {
     for (const KeyCase& c : cases) EXPECT_TRUE(c.expect(command_shortcut_message(c.key, Modifiers{c.mods}))) << c.what;
 }
 
-TEST(KeyboardShortcuts, WhileATextIsTypedSavingUndoAndRedoStillWork) {
-    // They end the edit as its own step first; the editor keeps its own
-    // clipboard keys and Select All, and no other command changes the
-    // document under the edit.
+TEST(KeyboardShortcuts, WhileATextIsTypedSavingUndoRedoAndZoomStillWork) {
+    // Saving, undo and redo end the edit as its own step first; the zoom
+    // keys change the view only; the editor keeps its own clipboard keys and
+    // Select All, and no other command changes the document under the edit.
     const KeyCase cases[] = {
         {"Ctrl+S", ch("s"), C, is<msg::Save>()},
         {"Ctrl+Shift+S", ch("s"), C | S, is<msg::SaveAs>()},
         {"Ctrl+Z", ch("z"), C, is<msg::Undo>()},
         {"Ctrl+Shift+Z", ch("z"), C | S, is<msg::Redo>()},
         {"Ctrl+Y", ch("y"), C, is<msg::Redo>()},
+        {"Ctrl+=", ch("="), C, zoom_by(1.1f)},
+        {"Ctrl++", ch("+"), C, zoom_by(1.1f)},
+        {"Ctrl+-", ch("-"), C, zoom_by(0.90909088f)},
+        {"Ctrl+0 fits", ch("0"), C, is<msg::ZoomToFit>()},
+        {"Ctrl+1 is 100%", ch("1"), C,
+         [](const std::optional<Msg>& m) { return m && m->as<msg::SetZoom>() && m->as<msg::SetZoom>()->zoom == 1.0f; }},
         {"Ctrl+A", ch("a"), C, nothing()},
         {"Ctrl+C", ch("c"), C, nothing()},
         {"Ctrl+V", ch("v"), C, nothing()},

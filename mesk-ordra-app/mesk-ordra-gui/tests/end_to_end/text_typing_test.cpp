@@ -88,6 +88,53 @@ TEST(EndToEndTextCaret, HomeMovesTheCaretAndShiftEndShowsTheSelection) {
     mesk.wait_picture([&](const Picture& p) { return selected(p) > 200; }, "the selected letters under a band");
 }
 
+// The zoom keys work while a text is typed, as in every other editor, and
+// leave the edit open with its caret where it was: what is typed after them
+// joins the same text.
+TEST(EndToEndTextCaret, TheZoomKeysZoomAndTheTextStaysOpen) {
+    Display display;
+    Mesk mesk(display, test_name(), picture_run(kRed));
+    const Box picture = find_picture(mesk, kRed);
+    mesk.move({layout::kCanvasArea.x + 20, layout::kCanvasArea.y + layout::kCanvasArea.height - 20});
+    const Picture brush = mesk.capture();
+    mesk.key("t");
+    mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, brush, layout::kToolSettingsHeading); },
+                      "the Text tool picked");
+    mesk.click({picture.x + 40, picture.y + picture.height / 2});
+    mesk.type("Hi");
+    mesk.wait_picture([&](const Picture& p) { return p.count(picture, [](Rgb c) { return !near(c, kRed); }) > 50; },
+                      "the text drawn on the picture");
+
+    const auto red_width = [](const Picture& p) {
+        const auto box = p.bounds(layout::kCanvasArea, [](Rgb c) { return near(c, kRed); });
+        return box ? box->width : 0;
+    };
+    mesk.key("equal", kControl);
+    mesk.wait_picture([&](const Picture& p) { return red_width(p) > picture.width + 20; }, "the picture zoomed in");
+    mesk.key("minus", kControl);
+    mesk.key("minus", kControl);
+    mesk.wait_picture([&](const Picture& p) { return red_width(p) < picture.width - 20; }, "the picture zoomed out");
+    mesk.key("0", kControl);
+    mesk.wait_picture([&](const Picture& p) { return red_width(p) > picture.width + 100; }, "the picture fitted");
+
+    mesk.type("!");
+    mesk.key("Return");
+    const std::filesystem::path saved = mesk.home() / "zoomed.mesk";
+    mesk.key("s", kControl | kShift);
+    mesk.answer_file_dialog("Save As", saved);
+    std::optional<native::NativeDocument> doc;
+    ASSERT_TRUE(wait_for([&] {
+        auto loaded = native::load_native_document(saved);
+        if (loaded) doc = std::move(*loaded);
+        return loaded.has_value();
+    })) << "nothing saved; window kept in "
+        << mesk.keep_picture("not-saved");
+    std::vector<std::string> texts;
+    for (const protocol::Layer& layer : doc->layers)
+        if (const auto* text = layer.data.text()) texts.push_back(text->text);
+    EXPECT_EQ(texts, std::vector<std::string>{"Hi!"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Surfaces, EndToEndTextTyping,
                          testing::Values(Surface{"DefaultSurface", false}, Surface{"OpenGl", true}),
                          [](const testing::TestParamInfo<Surface>& info) { return std::string(info.param.name); });

@@ -209,13 +209,14 @@ TEST(PanelFontSize, BrushCaptionsTextToolRowsToolbarSlidersAndPlainControlsFollo
                                   "Vertical", "Click canvas to place text or select a text layer"})
             EXPECT_FLOAT_EQ(drawn_size(text_tool, label), row) << label;
 
-        // A control's text of no size of its own (the Filters panel's
-        // Preview check box) takes the toolkit's 16 px, or the panel text
-        // where that is larger.
+        // The Filters panel's Preview check box stands at the size of the
+        // Apply and Reset buttons under it, a step under the panel text: it
+        // stayed at the toolkit's 16 px.
         app.selected_filter = FilterDialogKind::GaussianBlur;
         app.filter_params = std::make_shared<nlohmann::json>(nlohmann::json::object());
         const auto filters = drawn_texts(app, panel(PanelId::Filters), {320, 2400});
-        EXPECT_FLOAT_EQ(drawn_size(filters, "Preview"), std::max(16.0f, panel_font));
+        for (const char* label : {"Preview", "Apply", "Reset"})
+            EXPECT_FLOAT_EQ(drawn_size(filters, label), panel_font - 1.0f) << label;
 
         // The toolbar's sliders, and the bar that holds them.
         const ui::Element bar = toolbar::view(

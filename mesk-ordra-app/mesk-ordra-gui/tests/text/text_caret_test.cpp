@@ -12,6 +12,8 @@
 #include <mesk/ui/geometry_frame.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
@@ -148,47 +150,66 @@ TEST(TextCaret, ASelectionGivesABandPerLine) {
 }
 
 // The overlay draws the caret as a black line edged in white and the
-// selection as translucent bands, where the text lies at 100 % and 300 %.
-TEST(TextCaret, TheOverlayDrawsItAtTheViewsZoom) {
-    for (const float zoom : {1.0f, 3.0f}) {
-        SCOPED_TRACE(zoom);
-        App app = typed_app();
-        app.active_tab().zoom = zoom;
-        app.update(msg::InlineTextEditorAction{A::Click{3}});
-        app.update(msg::InlineTextEditorAction{A::Select{Motion::End}});
-        const canvas::CanvasProgram o = canvas::panel_input(app).overlay;
-        ASSERT_TRUE(o.text_caret);
-        const ui::Rect bounds{0, 0, 1200, 900};
-        ui::Frame f({bounds.width, bounds.height});
-        o.draw_main_layer(f, {}, bounds);
-        const ui::Geometry g = std::move(f).into_geometry();
-        const auto r = o.canvas_rect(bounds.width, bounds.height);
-        const auto widget = [&](TextCaret::Point p) {
-            return ui::Point{r[0] + p.first * zoom, r[1] + p.second * zoom};
-        };
+// selection as translucent bands, where the text lies, at 100 %, 200 %,
+// 300 % and 33 %, in a canvas whose corner lies at a fraction of a window
+// pixel too. The upright caret stands in the middle of a column of window
+// pixels and the bands' edges on pixel edges, so that the 1 px black line is
+// one column of black, not two of grey.
+TEST(TextCaret, TheOverlayDrawsItAtTheViewsZoomOnWholePixels) {
+    const auto fraction = [](float v) { return v - std::floor(v); };
+    for (const float zoom : {1.0f, 2.0f, 3.0f, 0.33f})
+        for (const ui::Point corner : {ui::Point{0, 0}, ui::Point{120.4f, 36.7f}}) {
+            SCOPED_TRACE(::testing::Message() << "zoom " << zoom << ", corner " << corner.x << ", " << corner.y);
+            App app = typed_app();
+            app.active_tab().zoom = zoom;
+            app.update(msg::InlineTextEditorAction{A::Click{3}});
+            app.update(msg::InlineTextEditorAction{A::Select{Motion::End}});
+            const canvas::CanvasProgram o = canvas::panel_input(app).overlay;
+            ASSERT_TRUE(o.text_caret);
+            const ui::Rect bounds{corner.x, corner.y, 1200, 900};
+            ui::Frame f({bounds.width, bounds.height});
+            o.draw_main_layer(f, {}, bounds);
+            const ui::Geometry g = std::move(f).into_geometry();
+            const auto r = o.canvas_rect(bounds.width, bounds.height);
+            // Where a point of the canvas lies in the window, exactly.
+            const auto window = [&](TextCaret::Point p) {
+                return ui::Point{corner.x + r[0] + p.first * zoom, corner.y + r[1] + p.second * zoom};
+            };
 
-        const auto all = strokes(g);
-        const auto black = std::find_if(all.begin(), all.end(), [](const auto& s) {
-            return s.stroke.color == ui::Color::Black && points(s.path).size() == 2 && s.stroke.width == 1.0f;
-        });
-        ASSERT_NE(black, all.end());
-        const auto ends = points(black->path);
-        const ui::Point top = widget(o.text_caret->line[0]), bottom = widget(o.text_caret->line[1]);
-        EXPECT_NEAR(ends[0].x, top.x, 1e-3f);
-        EXPECT_NEAR(ends[0].y, top.y, 1e-3f);
-        EXPECT_NEAR(ends[1].y, bottom.y, 1e-3f);
-        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const auto& s) {
-            return s.stroke.color == ui::Color::White && s.stroke.width > 1.0f && points(s.path) == ends;
-        }));
+            const auto all = strokes(g);
+            const auto black = std::find_if(all.begin(), all.end(), [](const auto& s) {
+                return s.stroke.color == ui::Color::Black && points(s.path).size() == 2 && s.stroke.width == 1.0f;
+            });
+            ASSERT_NE(black, all.end());
+            const auto ends = points(black->path);
+            const ui::Point top = window(o.text_caret->line[0]), bottom = window(o.text_caret->line[1]);
+            const ui::Point drawn_top{corner.x + ends[0].x, corner.y + ends[0].y};
+            const ui::Point drawn_bottom{corner.x + ends[1].x, corner.y + ends[1].y};
+            EXPECT_NEAR(fraction(drawn_top.x), 0.5f, 1e-3f) << drawn_top.x;
+            EXPECT_NEAR(drawn_bottom.x, drawn_top.x, 1e-3f);
+            EXPECT_NEAR(drawn_top.x, top.x, 0.5f + 1e-3f);
+            for (const auto& [drawn, exact] : {std::pair{drawn_top.y, top.y}, std::pair{drawn_bottom.y, bottom.y}}) {
+                EXPECT_NEAR(drawn, std::round(drawn), 1e-3f) << drawn;
+                EXPECT_NEAR(drawn, exact, 0.5f + 1e-3f);
+            }
+            EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const auto& s) {
+                return s.stroke.color == ui::Color::White && s.stroke.width > 1.0f && points(s.path) == ends;
+            }));
 
-        const auto translucent = fills(g);
-        const auto band = std::find_if(translucent.begin(), translucent.end(),
-                                       [](const auto& x) { return x.color.a > 0.1f && x.color.a < 0.9f; });
-        ASSERT_NE(band, translucent.end());
-        ASSERT_EQ(o.text_caret->bands.size(), 1u);
-        const auto e = extent(band->path);
-        EXPECT_NEAR(e[0], widget(o.text_caret->bands[0][0]).x, 1e-3f);
-        EXPECT_NEAR(e[2], widget(o.text_caret->bands[0][1]).x, 1e-3f);
-        EXPECT_NEAR(e[3] - e[1], line_height(app) * zoom, 1e-2f);
-    }
+            const auto translucent = fills(g);
+            const auto band = std::find_if(translucent.begin(), translucent.end(),
+                                           [](const auto& x) { return x.color.a > 0.1f && x.color.a < 0.9f; });
+            ASSERT_NE(band, translucent.end());
+            ASSERT_EQ(o.text_caret->bands.size(), 1u);
+            const auto e = extent(band->path);
+            const auto& exact = o.text_caret->bands[0];
+            const float edges[][2] = {{corner.x + e[0], window(exact[0]).x},
+                                      {corner.y + e[1], window(exact[0]).y},
+                                      {corner.x + e[2], window(exact[1]).x},
+                                      {corner.y + e[3], window(exact[2]).y}};
+            for (const auto& [drawn, wanted] : edges) {
+                EXPECT_NEAR(drawn, std::round(drawn), 1e-3f) << drawn;
+                EXPECT_NEAR(drawn, wanted, 0.5f + 1e-3f);
+            }
+        }
 }

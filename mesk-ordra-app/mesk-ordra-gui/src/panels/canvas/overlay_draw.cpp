@@ -9,6 +9,7 @@
 #include <mesk/ordra_canvas_core/perf.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -159,14 +160,37 @@ void draw_text_box(ui::Frame& f, const TextBox& t, const ViewMapping& S) {
     f.stroke(std::move(sign), line(Color::rgba(1.0f, 0.85f, 0.15f, 1.0f), 1.75f));
 }
 
+// A coordinate of the frame, whose corner lies at `origin` in the window,
+// moved to the nearest edge or to the middle of a window pixel.
+float on_pixel_edge(float v, float origin) { return std::round(v + origin) - origin; }
+float on_pixel_middle(float v, float origin) { return std::floor(v + origin) + 0.5f - origin; }
+
+// Whether two points of the frame lie on one row or one column.
+bool same_x(Point a, Point b) { return std::abs(a.x - b.x) < 1e-3f; }
+bool same_y(Point a, Point b) { return std::abs(a.y - b.y) < 1e-3f; }
+
 // The selected range of a text being typed as translucent bands, and its
-// caret as a black line with a white edge, to read on any picture.
-void draw_text_caret(ui::Frame& f, const TextCaret& c, const ViewMapping& S) {
+// caret as a black line with a white edge, to read on any picture. Upright
+// (or level) ones lie on whole window pixels: a caret at a fraction of a
+// pixel would be a grey smear over two columns, a band's edge a soft one.
+void draw_text_caret(ui::Frame& f, const TextCaret& c, const ViewMapping& S, Point origin) {
     const auto at = [&](TextCaret::Point p) { return S(p.first, p.second); };
-    for (const auto& band : c.bands)
-        f.fill(polyline({at(band[0]), at(band[1]), at(band[2]), at(band[3])}, true),
-               Color::rgba(0.2f, 0.5f, 1.0f, 0.4f));
-    const Point top = at(c.line[0]), bottom = at(c.line[1]);
+    for (const auto& band : c.bands) {
+        std::array<Point, 4> q{at(band[0]), at(band[1]), at(band[2]), at(band[3])};
+        const bool upright = same_y(q[0], q[1]) && same_y(q[2], q[3]) && same_x(q[0], q[3]) && same_x(q[1], q[2]);
+        const bool level = same_x(q[0], q[1]) && same_x(q[2], q[3]) && same_y(q[0], q[3]) && same_y(q[1], q[2]);
+        if (upright || level)
+            for (Point& p : q) p = {on_pixel_edge(p.x, origin.x), on_pixel_edge(p.y, origin.y)};
+        f.fill(polyline({q[0], q[1], q[2], q[3]}, true), Color::rgba(0.2f, 0.5f, 1.0f, 0.4f));
+    }
+    Point top = at(c.line[0]), bottom = at(c.line[1]);
+    if (same_x(top, bottom)) {
+        top = {on_pixel_middle(top.x, origin.x), on_pixel_edge(top.y, origin.y)};
+        bottom = {top.x, on_pixel_edge(bottom.y, origin.y)};
+    } else if (same_y(top, bottom)) {
+        top = {on_pixel_edge(top.x, origin.x), on_pixel_middle(top.y, origin.y)};
+        bottom = {on_pixel_edge(bottom.x, origin.x), top.y};
+    }
     f.stroke(Path::line(top, bottom), line(Color::White, 3));
     f.stroke(Path::line(top, bottom), line(Color::Black, 1));
 }
@@ -351,7 +375,7 @@ void CanvasProgram::draw_main_layer(ui::Frame& f, const State& state, const ui::
     const auto r = canvas_rect(bounds.width, bounds.height);
     const ViewMapping S{Point{r[0], r[1]}, zoom, std::max(zoom, 1.0f)};
     if (text_box) draw_text_box(f, *text_box, S);
-    if (text_caret) draw_text_caret(f, *text_caret, S);
+    if (text_caret) draw_text_caret(f, *text_caret, S, Point{bounds.x, bounds.y});
     draw_selection_tools(f, *this, S);
     if (shape_drag) draw_shape_preview(f, bounds);
     // The dragged shape.

@@ -111,16 +111,17 @@ ui::Element controls(const Input& in, const TextSizes& sizes) {
                            .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
                            .style(panel_button_style(in.palette));
     if (in.can_apply) apply.on_press(msg::ApplyFilter{});
-    ui::Column column = ui::column(ui::checkbox("Preview", in.preview)
-                                       .size(sizes.small)
-                                       .spacing(8.0f)
-                                       .on_toggle([](bool on) { return msg::SetFilterPreview{on}; }),
-                                   ui::row(std::move(apply),
-                                           ui::button(ui::text("Reset").font(in.ui_font).size(sizes.small))
-                                               .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
-                                               .style(panel_button_style(in.palette))
-                                               .on_press(msg::ResetFilterParams{}))
-                                       .spacing(6.0f));
+    ui::Column column =
+        ui::column(ui::checkbox("Preview", in.preview)
+                       .size(sizes.small)
+                       .text_size(sizes.small)
+                       .spacing(8.0f)
+                       .on_toggle([](bool on) { return msg::SetFilterPreview{on}; }),
+                   ui::row(std::move(apply), ui::button(ui::text("Reset").font(in.ui_font).size(sizes.small))
+                                                 .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
+                                                 .style(panel_button_style(in.palette))
+                                                 .on_press(msg::ResetFilterParams{}))
+                       .spacing(6.0f));
     if (!in.can_apply)
         column.push(ui::text(in.why_not.empty() ? std::string("This layer cannot take a filter.") : in.why_not)
                         .font(in.ui_font)
