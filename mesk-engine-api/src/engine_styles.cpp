@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/fx/apply_effects.hpp"
 #include "mesk/history/swap_command.hpp"
 #include "mesk/protocol/effect_blend.hpp"
 
@@ -16,20 +17,11 @@ namespace pr = protocol;
 
 namespace {
 
-// The entry the style operations keep in `effects` so that a layer with
-// enabled styles never has an empty effect list; never drawn.
-constexpr float kPlaceholderNoise = -999.0f;
-
-bool is_placeholder(const pr::LayerEffect& e) {
-    const auto* ds = std::get_if<pr::effect::DropShadow>(&e);
-    return ds && ds->noise == kPlaceholderNoise;
-}
-
 pr::LayerEffect placeholder() {
     pr::effect::DropShadow ds;
     ds.enabled = false;
     ds.blend_mode = "Normal";
-    ds.noise = kPlaceholderNoise;
+    ds.noise = fx::kMarkerNoise;
     return ds;
 }
 
@@ -114,7 +106,7 @@ pr::LayerStyle style_of(const pr::LayerEffect& effect) {
 // enabled and no other effect entry exists.
 void keep_placeholder_invariant(pr::Layer& l) {
     const bool any_enabled = std::any_of(l.styles.begin(), l.styles.end(), [](const auto& s) { return s.enabled(); });
-    std::erase_if(l.effects, is_placeholder);
+    std::erase_if(l.effects, is_style_placeholder);
     if (any_enabled && l.effects.empty()) l.effects.push_back(placeholder());
 }
 
@@ -139,13 +131,18 @@ using LayerStyleEditCommand = history::SwapCommand<document::LayerList, std::uin
 
 }  // namespace
 
+bool is_style_placeholder(const pr::LayerEffect& e) {
+    const auto* ds = std::get_if<pr::effect::DropShadow>(&e);
+    return ds && ds->noise == fx::kMarkerNoise;
+}
+
 std::vector<pr::LayerStyle> Engine::layer_styles(std::uint64_t id) const {
     const auto i = find_layer(id);
     if (!i) return {};
     const pr::Layer& l = document.layers[*i];
     std::vector<pr::LayerStyle> out = l.styles;
     for (const auto& e : l.effects) {
-        if (is_placeholder(e)) continue;  // bookkeeping, never a style the user made
+        if (is_style_placeholder(e)) continue;  // bookkeeping, never a style the user made
         const auto kind = e.kind();
         if (std::none_of(out.begin(), out.end(), [&](const pr::LayerStyle& s) { return s.kind() == kind; }))
             out.push_back(style_of(e));
@@ -190,7 +187,7 @@ void Engine::remove_layer_style(std::uint64_t id, std::uint32_t kind) {
     // layer_styles lists an imported effect of a kind with no style of its
     // own as that kind's style, so removing the kind removes it too. The
     // placeholder is a DropShadow entry of the engine's, not an effect.
-    const auto imported_of_kind = [&](const pr::LayerEffect& e) { return of_kind(e) && !is_placeholder(e); };
+    const auto imported_of_kind = [&](const pr::LayerEffect& e) { return of_kind(e) && !is_style_placeholder(e); };
     if (std::none_of(l.styles.begin(), l.styles.end(), of_kind) &&
         std::none_of(l.effects.begin(), l.effects.end(), imported_of_kind))
         return;

@@ -40,12 +40,6 @@ bool has_enabled_entry(const Layer& l) {
            std::any_of(l.styles.begin(), l.styles.end(), [](const auto& s) { return s.enabled(); });
 }
 
-// The placeholder entry the layer-style operations keep in `effects`.
-bool is_placeholder(const protocol::LayerEffect& e) {
-    const auto* ds = std::get_if<protocol::effect::DropShadow>(&e);
-    return ds && ds->noise == -999.0f;
-}
-
 std::size_t count_alpha(std::span<const std::uint8_t> rgba) {
     std::size_t n = 0;
     for (std::size_t i = 3; i < rgba.size(); i += 4) n += rgba[i] != 0;
@@ -169,7 +163,7 @@ void Engine::sync_dirty_tiles() {
                        l.id);
             std::vector<protocol::FxEffect> fx;
             for (const auto& e : l.effects)
-                if (!is_placeholder(e)) fx.push_back(protocol::FxEffect::from_layer_effect(e));
+                if (!is_style_placeholder(e)) fx.push_back(protocol::FxEffect::from_layer_effect(e));
             for (const auto& s : l.styles) fx.push_back(protocol::FxEffect::from_style(s));
             if (fx.empty()) continue;
             // A text's buffer is the size of its text: its effects are drawn

@@ -35,7 +35,7 @@ pr::style::ColorOverlay overlay_style() {
 
 bool is_placeholder(const pr::LayerEffect& e) {
     const auto* d = std::get_if<pr::effect::DropShadow>(&e);
-    return d && d->noise == -999.0f && !d->enabled;
+    return is_style_placeholder(e) && d && !d->enabled;
 }
 
 pr::Layer& only_layer(Engine& e) { return e.document.layers.at(0); }

@@ -17,4 +17,9 @@ struct LayerStyleLists {
     bool operator==(const LayerStyleLists&) const = default;
 };
 
+// Whether `e` is the entry the style operations keep in `effects` so that a
+// layer with enabled styles never has an empty effect list. It is never
+// drawn, listed as a style or written to a file.
+bool is_style_placeholder(const protocol::LayerEffect& e);
+
 }  // namespace mesk::engine_api

@@ -52,14 +52,6 @@ bool refuse_styles(App& app) {
     return true;
 }
 
-// The engine's bookkeeping entry in `effects`, kept so that a layer with
-// enabled styles never has an empty effect list: a drop shadow whose noise
-// is -999. It is never drawn, listed or written to a file.
-bool bookkeeping_entry(const protocol::LayerEffect& e) {
-    const auto* shadow = std::get_if<protocol::effect::DropShadow>(&e);
-    return shadow && shadow->noise == -999.0f;
-}
-
 // Writes the edited entry of a kind back. An effect stored on the layer (read
 // from a file) draws in place of any style of its kind and is listed as one
 // (`shown`): it keeps its record, taking only what the edit changed, so its
@@ -72,7 +64,8 @@ void write_back(engine_api::Engine& engine, std::uint64_t id, const std::optiona
     protocol::LayerEffect* stored = nullptr;
     if (lists)
         if (const auto it = std::ranges::find_if(
-                lists->effects, [&](const protocol::LayerEffect& e) { return of_kind(e) && !bookkeeping_entry(e); });
+                lists->effects,
+                [&](const protocol::LayerEffect& e) { return of_kind(e) && !engine_api::is_style_placeholder(e); });
             it != lists->effects.end())
             stored = &*it;
     if (!stored) {
