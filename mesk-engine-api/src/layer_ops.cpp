@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "mesk/composite/compositor.hpp"
+#include "mesk/document/layer_tree.hpp"
 #include "mesk/engine_api/engine.hpp"
 #include "engine_internals.hpp"
 #include "mesk/protocol/layer_id.hpp"
@@ -173,6 +174,9 @@ bool Engine::merge_down() {
     // A clipped layer shows only over its base: an unclipped upper layer's
     // pixels beyond the base would be lost in it.
     if (lower.clipping_mask && !upper.clipping_mask) return false;
+    // Layers clipped to the upper layer would be clipped to the merged one
+    // and show wherever the lower layer has pixels.
+    if (document::clips_layers_above(doc.layers, a)) return false;
     // A locked layer's pixels are not edited.
     if (lower.locked) return false;
     // An adjustment layer draws no pixels of its own: the merged ones would

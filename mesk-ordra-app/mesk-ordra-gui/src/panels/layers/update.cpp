@@ -13,6 +13,7 @@
 #include "shapes/shape_edit.hpp"
 
 #include <mesk/document/commands.hpp>
+#include <mesk/document/layer_tree.hpp>
 #include <mesk/protocol/adjustment.hpp>
 #include <mesk/protocol/layer_style.hpp>
 #include <mesk/support/log.hpp>
@@ -209,6 +210,9 @@ std::optional<std::string_view> merge_refusal(const document::Document& doc) {
     if (upper.parent_id != lower.parent_id) return "Merge Down needs the layer below in the same group";
     if (lower.clipping_mask && !upper.clipping_mask)
         return "Merge Down into a clipped layer needs the layer above clipped too";
+    if (document::clips_layers_above(doc.layers, a))
+        return "Merge Down would let the layers clipped to this one show over the layer below: merge or unclip them "
+               "first";
     if (lower.locked) return "Merge Down cannot change the locked layer below: unlock it first";
     if (lower.adjustment)
         return "Merge Down cannot merge into an adjustment layer: it has no pixels to hold the result";

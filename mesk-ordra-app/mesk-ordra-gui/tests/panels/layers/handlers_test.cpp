@@ -163,6 +163,13 @@ TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
              app.active_tab().engine.document.layers.at(1).clipping_mask = true;
          },
          "Merge Down into a clipped layer needs the layer above clipped too"},
+        {"others clipped to the upper layer",
+         [](App& app, std::uint64_t, std::uint64_t top) {
+             app.update(msg::AddLayer{});
+             app.active_tab().engine.document.layers.at(2).clipping_mask = true;
+             app.active_tab().engine.set_active_layer(top);
+         },
+         "Merge Down would let the layers clipped to this one show over the layer below: merge or unclip them first"},
         {"locked below",
          [](App& app, std::uint64_t bottom, std::uint64_t) { app.update(msg::ToggleLayerLock{bottom}); },
          "Merge Down cannot change the locked layer below: unlock it first"},
