@@ -211,8 +211,7 @@ std::optional<std::string_view> merge_refusal(const document::Document& doc) {
     if (lower.clipping_mask && !upper.clipping_mask)
         return "Merge Down into a clipped layer needs the layer above clipped too";
     if (document::clips_layers_above(doc.layers, a))
-        return "Merge Down would let the layers clipped to this one show over the layer below: merge or unclip them "
-               "first";
+        return "Merge Down cannot merge a layer others are clipped to: unclip them first";
     if (lower.locked) return "Merge Down cannot change the locked layer below: unlock it first";
     if (lower.adjustment)
         return "Merge Down cannot merge into an adjustment layer: it has no pixels to hold the result";

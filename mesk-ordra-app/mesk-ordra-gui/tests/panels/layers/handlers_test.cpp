@@ -169,7 +169,7 @@ TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
              app.active_tab().engine.document.layers.at(2).clipping_mask = true;
              app.active_tab().engine.set_active_layer(top);
          },
-         "Merge Down would let the layers clipped to this one show over the layer below: merge or unclip them first"},
+         "Merge Down cannot merge a layer others are clipped to: unclip them first"},
         {"locked below",
          [](App& app, std::uint64_t bottom, std::uint64_t) { app.update(msg::ToggleLayerLock{bottom}); },
          "Merge Down cannot change the locked layer below: unlock it first"},
