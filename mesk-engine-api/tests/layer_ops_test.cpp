@@ -433,6 +433,35 @@ TEST(LayerTree, MergeDownOntoALayerDrawnFromItsContentKeepsTheUpperPixels) {
     engine_hooks().rerender_text_layer = nullptr;
 }
 
+// Layers may reach past the canvas (a pasted picture larger than it). A
+// merge keeps what either layer holds there: a later Canvas Size shows it
+// as it would have without the merge.
+TEST(LayerTree, MergeDownKeepsThePixelsPastTheCanvasEdges) {
+    Engine e = make_engine(4, 3, false);
+    Bytes lower = solid(6, 5, 0, 0, 200, 255);
+    put_pixel(lower, 6, 5, 4, 0xFF00C800u);
+    e.add_layer_with_pixels("lower", lower, 6, 5);
+    Bytes upper(5 * 4 * 4, 0);
+    put_pixel(upper, 5, 4, 1, 0x800000FFu);
+    put_pixel(upper, 5, 1, 3, 0xFFFFFFFFu);
+    e.add_layer_with_pixels("upper", upper, 5, 4);
+    ASSERT_TRUE(canvas_matches(e));
+    const Bytes picture = e.get_composite_pixels();
+    // The picture on a canvas that shows both layers whole.
+    document::LayerList whole = protocol::clone_layers(e.document.layers);
+    whole[0].pixels = solid(6, 5, 255, 255, 255, 255);
+    whole[0].width = 6;
+    whole[0].height = 5;
+    const Bytes wide = composite::composite_layers_parallel(whole, 6, 5);
+    ASSERT_TRUE(e.merge_down());
+    EXPECT_EQ(e.get_composite_pixels(), picture);
+    EXPECT_TRUE(canvas_matches(e));
+    e.resize_canvas(6, 5);
+    e.document.layers[0].pixels = solid(6, 5, 255, 255, 255, 255);
+    e.document.layers[0].dirty = true;
+    EXPECT_EQ(e.get_composite_pixels(), wide);
+}
+
 // A text layer holds only its text's box, set at its offsets on the canvas.
 // Merged onto, it becomes a canvas-sized plain layer with both pictures, in
 // one step that undo takes back to the text layer as it was.
