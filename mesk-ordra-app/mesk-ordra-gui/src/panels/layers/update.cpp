@@ -163,10 +163,11 @@ ui::Task layers(App& app, msg::ToggleLayerLock& m) {
     app.layer_context_menu.reset();
     DocumentTab& tab = app.active_tab();
     const auto info = tab.engine.document.layer_info(m.layer_id);
-    const bool locked = info ? !info->locked : false;
+    // No such layer (none is active): nothing changes, nor does the mark.
+    if (!info) return app.finish_update();
     for (auto& layer : tab.engine.document.layers)
         if (layer.id == m.layer_id) {
-            layer.locked = locked;
+            layer.locked = !info->locked;
             tab.engine.document.modified = true;
             break;
         }

@@ -116,13 +116,15 @@ TEST(LayerCommands, EachOpacityDragIsOneStep) {
 // layer in the pair) changes nothing, not even the unsaved mark; a hidden
 // layer is the one reason the user can act on, so it is said.
 // With no layer to toggle (none active) nothing changes, and the saved
-// document stays unmarked.
-TEST(LayerCommands, VisibilityOfNoLayerLeavesTheMark) {
+// document stays unmarked: the eye or the lock of no layer.
+TEST(LayerCommands, VisibilityOrLockOfNoLayerLeavesTheMark) {
     App app = boot();
     DocumentTab& tab = app.active_tab();
     tab.mark_saved();
     app.update(msg::ToggleLayerVisibility{0});
     app.update(msg::ToggleLayerVisibility{987654});
+    app.update(msg::ToggleLayerLock{0});
+    app.update(msg::ToggleLayerLock{987654});
     EXPECT_FALSE(tab.unsaved());
     EXPECT_TRUE(tab.engine.document.history.at_saved());
 }
