@@ -221,8 +221,8 @@ std::expected<bool, std::string> Engine::align_layer(std::uint64_t id, std::uint
     document::LayerBufferState before{layer.width, layer.height, px};
     // The mask goes along with the content, as the Move tool takes it.
     document::MaskState mask_before = document::MaskState::of(layer);
-    document::MaskState mask_after = document::shifted_mask(mask_before, ox - bx0, oy - by0, document.width,
-                                                            document.height);
+    document::MaskState mask_after =
+        document::shifted_mask(mask_before, ox - bx0, oy - by0, document.width, document.height);
     layer.width = document.width;
     layer.height = document.height;
     layer.pixels = std::move(out);

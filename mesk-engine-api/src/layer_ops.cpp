@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "engine_internals.hpp"
 #include "mesk/composite/compositor.hpp"
 #include "mesk/document/layer_tree.hpp"
 #include "mesk/engine_api/engine.hpp"
-#include "engine_internals.hpp"
 #include "mesk/protocol/layer_id.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"

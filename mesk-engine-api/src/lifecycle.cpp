@@ -240,8 +240,8 @@ std::expected<void, std::string> room_for_canvas(const document::Document& doc, 
 namespace {
 
 template <typename Op>
-std::expected<bool, std::string> transform_and_rebuild(Engine& engine, std::uint32_t w, std::uint32_t h,
-                                                       bool resample, Op op) {
+std::expected<bool, std::string> transform_and_rebuild(Engine& engine, std::uint32_t w, std::uint32_t h, bool resample,
+                                                       Op op) {
     engine.cancel_clone_stroke();
     engine.record_finished_strokes();
     if (auto room = room_for_canvas(engine.document, w, h, resample); !room) return std::unexpected(room.error());
@@ -265,15 +265,21 @@ std::expected<bool, std::string> Engine::rotate_90_counterclockwise() {
 }
 
 std::expected<bool, std::string> Engine::rotate_180() {
-    return transform_and_rebuild(*this, document.width, document.height, false, [](document::Document& d) { return d.rotate_or_flip(document::DocumentTransformKind::Rotate180); });
+    return transform_and_rebuild(*this, document.width, document.height, false, [](document::Document& d) {
+        return d.rotate_or_flip(document::DocumentTransformKind::Rotate180);
+    });
 }
 
 std::expected<bool, std::string> Engine::flip_horizontal() {
-    return transform_and_rebuild(*this, document.width, document.height, false, [](document::Document& d) { return d.rotate_or_flip(document::DocumentTransformKind::FlipHorizontal); });
+    return transform_and_rebuild(*this, document.width, document.height, false, [](document::Document& d) {
+        return d.rotate_or_flip(document::DocumentTransformKind::FlipHorizontal);
+    });
 }
 
 std::expected<bool, std::string> Engine::flip_vertical() {
-    return transform_and_rebuild(*this, document.width, document.height, false, [](document::Document& d) { return d.rotate_or_flip(document::DocumentTransformKind::FlipVertical); });
+    return transform_and_rebuild(*this, document.width, document.height, false, [](document::Document& d) {
+        return d.rotate_or_flip(document::DocumentTransformKind::FlipVertical);
+    });
 }
 
 std::expected<bool, std::string> Engine::resize_image(std::uint32_t width, std::uint32_t height,

@@ -293,7 +293,8 @@ TEST(LayerTree, MergeDownOfALayerOthersAreClippedToIsRefused) {
         bool merges;
     } cases[] = {
         {"clipped directly above", {{"clipped", true, false, -1}}, false},
-        {"clipped above a group", {{"inside", false, false, 4}, {"G", false, true, -1}, {"clipped", true, false, -1}},
+        {"clipped above a group",
+         {{"inside", false, false, 4}, {"G", false, true, -1}, {"clipped", true, false, -1}},
          false},
         {"clipped to another layer", {{"other", false, false, -1}, {"clipped", true, false, -1}}, true},
     };
@@ -313,7 +314,8 @@ TEST(LayerTree, MergeDownOfALayerOthersAreClippedToIsRefused) {
         }
         auto& layers = e.document.layers;
         for (std::size_t i = 0; i < c.above.size(); ++i)
-            if (c.above[i].parent >= 0) layers[3 + i].parent_id = layers[static_cast<std::size_t>(c.above[i].parent)].id;
+            if (c.above[i].parent >= 0)
+                layers[3 + i].parent_id = layers[static_cast<std::size_t>(c.above[i].parent)].id;
         ASSERT_TRUE(e.document.validate_hierarchy().has_value()) << c.name;
         e.set_active_layer(upper);
         const Bytes picture = e.get_composite_pixels();

@@ -558,8 +558,7 @@ ui::Task update(App& app, msg::DialogConfirm& m) {
         const std::uint32_t h = std::max(sizes.picture_height, sizes.canvas_height);
         if (auto room = engine_api::room_for_canvas(tab.engine.document, w, h, false); !room)
             show_failure(app, room.error());
-        else
-            tab.engine.resize_canvas(w, h);
+        else tab.engine.resize_canvas(w, h);
         handlers::deselect_with_step(tab, pushes, std::move(before));
         tab.full_upload = true;
         clipboard::place_pending_paste(app);

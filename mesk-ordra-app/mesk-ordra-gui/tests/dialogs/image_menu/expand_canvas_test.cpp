@@ -81,7 +81,8 @@ TEST(ExpandCanvas, AnExpansionPastTheMemoryBudgetSaysSoAndStillPastes) {
     EXPECT_FALSE(app.open_dialog.is_open());
     EXPECT_EQ(app.active_tab().engine.document.width, 3000u);
     ASSERT_TRUE(app.status_message);
-    EXPECT_TRUE(app.status_message->text.starts_with("The layers of 4000 × 2000 pixels need")) << app.status_message->text;
+    EXPECT_TRUE(app.status_message->text.starts_with("The layers of 4000 × 2000 pixels need"))
+        << app.status_message->text;
     EXPECT_TRUE(app.active_tab().transform);
 }
 
