@@ -60,6 +60,18 @@ std::size_t subtree_start(std::span<const Layer> layers, std::size_t index) {
     return index;
 }
 
+bool clips_layers_above(std::span<const Layer> layers, std::size_t index) {
+    if (index >= layers.size() || layers[index].clipping_mask) return false;
+    const auto parent = layers[index].parent_id;
+    for (std::size_t i = index + 1; i < layers.size(); ++i) {
+        const Layer& l = layers[i];
+        if (l.parent_id != parent || l.is_section_divider) continue;
+        if (l.clipping_mask) return true;
+        if (l.layer_type != protocol::LayerType::Group) return false;
+    }
+    return false;
+}
+
 std::optional<std::size_t> find_layer_index(std::span<const Layer> layers, std::uint64_t id) {
     for (std::size_t i = 0; i < layers.size(); ++i)
         if (layers[i].id == id) return i;

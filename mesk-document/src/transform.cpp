@@ -8,6 +8,7 @@
 
 #include "mesk/document/buffer_ops.hpp"
 #include "mesk/document/document.hpp"
+#include "mesk/document/transform_cost.hpp"
 #include "mesk/protocol/shape_mirror.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
@@ -350,6 +351,30 @@ std::expected<std::optional<Bytes>, std::string> mask_to_canvas(const Layer& lay
         }
     }
     return std::optional<Bytes>(std::move(out));
+}
+
+std::uint64_t transformed_bytes(const Document& doc, std::uint32_t w, std::uint32_t h, bool resample) {
+    // In double precision: the sum of sizes a user may type overflows 64 bits.
+    const double canvas = static_cast<double>(w) * static_cast<double>(h);
+    const double sx = doc.width == 0 ? 1.0 : static_cast<double>(w) / doc.width;
+    const double sy = doc.height == 0 ? 1.0 : static_cast<double>(h) / doc.height;
+    double bytes = doc.selection_mask ? canvas : 0.0;
+    for (const Layer& layer : doc.layers) {
+        const double own = static_cast<double>(layer.width) * static_cast<double>(layer.height);
+        if (layer.mask && layer.mask_bounds) bytes += canvas;
+        if (layer.pixels.empty() && own == 0.0) continue;
+        // A text layer keeps its own box (scaled by Image Size); every other
+        // layer is laid on the new canvas, one larger than the canvas
+        // resampled in proportion.
+        double area = canvas;
+        if (layer.data.text()) area = resample ? own * sx * sy : own;
+        else if (resample && (layer.width != doc.width || layer.height != doc.height)) area = own * sx * sy;
+        bytes += 4.0 * area;
+        if (layer.wetness_map) bytes += area;
+        if (layer.heightmap) bytes += area;
+    }
+    constexpr double kMax = 18446744073709549568.0;  // the largest double below 2^64
+    return bytes >= kMax ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(bytes);
 }
 
 std::expected<bool, std::string> Document::rotate_or_flip(DocumentTransformKind kind) {

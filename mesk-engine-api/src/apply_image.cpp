@@ -6,6 +6,7 @@
 #include "engine_internals.hpp"
 
 #include "mesk/blend/blend_pixel.hpp"
+#include "mesk/document/joint_step.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/support/progress.hpp"
 
@@ -218,11 +219,27 @@ std::expected<bool, std::string> Engine::align_layer(std::uint64_t id, std::uint
     }
     if (layer.width == document.width && layer.height == document.height && px == out) return false;
     document::LayerBufferState before{layer.width, layer.height, px};
+    // The mask goes along with the content, as the Move tool takes it.
+    document::MaskState mask_before = document::MaskState::of(layer);
+    document::MaskState mask_after =
+        document::shifted_mask(mask_before, ox - bx0, oy - by0, document.width, document.height);
     layer.width = document.width;
     layer.height = document.height;
     layer.pixels = std::move(out);
     layer.dirty = true;
-    document.record_layer_buffer_edit(*index, std::move(before), "Align Layer");
+    if (mask_after == mask_before) {
+        document.record_layer_buffer_edit(*index, std::move(before), "Align Layer");
+    } else {
+        document::put_mask_state(document.layers, *index, mask_after);
+        std::vector<std::unique_ptr<document::HistoryCommand>> parts;
+        parts.push_back(std::make_unique<document::LayerBufferCommand>(
+            *index, std::move(before), document::LayerBufferState{layer.width, layer.height, layer.pixels},
+            "Align Layer"));
+        parts.push_back(std::make_unique<document::MaskStateCommand>(*index, std::move(mask_before),
+                                                                     std::move(mask_after), "Align Layer"));
+        document.modified = true;
+        document.history.push(std::make_unique<document::JointCommand>(std::move(parts), "Align Layer"));
+    }
     invalidate_layer(*index);
     document.composite_dirty = true;
     return true;

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
-#include "mesk/composite/compositor.hpp"
-#include "mesk/engine_api/engine.hpp"
 #include "engine_internals.hpp"
+#include "mesk/composite/compositor.hpp"
+#include "mesk/document/layer_tree.hpp"
+#include "mesk/engine_api/engine.hpp"
 #include "mesk/protocol/layer_id.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
@@ -173,6 +174,9 @@ bool Engine::merge_down() {
     // A clipped layer shows only over its base: an unclipped upper layer's
     // pixels beyond the base would be lost in it.
     if (lower.clipping_mask && !upper.clipping_mask) return false;
+    // Layers clipped to the upper layer would be clipped to the merged one
+    // and show wherever the lower layer has pixels.
+    if (document::clips_layers_above(doc.layers, a)) return false;
     // A locked layer's pixels are not edited.
     if (lower.locked) return false;
     // An adjustment layer draws no pixels of its own: the merged ones would
@@ -197,7 +201,15 @@ bool Engine::merge_down() {
     // not to the lower layer: it is drawn whole here and clipped with it.
     pair[1].clipping_mask = pair[1].clipping_mask && !pair[0].clipping_mask;
     pair[0].clipping_mask = false;
-    Bytes merged = composite::composite_layers_parallel(pair, doc.width, doc.height, doc.patterns);
+    // The merged layer holds what either layer holds, also past the canvas's
+    // right and bottom edges (a text layer keeps to the canvas).
+    std::uint32_t merged_w = doc.width, merged_h = doc.height;
+    for (const Layer& l : pair) {
+        if (l.data.text()) continue;
+        merged_w = std::max(merged_w, l.width);
+        merged_h = std::max(merged_h, l.height);
+    }
+    Bytes merged = composite::composite_layers_parallel(pair, merged_w, merged_h, doc.patterns);
     pair.clear();
     // The upper layer's entry in layer_source_map stays for an undo.
     if (doc.discard_layer(upper_id).value_or(false)) effect_source_map.erase(upper_id);
@@ -207,9 +219,9 @@ bool Engine::merge_down() {
         Layer& l = doc.layers[*i];
         // The result covers the canvas: a lower layer held in a smaller
         // buffer (a text layer's is its text's box) takes the canvas size.
-        if (l.width != doc.width || l.height != doc.height) l.wetness_map.reset();
-        l.width = doc.width;
-        l.height = doc.height;
+        if (l.width != merged_w || l.height != merged_h) l.wetness_map.reset();
+        l.width = merged_w;
+        l.height = merged_h;
         l.pixels = std::move(merged);
         l.opacity = 1.0f;
         l.fill_opacity = 1.0f;

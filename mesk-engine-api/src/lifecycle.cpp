@@ -4,9 +4,14 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include "mesk/document/transform_cost.hpp"
+#include "mesk/engine_api/canvas_room.hpp"
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/engine_api/text_refresh_report.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/support/memory.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/text/render_text.hpp"
 
@@ -223,14 +228,23 @@ std::expected<Engine, std::string> Engine::duplicate_document(const Engine& sour
     return engine;
 }
 
+std::expected<void, std::string> room_for_canvas(const document::Document& doc, std::uint32_t w, std::uint32_t h,
+                                                 bool resample) {
+    if (w == 0 || h == 0 || !checked_buffer_size(w, h, 4, document::kMaxCanvasBytes)) return {};
+    return memory::Account::process().check(document::transformed_bytes(doc, w, h, resample),
+                                            fmt::format("The layers of {} × {} pixels", w, h));
+}
+
 // --- whole-document transforms ------------------------------------------------------
 
 namespace {
 
 template <typename Op>
-std::expected<bool, std::string> transform_and_rebuild(Engine& engine, Op op) {
+std::expected<bool, std::string> transform_and_rebuild(Engine& engine, std::uint32_t w, std::uint32_t h, bool resample,
+                                                       Op op) {
     engine.cancel_clone_stroke();
     engine.record_finished_strokes();
+    if (auto room = room_for_canvas(engine.document, w, h, resample); !room) return std::unexpected(room.error());
     auto result = op(engine.document);
     if (result && *result) engine.rebuild_caches();
     return result;
@@ -239,43 +253,47 @@ std::expected<bool, std::string> transform_and_rebuild(Engine& engine, Op op) {
 }  // namespace
 
 std::expected<bool, std::string> Engine::rotate_90_clockwise() {
-    return transform_and_rebuild(*this, [](document::Document& d) {
+    return transform_and_rebuild(*this, document.height, document.width, false, [](document::Document& d) {
         return d.rotate_or_flip(document::DocumentTransformKind::Rotate90Clockwise);
     });
 }
 
 std::expected<bool, std::string> Engine::rotate_90_counterclockwise() {
-    return transform_and_rebuild(*this, [](document::Document& d) {
+    return transform_and_rebuild(*this, document.height, document.width, false, [](document::Document& d) {
         return d.rotate_or_flip(document::DocumentTransformKind::Rotate90Counterclockwise);
     });
 }
 
 std::expected<bool, std::string> Engine::rotate_180() {
-    return transform_and_rebuild(
-        *this, [](document::Document& d) { return d.rotate_or_flip(document::DocumentTransformKind::Rotate180); });
+    return transform_and_rebuild(*this, document.width, document.height, false, [](document::Document& d) {
+        return d.rotate_or_flip(document::DocumentTransformKind::Rotate180);
+    });
 }
 
 std::expected<bool, std::string> Engine::flip_horizontal() {
-    return transform_and_rebuild(
-        *this, [](document::Document& d) { return d.rotate_or_flip(document::DocumentTransformKind::FlipHorizontal); });
+    return transform_and_rebuild(*this, document.width, document.height, false, [](document::Document& d) {
+        return d.rotate_or_flip(document::DocumentTransformKind::FlipHorizontal);
+    });
 }
 
 std::expected<bool, std::string> Engine::flip_vertical() {
-    return transform_and_rebuild(
-        *this, [](document::Document& d) { return d.rotate_or_flip(document::DocumentTransformKind::FlipVertical); });
+    return transform_and_rebuild(*this, document.width, document.height, false, [](document::Document& d) {
+        return d.rotate_or_flip(document::DocumentTransformKind::FlipVertical);
+    });
 }
 
 std::expected<bool, std::string> Engine::resize_image(std::uint32_t width, std::uint32_t height,
                                                       std::uint8_t resample_filter, float resolution_ppi) {
-    return transform_and_rebuild(*this, [&](document::Document& d) {
+    return transform_and_rebuild(*this, width, height, true, [&](document::Document& d) {
         return d.resize_image(width, height, document::resample_filter_from_byte(resample_filter), resolution_ppi);
     });
 }
 
 void Engine::resize_canvas(std::uint32_t width, std::uint32_t height) {
-    (void)transform_and_rebuild(*this, [&](document::Document& d) {
+    const auto result = transform_and_rebuild(*this, width, height, false, [&](document::Document& d) {
         return d.resize_canvas(width, height, document::CanvasAnchor::Start, document::CanvasAnchor::Start);
     });
+    if (!result) log::warn(kLogTarget, "resize_canvas({}, {}) refused: {}", width, height, result.error());
 }
 
 void Engine::crop(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {

@@ -160,3 +160,52 @@ TEST(AlignLayer, IsOneUndoableStepAndRefusesWhatItCannotMove) {
     EXPECT_EQ(e.align_layer(id, 0).error(), "Only a raster layer can be aligned");
     EXPECT_EQ(e.align_layer(999, 0).error(), "The layer no longer exists");
 }
+
+// The layer's mask goes along with its content, as with the Move tool:
+// left behind, it would hide the moved block and show nothing where it
+// lands. One step takes both back.
+TEST(AlignLayer, TheMaskMovesWithTheContent) {
+    const struct {
+        const char* what;
+        mesk::protocol::MaskBounds bounds;  // top, left, bottom, right
+        std::uint8_t default_color;
+    } cases[] = {
+        {"mask of the whole canvas", {0, 0, 4, 8}, 0},
+        {"mask of the block only", {1, 1, 3, 3}, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e = make_engine(8, 4, false);
+        Bytes px(8 * 4 * 4, 0);
+        for (std::uint32_t y = 1; y < 3; ++y)
+            for (std::uint32_t x = 1; x < 3; ++x) put_pixel(px, 8, x, y, 0xFF0000FFu);
+        const std::uint64_t id = e.add_layer_with_pixels("l", px, 8, 4);
+        // Half over the block's left column, opaque over its right one.
+        const std::int32_t mw = c.bounds.right - c.bounds.left, mh = c.bounds.bottom - c.bounds.top;
+        Bytes mask(static_cast<std::size_t>(mw * mh), c.default_color);
+        for (std::int32_t y = 1; y < 3; ++y) {
+            mask[static_cast<std::size_t>((y - c.bounds.top) * mw + (1 - c.bounds.left))] = 128;
+            mask[static_cast<std::size_t>((y - c.bounds.top) * mw + (2 - c.bounds.left))] = 255;
+        }
+        e.set_layer_mask(id, mask, c.bounds);
+        e.document.layers[1].mask_default_color = c.default_color;
+        const Bytes before = e.get_composite_pixels();
+        const auto steps = e.document.history.cursor();
+        ASSERT_TRUE(e.align_layer(id, 1).value());
+        EXPECT_EQ(e.document.history.cursor(), steps + 1);
+        // The block and its mask now cover columns 6 and 7.
+        const Bytes after = e.get_composite_pixels();
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x) {
+                const bool on_block = x >= 6 && y >= 1 && y < 3;
+                const std::uint32_t want = on_block ? pixel_at(before, 8, x - 5, y) : pixel_at(before, 8, 0, 0);
+                EXPECT_EQ(pixel_at(after, 8, x, y), want) << x << "," << y;
+            }
+        ASSERT_TRUE(e.undo());
+        EXPECT_EQ(e.get_composite_pixels(), before);
+        EXPECT_EQ(e.document.layers[1].mask, std::optional<Bytes>(mask));
+        EXPECT_EQ(e.document.layers[1].mask_bounds, std::optional(c.bounds));
+        ASSERT_TRUE(e.redo());
+        EXPECT_EQ(e.get_composite_pixels(), after);
+    }
+}

@@ -277,6 +277,55 @@ TEST(LayerTree, MergeDownAcrossAGroupsEdgeIsRefused) {
     }
 }
 
+// Layers clipped to the upper layer would, after the merge, be clipped to
+// the merged one and show over the lower layer's pixels: refused. A group
+// between them does not end the clipping; an unclipped layer does.
+TEST(LayerTree, MergeDownOfALayerOthersAreClippedToIsRefused) {
+    struct Entry {
+        const char* name;
+        bool clipped;
+        bool group;
+        int parent;  // index in the list, -1 for the top level
+    };
+    const struct {
+        const char* name;
+        std::vector<Entry> above;  // over "lower" (index 1) and "upper" (index 2)
+        bool merges;
+    } cases[] = {
+        {"clipped directly above", {{"clipped", true, false, -1}}, false},
+        {"clipped above a group",
+         {{"inside", false, false, 4}, {"G", false, true, -1}, {"clipped", true, false, -1}},
+         false},
+        {"clipped to another layer", {{"other", false, false, -1}, {"clipped", true, false, -1}}, true},
+    };
+    for (const auto& c : cases) {
+        Engine e = make_engine(4, 1, false);
+        e.add_layer_with_pixels("lower", solid(4, 1, 0, 0, 255, 255), 4, 1);
+        // The upper layer covers only the left pixel.
+        e.add_layer_with_pixels("upper", Bytes{0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 4, 1);
+        const std::uint64_t upper = e.document.layers.back().id;
+        for (const Entry& entry : c.above) {
+            Bytes px = solid(4, 1, 255, 0, 0, 255);
+            if (std::string_view(entry.name) == "other") px = Bytes(16, 0);
+            e.add_layer_with_pixels(entry.name, std::move(px), 4, 1);
+            auto& l = e.document.layers.back();
+            l.clipping_mask = entry.clipped;
+            if (entry.group) l.layer_type = LayerType::Group;
+        }
+        auto& layers = e.document.layers;
+        for (std::size_t i = 0; i < c.above.size(); ++i)
+            if (c.above[i].parent >= 0)
+                layers[3 + i].parent_id = layers[static_cast<std::size_t>(c.above[i].parent)].id;
+        ASSERT_TRUE(e.document.validate_hierarchy().has_value()) << c.name;
+        e.set_active_layer(upper);
+        const Bytes picture = e.get_composite_pixels();
+        const auto entries = e.document.history.size();
+        EXPECT_EQ(e.merge_down(), c.merges) << c.name;
+        EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
+        if (!c.merges) EXPECT_EQ(e.document.history.size(), entries) << c.name;
+    }
+}
+
 // A clipped lower layer covers the left pixel only, the upper layer the
 // right one. Clipped to the same base, the upper layer shows where the base
 // is, not only where the lower layer is, and keeps showing there after the
@@ -384,6 +433,35 @@ TEST(LayerTree, MergeDownOntoALayerDrawnFromItsContentKeepsTheUpperPixels) {
     }
     engine_hooks().rasterize_vector_shapes = nullptr;
     engine_hooks().rerender_text_layer = nullptr;
+}
+
+// Layers may reach past the canvas (a pasted picture larger than it). A
+// merge keeps what either layer holds there: a later Canvas Size shows it
+// as it would have without the merge.
+TEST(LayerTree, MergeDownKeepsThePixelsPastTheCanvasEdges) {
+    Engine e = make_engine(4, 3, false);
+    Bytes lower = solid(6, 5, 0, 0, 200, 255);
+    put_pixel(lower, 6, 5, 4, 0xFF00C800u);
+    e.add_layer_with_pixels("lower", lower, 6, 5);
+    Bytes upper(5 * 4 * 4, 0);
+    put_pixel(upper, 5, 4, 1, 0x800000FFu);
+    put_pixel(upper, 5, 1, 3, 0xFFFFFFFFu);
+    e.add_layer_with_pixels("upper", upper, 5, 4);
+    ASSERT_TRUE(canvas_matches(e));
+    const Bytes picture = e.get_composite_pixels();
+    // The picture on a canvas that shows both layers whole.
+    document::LayerList whole = protocol::clone_layers(e.document.layers);
+    whole[0].pixels = solid(6, 5, 255, 255, 255, 255);
+    whole[0].width = 6;
+    whole[0].height = 5;
+    const Bytes wide = composite::composite_layers_parallel(whole, 6, 5);
+    ASSERT_TRUE(e.merge_down());
+    EXPECT_EQ(e.get_composite_pixels(), picture);
+    EXPECT_TRUE(canvas_matches(e));
+    e.resize_canvas(6, 5);
+    e.document.layers[0].pixels = solid(6, 5, 255, 255, 255, 255);
+    e.document.layers[0].dirty = true;
+    EXPECT_EQ(e.get_composite_pixels(), wide);
 }
 
 // A text layer holds only its text's box, set at its offsets on the canvas.

@@ -270,3 +270,56 @@ TEST(OpenMemory, AnOpenPastTheBudgetIsRefusedWithItsSizesAndMakesNothing) {
 
 }  // namespace
 }  // namespace mesk::engine_api
+
+namespace mesk::engine_api {
+namespace {
+
+// Image Size, Canvas Size, rotate and flip give every layer a new buffer,
+// written whole even where the layer is empty. Past the memory budget they
+// are refused before any buffer is made, with the sizes, and change nothing.
+TEST(OpenMemory, WholeDocumentTransformsPastTheBudgetAreRefusedAndChangeNothing) {
+    struct Case {
+        const char* name;
+        std::function<std::expected<bool, std::string>(Engine&)> run;
+        const char* sizes;
+    };
+    const Case cases[] = {
+        {"image size", [](Engine& e) { return e.resize_image(4000, 3000, 0, 72.0f); }, "4000 × 3000 pixels need"},
+        {"canvas size",
+         [](Engine& e) -> std::expected<bool, std::string> {
+             e.resize_canvas(4000, 3000);
+             return e.document.width == 4000;
+         },
+         nullptr},
+        {"rotate", [](Engine& e) { return e.rotate_90_clockwise(); }, "2000 × 3000 pixels need"},
+        {"flip", [](Engine& e) { return e.flip_horizontal(); }, "3000 × 2000 pixels need"},
+    };
+    auto& account = memory::Account::process();
+    const std::uint64_t before = account.limit();
+    for (const Case& c : cases) {
+        // Four empty layers of 23 MiB each: they cost nothing until a
+        // transform writes them.
+        Engine e = testing::make_engine(3000, 2000);
+        for (int i = 0; i < 3; ++i) e.add_layer("layer");
+        const std::size_t entries = e.document.history.size();
+        large_buffer::trim();
+        account.set_limit(memory::resident_bytes() + (32ULL << 20));
+        ASSERT_TRUE(resident_memory::start());
+        const auto result = c.run(e);
+        const std::int64_t touched = resident_memory::peak_growth();
+        account.set_limit(before);
+        if (c.sizes) {
+            ASSERT_FALSE(result) << c.name;
+            EXPECT_NE(result.error().find(c.sizes), std::string::npos) << c.name << ": " << result.error();
+        } else {
+            EXPECT_FALSE(result.value_or(true)) << c.name;
+        }
+        EXPECT_EQ(e.document.width, 3000u) << c.name;
+        EXPECT_EQ(e.document.height, 2000u) << c.name;
+        EXPECT_EQ(e.document.history.size(), entries) << c.name;
+        EXPECT_LT(touched, 16 * kMiB) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace mesk::engine_api

@@ -23,6 +23,11 @@ void collect_subtree_postorder(std::span<const Layer> layers, std::uint64_t id, 
 // smallest index at or below it holding the layer or one of its descendants.
 std::size_t subtree_start(std::span<const Layer> layers, std::size_t index);
 
+// Whether layers above the one at `index` are clipped to it: a clipped
+// sibling follows it before the next unclipped sibling that is not a group
+// (a group between them does not end the run, as the compositor reads it).
+bool clips_layers_above(std::span<const Layer> layers, std::size_t index);
+
 // Index of the first layer with the id.
 std::optional<std::size_t> find_layer_index(std::span<const Layer> layers, std::uint64_t id);
 

@@ -463,6 +463,8 @@ ui::Task turn_document(App& app, MenuAction::Kind kind) {
         show_failure(app, "Image transform failed: " + done.error());
         return app.finish_update();
     }
+    // The canvas outline, Crop and the tools follow the turned selection mask.
+    if (*done) tab.set_selection(engine.document.selection_mask);
     tab.full_upload = true;
     return refresh(app);
 }

@@ -1135,3 +1135,32 @@ TEST(BrushImport, TheFileNameAloneChoosesTheReader) {
 }
 
 }  // namespace
+
+// The selection turns with the picture: what the canvas outlines, and what
+// Crop and the tools read, is the turned mask, and Undo gives back the old.
+TEST(MenuCommand, TurnsAndFlipsTakeTheShownSelectionAlong) {
+    using Bounds = std::optional<mesk::ordra_canvas_core::DirtyRect>;
+    const struct {
+        MenuAction action;
+        Bounds turned;
+    } cases[] = {
+        {MenuAction{K::Rotate90Cw}, Bounds{{3, 0, 4, 2}}},   {MenuAction{K::Rotate90Ccw}, Bounds{{0, 6, 1, 8}}},
+        {MenuAction{K::Rotate180}, Bounds{{6, 3, 8, 4}}},    {MenuAction{K::FlipHorizontal}, Bounds{{6, 0, 8, 1}}},
+        {MenuAction{K::FlipVertical}, Bounds{{0, 3, 2, 4}}},
+    };
+    for (const auto& c : cases) {
+        App app = app_with_canvas(8, 4);
+        select_rect(app, 0, 0, 2, 1);
+        const Bounds before = app.active_tab().selection_bounds;
+        run(app, c.action);
+        const DocumentTab& tab = app.active_tab();
+        EXPECT_EQ(tab.selection_bounds, c.turned) << int(c.action.kind());
+        ASSERT_TRUE(tab.selection_mask && tab.engine.document.selection_mask) << int(c.action.kind());
+        EXPECT_TRUE(std::ranges::equal(*tab.selection_mask, *tab.engine.document.selection_mask))
+            << int(c.action.kind());
+        app.update(msg::Undo{});
+        EXPECT_EQ(app.active_tab().selection_bounds, before) << int(c.action.kind());
+        app.update(msg::Redo{});
+        EXPECT_EQ(app.active_tab().selection_bounds, c.turned) << int(c.action.kind());
+    }
+}

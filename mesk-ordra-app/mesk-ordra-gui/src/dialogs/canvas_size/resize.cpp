@@ -3,6 +3,7 @@
 #include "document/document_tab.hpp"
 
 #include <mesk/document/transform_kind.hpp>
+#include <mesk/engine_api/canvas_room.hpp>
 
 #include <limits>
 
@@ -31,6 +32,10 @@ std::expected<bool, std::string> apply_canvas_size(DocumentTab& tab, const Canva
     // way are recorded first, and the caches follow a changed canvas.
     engine.cancel_clone_stroke();
     engine.record_finished_strokes();
+    if (auto room = engine_api::room_for_canvas(engine.document, static_cast<std::uint32_t>(w),
+                                                static_cast<std::uint32_t>(h), false);
+        !room)
+        return std::unexpected(room.error());
     auto result = engine.document.resize_canvas(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
                                                  anchor_of(request.anchor_column), anchor_of(request.anchor_row));
     if (result && *result) engine.rebuild_caches();

@@ -15,6 +15,7 @@
 #include "widget_messages/converters.hpp"
 
 #include <mesk/engine_api/apply_image_job.hpp>
+#include <mesk/engine_api/canvas_room.hpp>
 #include <mesk/engine_api/color_mode_job.hpp>
 
 #include <mesk/document/color_mode.hpp>
@@ -553,8 +554,11 @@ ui::Task update(App& app, msg::DialogConfirm& m) {
         settle_before_whole_document_change(app);
         const std::uint64_t pushes = tab.engine.document.history.pushes();
         auto before = handlers::selection_copy(tab);
-        tab.engine.resize_canvas(std::max(sizes.picture_width, sizes.canvas_width),
-                                 std::max(sizes.picture_height, sizes.canvas_height));
+        const std::uint32_t w = std::max(sizes.picture_width, sizes.canvas_width);
+        const std::uint32_t h = std::max(sizes.picture_height, sizes.canvas_height);
+        if (auto room = engine_api::room_for_canvas(tab.engine.document, w, h, false); !room)
+            show_failure(app, room.error());
+        else tab.engine.resize_canvas(w, h);
         handlers::deselect_with_step(tab, pushes, std::move(before));
         tab.full_upload = true;
         clipboard::place_pending_paste(app);

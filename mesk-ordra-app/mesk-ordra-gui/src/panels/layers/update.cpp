@@ -13,6 +13,7 @@
 #include "shapes/shape_edit.hpp"
 
 #include <mesk/document/commands.hpp>
+#include <mesk/document/layer_tree.hpp>
 #include <mesk/protocol/adjustment.hpp>
 #include <mesk/protocol/layer_style.hpp>
 #include <mesk/support/log.hpp>
@@ -162,10 +163,11 @@ ui::Task layers(App& app, msg::ToggleLayerLock& m) {
     app.layer_context_menu.reset();
     DocumentTab& tab = app.active_tab();
     const auto info = tab.engine.document.layer_info(m.layer_id);
-    const bool locked = info ? !info->locked : false;
+    // No such layer (none is active): nothing changes, nor does the mark.
+    if (!info) return app.finish_update();
     for (auto& layer : tab.engine.document.layers)
         if (layer.id == m.layer_id) {
-            layer.locked = locked;
+            layer.locked = !info->locked;
             tab.engine.document.modified = true;
             break;
         }
@@ -209,6 +211,8 @@ std::optional<std::string_view> merge_refusal(const document::Document& doc) {
     if (upper.parent_id != lower.parent_id) return "Merge Down needs the layer below in the same group";
     if (lower.clipping_mask && !upper.clipping_mask)
         return "Merge Down into a clipped layer needs the layer above clipped too";
+    if (document::clips_layers_above(doc.layers, a))
+        return "Merge Down cannot merge a layer others are clipped to: unclip them first";
     if (lower.locked) return "Merge Down cannot change the locked layer below: unlock it first";
     if (lower.adjustment)
         return "Merge Down cannot merge into an adjustment layer: it has no pixels to hold the result";

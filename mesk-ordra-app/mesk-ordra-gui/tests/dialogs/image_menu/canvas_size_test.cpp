@@ -4,6 +4,8 @@
 #include "fixture.hpp"
 #include "theme/shared_theme.hpp"
 
+#include <mesk/support/large_buffer.hpp>
+#include <mesk/support/memory.hpp>
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/text_input.hpp>
 
@@ -140,6 +142,32 @@ TEST(CanvasSizeDialog, RelativeLimitsAndRefusedSizes) {
         EXPECT_EQ(history_size(app), before);
         EXPECT_FALSE(app.active_tab().unsaved());
     }
+}
+
+// Every layer gets a buffer of the new canvas, written whole even where it
+// is empty: a size past the memory budget is refused with its sizes before
+// anything is made, and the undo steps stay.
+TEST(CanvasSizeDialog, ASizePastTheMemoryBudgetIsRefusedWithItsSizes) {
+    App app = app_with_canvas(3000, 2000);
+    for (int i = 0; i < 3; ++i) app.update(msg::AddLayer{});
+    dialogs::image_menu::open_canvas_size(app);
+    app.update(msg::SetCanvasSizeWidth{4000});
+    app.update(msg::SetCanvasSizeHeight{3000});
+    const std::size_t before = history_size(app);
+    const bool unsaved = app.active_tab().unsaved();
+    auto& account = mesk::memory::Account::process();
+    const std::uint64_t limit = account.limit();
+    mesk::large_buffer::trim();
+    account.set_limit(mesk::memory::resident_bytes() + (32ULL << 20));
+    press(app, "Apply");
+    account.set_limit(limit);
+    EXPECT_EQ(app.open_dialog, DialogKind::CanvasSize);
+    ASSERT_TRUE(app.image_menu_dialogs.error);
+    EXPECT_TRUE(app.image_menu_dialogs.error->starts_with("The layers of 4000 × 3000 pixels need"))
+        << *app.image_menu_dialogs.error;
+    EXPECT_EQ(app.active_tab().engine.document.width, 3000u);
+    EXPECT_EQ(history_size(app), before);
+    EXPECT_EQ(app.active_tab().unsaved(), unsaved);
 }
 
 TEST(CanvasSizeDialog, TheCurrentSizeClosesWithoutAnEntry) {

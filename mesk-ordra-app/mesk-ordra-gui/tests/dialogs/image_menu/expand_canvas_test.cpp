@@ -2,6 +2,9 @@
 // grows the canvas where the picture is larger, Cancel still pastes.
 #include "fixture.hpp"
 
+#include <mesk/support/large_buffer.hpp>
+#include <mesk/support/memory.hpp>
+
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
 namespace ui = mesk::ui;
@@ -59,6 +62,28 @@ TEST(ExpandCanvas, CancelAfterPasteAsNewLayerPlacesItCentredAndClipped) {
     EXPECT_EQ(pixel(pasted, 80, 0, 19)[3], 0);
     EXPECT_EQ(pixel(pasted, 80, 0, 40)[3], 0);
     EXPECT_TRUE(app.active_tab().unsaved());
+}
+
+// A canvas too large for the memory budget is not made: the user is told
+// so, with the sizes, and the picture is pasted onto the canvas as it is.
+TEST(ExpandCanvas, AnExpansionPastTheMemoryBudgetSaysSoAndStillPastes) {
+    App app = app_with_canvas(3000, 2000);
+    for (int i = 0; i < 3; ++i) app.update(msg::AddLayer{});
+    app.update(msg::PasteResult{std::optional(picture(4000, 10))});
+    ASSERT_EQ(app.open_dialog, DialogKind::ExpandCanvas);
+    app.status_message.reset();
+    auto& account = mesk::memory::Account::process();
+    const std::uint64_t limit = account.limit();
+    mesk::large_buffer::trim();
+    account.set_limit(mesk::memory::resident_bytes() + (32ULL << 20));
+    press(app, "Expand");
+    account.set_limit(limit);
+    EXPECT_FALSE(app.open_dialog.is_open());
+    EXPECT_EQ(app.active_tab().engine.document.width, 3000u);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->text.starts_with("The layers of 4000 × 2000 pixels need"))
+        << app.status_message->text;
+    EXPECT_TRUE(app.active_tab().transform);
 }
 
 TEST(ExpandCanvas, APictureThatFitsOpensNoDialog) {

@@ -116,13 +116,15 @@ TEST(LayerCommands, EachOpacityDragIsOneStep) {
 // layer in the pair) changes nothing, not even the unsaved mark; a hidden
 // layer is the one reason the user can act on, so it is said.
 // With no layer to toggle (none active) nothing changes, and the saved
-// document stays unmarked.
-TEST(LayerCommands, VisibilityOfNoLayerLeavesTheMark) {
+// document stays unmarked: the eye or the lock of no layer.
+TEST(LayerCommands, VisibilityOrLockOfNoLayerLeavesTheMark) {
     App app = boot();
     DocumentTab& tab = app.active_tab();
     tab.mark_saved();
     app.update(msg::ToggleLayerVisibility{0});
     app.update(msg::ToggleLayerVisibility{987654});
+    app.update(msg::ToggleLayerLock{0});
+    app.update(msg::ToggleLayerLock{987654});
     EXPECT_FALSE(tab.unsaved());
     EXPECT_TRUE(tab.engine.document.history.at_saved());
 }
@@ -163,6 +165,13 @@ TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
              app.active_tab().engine.document.layers.at(1).clipping_mask = true;
          },
          "Merge Down into a clipped layer needs the layer above clipped too"},
+        {"others clipped to the upper layer",
+         [](App& app, std::uint64_t, std::uint64_t top) {
+             app.update(msg::AddLayer{});
+             app.active_tab().engine.document.layers.at(2).clipping_mask = true;
+             app.active_tab().engine.set_active_layer(top);
+         },
+         "Merge Down cannot merge a layer others are clipped to: unclip them first"},
         {"locked below",
          [](App& app, std::uint64_t bottom, std::uint64_t) { app.update(msg::ToggleLayerLock{bottom}); },
          "Merge Down cannot change the locked layer below: unlock it first"},
