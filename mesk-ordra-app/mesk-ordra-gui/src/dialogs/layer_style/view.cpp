@@ -4,6 +4,7 @@
 #include "panels/layer_styles/effect_editor.hpp"
 #include "messages/layer_styles.hpp"
 #include "settings/ui_metrics.hpp"
+#include "theme/readable_on.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
@@ -23,15 +24,32 @@ namespace ls = ordra_gui::layer_styles;
 
 const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
 
+ui::ButtonStyle button_style(const ThemePalette& p, bool primary, ui::ButtonStatus s) {
+    return primary ? dialog_primary_button_style(p.accent, s)
+                   : dialog_secondary_button_style(p.hover_bg, p.border, p.text, s);
+}
+
+// `over` with `colour` laid on it at `alpha`.
+ui::Color tinted(ui::Color over, ui::Color colour, float alpha) {
+    return ui::Color::rgb(over.r + (colour.r - over.r) * alpha, over.g + (colour.g - over.g) * alpha,
+                          over.b + (colour.b - over.b) * alpha);
+}
+
 ui::Element kind_row(std::size_t index, bool on, bool selected, const Frame& f) {
     const ThemePalette& p = f.palette;
     const ls::EffectKind& k = ls::EFFECT_KINDS[index];
     const ui::Color accent = ui::Color::rgba(k.accent[0], k.accent[1], k.accent[2], 1.0f);
     ui::Element toggle = ui::button(ui::text(on ? "ON" : "OFF").size(f.text(12.0f)).font(kSans))
                              .padding(ui::Padding(1.0f, 4.0f, 1.0f, 4.0f))
-                             .on_press(msg::ToggleLayerStyle{static_cast<std::uint32_t>(index)});
+                             .on_press(msg::ToggleLayerStyle{static_cast<std::uint32_t>(index)})
+                             .style([p, on](ui::ButtonStatus s) { return button_style(p, on, s); });
+    // The effect's own colour names it, made to read on the row in every theme.
+    const ui::Color surface = selected ? tinted(p.panel_bg, accent, 0.2f) : on ? p.pressed_bg : p.panel_bg;
     ui::Element name =
-        ui::mouse_area(ui::container(ui::text(std::string(k.label)).size(f.text(13.0f)).font(kSans).color(accent))
+        ui::mouse_area(ui::container(ui::text(std::string(k.label))
+                                         .size(f.text(13.0f))
+                                         .font(kSans)
+                                         .color(readable_on(accent, surface)))
                            .padding(ui::Padding(3.0f, 4.0f, 3.0f, 4.0f))
                            .width(ui::Length::fill()))
             .on_press(msg::SelectLayerStyleKind{index});
@@ -49,10 +67,11 @@ ui::Element kind_row(std::size_t index, bool on, bool selected, const Frame& f) 
         .style(style);
 }
 
-ui::Element dialog_button(const char* label, ui::Msg message, const Frame& f) {
+ui::Element dialog_button(const char* label, ui::Msg message, bool primary, const Frame& f) {
     return ui::button(ui::text(label).size(f.text(13.0f)).font(kSans))
         .padding(ui::Padding(6.0f, 20.0f, 6.0f, 20.0f))
-        .on_press(std::move(message));
+        .on_press(std::move(message))
+        .style([p = f.palette, primary](ui::ButtonStatus s) { return button_style(p, primary, s); });
 }
 
 // The effect editor's sizes, made for the default interface text, at the dialog's.
@@ -84,8 +103,8 @@ ui::Element view(const Input& in) {
             .height(ui::Length::fill());
     ui::Element editor =
         ui::column(ls::effect_editor(in.selected, in.styles, p, editor_metrics(in)), ui::Rule::horizontal(1.0f),
-                   ui::row(dialog_button("OK", msg::ApplyLayerStyleDialog{}, in),
-                           dialog_button("Cancel", msg::CancelLayerStyleDialog{}, in))
+                   ui::row(dialog_button("OK", msg::ApplyLayerStyleDialog{}, true, in),
+                           dialog_button("Cancel", msg::CancelLayerStyleDialog{}, false, in))
                        .spacing(8.0f)
                        .align_y(ui::Alignment::Center))
             .spacing(4.0f)

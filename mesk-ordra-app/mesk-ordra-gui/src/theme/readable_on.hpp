@@ -1,0 +1,12 @@
+#pragma once
+// A coloured text (an effect's own colour, say) on a surface of the theme.
+
+#include <mesk/ui/color.hpp>
+
+namespace mesk::ordra_gui {
+
+// `text` made lighter or darker, keeping its hue, just as far as it takes
+// to read (kReadableContrast) on `surface`; unchanged when it already reads.
+ui::Color readable_on(ui::Color text, ui::Color surface);
+
+}  // namespace mesk::ordra_gui
