@@ -167,8 +167,8 @@ TEST(ForeignFile, TiffFloatAndSixteenBitSamplesUseTheCommonConversions) {
     // 32-bit integers (GIMP's 32-bit integer precision), colour and grey:
     // each sample its nearest 8-bit level.
     const std::uint32_t rgb32[] = {0xFFFFFFFFu, 0x80000000u, 0x00800000u};
-    auto i = decode_picture(tiff_file(32, SAMPLEFORMAT_UINT, 3, PHOTOMETRIC_RGB, rgb32, sizeof rgb32, 1),
-                            ImageFormat::Tiff);
+    auto i =
+        decode_picture(tiff_file(32, SAMPLEFORMAT_UINT, 3, PHOTOMETRIC_RGB, rgb32, sizeof rgb32, 1), ImageFormat::Tiff);
     ASSERT_TRUE(i) << i.error().text;
     EXPECT_EQ(i->pixels, (std::vector<std::uint8_t>{255, 128, 0, 255}));
     const std::uint32_t grey32[] = {0xFFFFFFFFu, 0, 0x80808080u};

@@ -359,9 +359,9 @@ DecodeResult decode_tiff(Bytes data) {
     const bool associated = has_alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
     const bool is_float = format == SAMPLEFORMAT_IEEEFP && (bps == 32 || bps == 16);
     const bool integer = format == SAMPLEFORMAT_UINT && (bps == 8 || bps == 16);
-    const bool direct = !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG && spp >= colour &&
-                        (((grey || rgb) && (is_float || integer || (format == SAMPLEFORMAT_UINT && bps == 32))) ||
-                         (cmyk && integer));
+    const bool direct =
+        !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG && spp >= colour &&
+        (((grey || rgb) && (is_float || integer || (format == SAMPLEFORMAT_UINT && bps == 32))) || (cmyk && integer));
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
     if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) orientation = ORIENTATION_TOPLEFT;

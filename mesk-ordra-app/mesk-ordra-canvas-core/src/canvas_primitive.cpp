@@ -114,10 +114,9 @@ void render_canvas_outline_software(const CanvasFrame& f, ui::SoftwareTarget& t)
     const std::size_t pixel_count = static_cast<std::size_t>(f.canvas_w) * f.canvas_h;
     if (!f.selection_mask || f.selection_mask->size() != pixel_count) return;  // nothing moves
     const std::vector<std::uint8_t>& mask = *f.selection_mask;
-    const Uniforms u =
-        shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, bw, bh,
-                                        frame_anim_time(f, std::chrono::steady_clock::now()), true, f.quick_mask,
-                                        f.backdrop);
+    const Uniforms u = shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, bw, bh,
+                                                       frame_anim_time(f, std::chrono::steady_clock::now()), true,
+                                                       f.quick_mask, f.backdrop);
     const Vec2 origin = shader_canvas::clamped_origin(bw, bh, f.canvas_w, f.canvas_h, f.zoom, f.pan_offset);
     const auto [x_begin, y_begin, x_end, y_end] = drawn_span(t);
     // The pixels, and the canvas pixels they show, as the whole picture

@@ -418,8 +418,8 @@ ui::Color readable_on(ui::Color text, ui::Color surface) {
     const float from = to_lab(text).l;
     const float to = text_on(surface) == ui::Color::White ? 1.0f : 0.0f;
     return with_lightness(text, from + (to - from) * least_mix([&](float m) {
-                                    return reads(with_lightness(text, from + (to - from) * m));
-                                }));
+                                           return reads(with_lightness(text, from + (to - from) * m));
+                                       }));
 }
 
 ThemePalette readable(ThemePalette p) {

@@ -32,8 +32,8 @@ bool is_symbol(const std::string& text) {
 // need to show it; Preferences once per page.
 std::vector<std::pair<DialogKind, std::size_t>> every_dialog() {
     std::vector<std::pair<DialogKind, std::size_t>> out;
-    for (auto k = static_cast<std::uint32_t>(DialogKind::NewImage); k <= static_cast<std::uint32_t>(DialogKind::SaveCheck);
-         ++k) {
+    for (auto k = static_cast<std::uint32_t>(DialogKind::NewImage);
+         k <= static_cast<std::uint32_t>(DialogKind::SaveCheck); ++k) {
         DialogKind kind;
         kind.kind = static_cast<DialogKind::Kind>(k);
         if (kind == DialogKind::SelectionModify) kind = DialogKind::selection_modify("Feather");

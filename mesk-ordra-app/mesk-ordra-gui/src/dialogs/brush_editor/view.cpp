@@ -1,6 +1,6 @@
 #include "dialogs/brush_editor/view.hpp"
-#include "theme/readable_on.hpp"
 #include "settings/control_ranges.hpp"
+#include "theme/readable_on.hpp"
 
 #include "dialogs/brush_editor/preview.hpp"
 #include "dialogs/kit/frame.hpp"

@@ -1,8 +1,8 @@
 #include "dialogs/layer_style/view.hpp"
 
 #include "dialogs/kit/kit.hpp"
-#include "panels/layer_styles/effect_editor.hpp"
 #include "messages/layer_styles.hpp"
+#include "panels/layer_styles/effect_editor.hpp"
 #include "settings/ui_metrics.hpp"
 #include "theme/readable_on.hpp"
 
@@ -46,12 +46,11 @@ ui::Element kind_row(std::size_t index, bool on, bool selected, const Frame& f) 
     // The effect's own colour names it, made to read on the row in every theme.
     const ui::Color surface = selected ? tinted(p.panel_bg, accent, 0.2f) : on ? p.pressed_bg : p.panel_bg;
     ui::Element name =
-        ui::mouse_area(ui::container(ui::text(std::string(k.label))
-                                         .size(f.text(13.0f))
-                                         .font(kSans)
-                                         .color(readable_on(accent, surface)))
-                           .padding(ui::Padding(3.0f, 4.0f, 3.0f, 4.0f))
-                           .width(ui::Length::fill()))
+        ui::mouse_area(
+            ui::container(
+                ui::text(std::string(k.label)).size(f.text(13.0f)).font(kSans).color(readable_on(accent, surface)))
+                .padding(ui::Padding(3.0f, 4.0f, 3.0f, 4.0f))
+                .width(ui::Length::fill()))
             .on_press(msg::SelectLayerStyleKind{index});
     ui::BoxStyle style;
     if (selected) {

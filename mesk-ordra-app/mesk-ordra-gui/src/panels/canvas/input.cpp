@@ -115,10 +115,10 @@ namespace {
 // white, black and medium grey.
 float canvas_backdrop(std::uint8_t canvas_bg) {
     switch (canvas_bg) {
-    case 1: return 1.0f;
-    case 2: return 0.0f;
-    case 3: return 0.5f;
-    default: return ordra_canvas_core::kCheckerBackdrop;
+        case 1: return 1.0f;
+        case 2: return 0.0f;
+        case 3: return 0.5f;
+        default: return ordra_canvas_core::kCheckerBackdrop;
     }
 }
 
