@@ -9,4 +9,8 @@ namespace mesk::ordra_gui {
 // to read (kReadableContrast) on `surface`; unchanged when it already reads.
 ui::Color readable_on(ui::Color text, ui::Color surface);
 
+// An opaque `surface` with `tint` laid over it at `amount` (0..1): a row or
+// tab marked in the accent.
+ui::Color tinted(ui::Color surface, ui::Color tint, float amount);
+
 }  // namespace mesk::ordra_gui

@@ -412,6 +412,11 @@ std::vector<TextOnSurface> text_on_surfaces(const ThemePalette& p) {
     return out;
 }
 
+ui::Color tinted(ui::Color surface, ui::Color tint, float amount) {
+    return ui::Color::rgb(surface.r + (tint.r - surface.r) * amount, surface.g + (tint.g - surface.g) * amount,
+                          surface.b + (tint.b - surface.b) * amount);
+}
+
 ui::Color readable_on(ui::Color text, ui::Color surface) {
     const auto reads = [&](ui::Color c) { return contrast_ratio(c, surface) >= kFitted; };
     if (reads(text)) return text;

@@ -93,9 +93,7 @@ constexpr float kTabTint = 0.12f;
 
 // The chosen tab's name: the accent, made to read on the accent's tint of the card.
 ui::Color active_tab_text(const ThemePalette& p) {
-    const ui::Color a = p.accent, under = p.panel_bg;
-    return readable_on(a, ui::Color::rgb(under.r + (a.r - under.r) * kTabTint, under.g + (a.g - under.g) * kTabTint,
-                                         under.b + (a.b - under.b) * kTabTint));
+    return readable_on(p.accent, tinted(p.panel_bg, p.accent, kTabTint));
 }
 
 ui::ButtonStyle tab_button_style(const ThemePalette& p, bool active, ui::ButtonStatus status) {

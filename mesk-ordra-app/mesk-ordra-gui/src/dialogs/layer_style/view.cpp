@@ -29,12 +29,6 @@ ui::ButtonStyle button_style(const ThemePalette& p, bool primary, ui::ButtonStat
                    : dialog_secondary_button_style(p.hover_bg, p.border, p.text, s);
 }
 
-// `over` with `colour` laid on it at `alpha`.
-ui::Color tinted(ui::Color over, ui::Color colour, float alpha) {
-    return ui::Color::rgb(over.r + (colour.r - over.r) * alpha, over.g + (colour.g - over.g) * alpha,
-                          over.b + (colour.b - over.b) * alpha);
-}
-
 ui::Element kind_row(std::size_t index, bool on, bool selected, const Frame& f) {
     const ThemePalette& p = f.palette;
     const ls::EffectKind& k = ls::EFFECT_KINDS[index];
