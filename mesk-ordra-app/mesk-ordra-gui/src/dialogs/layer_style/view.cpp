@@ -24,9 +24,11 @@ namespace ls = ordra_gui::layer_styles;
 
 const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
 
-ui::ButtonStyle button_style(const ThemePalette& p, bool primary, ui::ButtonStatus s) {
-    return primary ? dialog_primary_button_style(p.accent, s)
-                   : dialog_secondary_button_style(p.hover_bg, p.border, p.text, s);
+// The toolkit's blue buttons with labels that read on them.
+ui::ButtonStyle button_style(ui::ButtonStatus status) {
+    ui::ButtonStyle s = ui::default_button_style(status);
+    if (s.background) s.text_color = text_on(*s.background);
+    return s;
 }
 
 ui::Element kind_row(std::size_t index, bool on, bool selected, const Frame& f) {
@@ -36,7 +38,7 @@ ui::Element kind_row(std::size_t index, bool on, bool selected, const Frame& f) 
     ui::Element toggle = ui::button(ui::text(on ? "ON" : "OFF").size(f.text(12.0f)).font(kSans))
                              .padding(ui::Padding(1.0f, 4.0f, 1.0f, 4.0f))
                              .on_press(msg::ToggleLayerStyle{static_cast<std::uint32_t>(index)})
-                             .style([p, on](ui::ButtonStatus s) { return button_style(p, on, s); });
+                             .style(button_style);
     // The effect's own colour names it, made to read on the row in every theme.
     const ui::Color surface = selected ? tinted(p.panel_bg, accent, 0.2f) : on ? p.pressed_bg : p.panel_bg;
     ui::Element name =
@@ -60,11 +62,11 @@ ui::Element kind_row(std::size_t index, bool on, bool selected, const Frame& f) 
         .style(style);
 }
 
-ui::Element dialog_button(const char* label, ui::Msg message, bool primary, const Frame& f) {
+ui::Element dialog_button(const char* label, ui::Msg message, const Frame& f) {
     return ui::button(ui::text(label).size(f.text(13.0f)).font(kSans))
         .padding(ui::Padding(6.0f, 20.0f, 6.0f, 20.0f))
         .on_press(std::move(message))
-        .style([p = f.palette, primary](ui::ButtonStatus s) { return button_style(p, primary, s); });
+        .style(button_style);
 }
 
 // The effect editor's sizes, made for the default interface text, at the dialog's.
@@ -96,8 +98,8 @@ ui::Element view(const Input& in) {
             .height(ui::Length::fill());
     ui::Element editor =
         ui::column(ls::effect_editor(in.selected, in.styles, p, editor_metrics(in)), ui::Rule::horizontal(1.0f),
-                   ui::row(dialog_button("OK", msg::ApplyLayerStyleDialog{}, true, in),
-                           dialog_button("Cancel", msg::CancelLayerStyleDialog{}, false, in))
+                   ui::row(dialog_button("OK", msg::ApplyLayerStyleDialog{}, in),
+                           dialog_button("Cancel", msg::CancelLayerStyleDialog{}, in))
                        .spacing(8.0f)
                        .align_y(ui::Alignment::Center))
             .spacing(4.0f)
