@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fixture{"cmyk.jpg", ImageFormat::Jpeg, R::Opaque, 24}, Fixture{"anim.gif", ImageFormat::Gif, R::BinaryAlpha, 0},
         Fixture{"lossless.webp", ImageFormat::WebP, R::Exact, 0},
         Fixture{"lossy.webp", ImageFormat::WebP, R::Exact, 40}, Fixture{"rgba16.tif", ImageFormat::Tiff, R::Exact, 0},
-        Fixture{"tiled.tif", ImageFormat::Tiff, R::Exact, 1}, Fixture{"cmyk16.tif", ImageFormat::Tiff, R::Opaque, 1},
+        Fixture{"tiled.tif", ImageFormat::Tiff, R::Exact, 1}, Fixture{"tiled_rgb.tif", ImageFormat::Tiff, R::Opaque, 0},
+        Fixture{"cmyk16.tif", ImageFormat::Tiff, R::Opaque, 1},
         Fixture{"palette_alpha_gimp.tif", ImageFormat::Tiff, R::Exact, 0, "palette_alpha_gimp_decoded.pam"},
         Fixture{"palette_alpha4.tif", ImageFormat::Tiff, R::Exact, 0, "palette_alpha4_decoded.pam"},
         Fixture{"rle.tga", ImageFormat::Tga, R::Exact, 0}, Fixture{"rgb24.bmp", ImageFormat::Bmp, R::Opaque, 0},
@@ -162,6 +163,19 @@ TEST(ForeignFile, TiffFloatAndSixteenBitSamplesUseTheCommonConversions) {
                             ImageFormat::Tiff);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->pixels, (std::vector<std::uint8_t>{255, 255, 255, 255, 0, 0, 0, 255}));
+
+    // 32-bit integers (GIMP's 32-bit integer precision), colour and grey:
+    // each sample its nearest 8-bit level.
+    const std::uint32_t rgb32[] = {0xFFFFFFFFu, 0x80000000u, 0x00800000u};
+    auto i =
+        decode_picture(tiff_file(32, SAMPLEFORMAT_UINT, 3, PHOTOMETRIC_RGB, rgb32, sizeof rgb32, 1), ImageFormat::Tiff);
+    ASSERT_TRUE(i) << i.error().text;
+    EXPECT_EQ(i->pixels, (std::vector<std::uint8_t>{255, 128, 0, 255}));
+    const std::uint32_t grey32[] = {0xFFFFFFFFu, 0, 0x80808080u};
+    auto gi = decode_picture(tiff_file(32, SAMPLEFORMAT_UINT, 1, PHOTOMETRIC_MINISBLACK, grey32, sizeof grey32, 3),
+                             ImageFormat::Tiff);
+    ASSERT_TRUE(gi) << gi.error().text;
+    EXPECT_EQ(gi->pixels, (std::vector<std::uint8_t>{255, 255, 255, 255, 0, 0, 0, 255, 128, 128, 128, 255}));
 }
 
 TEST(ForeignFile, OrientationTagStandsThePictureUpright) {

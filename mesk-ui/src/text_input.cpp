@@ -8,6 +8,8 @@ namespace ed = editing;
 
 TextInputStyle default_text_input_style(TextInputStatus status) {
     TextInputStyle s;
+    // A hint that still reads (4.5:1) on the field.
+    s.placeholder = Color::rgb(0.6f, 0.6f, 0.6f);
     if (status == TextInputStatus::Hovered) s.border.color = Color::rgb(0.45f, 0.45f, 0.45f);
     if (status == TextInputStatus::Focused) s.border.color = Color::rgb(0.29f, 0.62f, 1.0f);
     if (status == TextInputStatus::Disabled) {

@@ -1,5 +1,5 @@
 // TIFF through libtiff over memory. Strip-organised grey and RGB pictures of
-// 8, 16, 16-bit float or 32-bit float samples are read directly, so 16-bit and
+// 8, 16 or 32-bit integer, 16-bit float or 32-bit float samples are read directly, so 16-bit and
 // float samples get the common conversions; every other layout (tiles, palettes, CMYK,
 // YCbCr, bilevel) goes through libtiff's own 8-bit RGBA reader.
 #include <half.h>
@@ -64,7 +64,17 @@ toff_t mem_seek(thandle_t h, toff_t off, int whence) {
 
 int mem_close(thandle_t) { return 0; }
 toff_t mem_size(thandle_t h) { return file_size(*static_cast<MemFile*>(h)); }
-int mem_map(thandle_t, void**, toff_t*) { return 0; }
+// Reading maps the bytes already in memory: libtiff reads a mapped file's
+// strips and tiles in place, and takes a tile or strip whose stored byte count
+// is larger than its size (ImageMagick writes RGB tiles so) as GIMP does.
+int mem_map(thandle_t h, void** base, toff_t* size) {
+    auto* f = static_cast<MemFile*>(h);
+    if (f->output || f->input.empty()) return 0;
+    // libtiff only reads a mapped file.
+    *base = const_cast<std::uint8_t*>(f->input.data());
+    *size = f->input.size();
+    return 1;
+}
 void mem_unmap(thandle_t, void*, toff_t) {}
 
 int on_error(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
@@ -186,7 +196,18 @@ DecodeResult read_direct(TIFF* tif, MemFile& file, std::uint32_t w, std::uint32_
                     }
                 }
             } else {
-                std::memcpy(d, src, out_channels * out_sample);
+                if (bps == 32) {
+                    // 32-bit integer samples (GIMP's 32-bit integer precision)
+                    // keep their nearest 16-bit value: 2^32 - 1 = 65535 x 65537.
+                    for (int c = 0; c < out_channels; ++c) {
+                        std::uint32_t v;
+                        std::memcpy(&v, src + 4 * c, 4);
+                        const auto v16 = static_cast<std::uint16_t>((std::uint64_t{v} + 32768) / 65537);
+                        std::memcpy(d + 2 * c, &v16, 2);
+                    }
+                } else {
+                    std::memcpy(d, src, out_channels * out_sample);
+                }
                 if (white_is_zero) {
                     if (bps == 8) d[0] = static_cast<std::uint8_t>(255 - d[0]);
                     else {
@@ -282,7 +303,7 @@ DecodeResult read_via_rgba(TIFF* tif, MemFile& file, std::uint32_t w, std::uint3
 
 DecodeResult decode_tiff(Bytes data) {
     MemFile file{data, nullptr, 0, {}};
-    TiffPtr tif = open_memory(file, "rm");
+    TiffPtr tif = open_memory(file, "r");
     if (!tif) return std::unexpected(tiff_error(file, "not a TIFF file"));
     std::uint32_t w = 0, h = 0;
     std::uint16_t spp = 1, bps = 1, format = SAMPLEFORMAT_UINT, photometric = 0, planar = PLANARCONFIG_CONTIG;
@@ -338,8 +359,9 @@ DecodeResult decode_tiff(Bytes data) {
     const bool associated = has_alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
     const bool is_float = format == SAMPLEFORMAT_IEEEFP && (bps == 32 || bps == 16);
     const bool integer = format == SAMPLEFORMAT_UINT && (bps == 8 || bps == 16);
-    const bool direct = !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG && spp >= colour &&
-                        (((grey || rgb) && (is_float || integer)) || (cmyk && integer));
+    const bool direct =
+        !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG && spp >= colour &&
+        (((grey || rgb) && (is_float || integer || (format == SAMPLEFORMAT_UINT && bps == 32))) || (cmyk && integer));
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
     if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) orientation = ORIENTATION_TOPLEFT;

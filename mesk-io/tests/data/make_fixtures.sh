@@ -37,6 +37,8 @@ cwebp -quiet -q 95 ref.png -o lossy.webp
 $IM ref.pam -depth 16 rgba16.tif
 $IM opaque.ppm -colorspace CMYK -depth 16 cmyk16.tif
 $IM ref.pam -define tiff:tile-geometry=16x16 tiled.tif
+# Its RGB tiles are stored with the byte count of RGBA ones.
+$IM opaque.ppm -define tiff:tile-geometry=16x16 tiled_rgb.tif
 $IM opaque.ppm -colorspace Gray -depth 8 grey.tif
 $IM ref.pam -orient TopLeft -compress RLE rle.tga
 $IM opaque.ppm BMP3:rgb24.bmp

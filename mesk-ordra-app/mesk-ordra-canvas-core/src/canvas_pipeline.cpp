@@ -173,8 +173,8 @@ void prepare_canvas(const CanvasFrame& f, CanvasGpu& gpu, std::optional<CanvasSh
     if (f.upload_ticket) f.upload_ticket->store(true);
 
     gpu.write_uniforms(shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, f.bounds.width,
-                                                      f.bounds.height, frame_anim_time(f, Clock::now()),
-                                                      f.selection_mask != nullptr, f.quick_mask));
+                                                       f.bounds.height, frame_anim_time(f, Clock::now()),
+                                                       f.selection_mask != nullptr, f.quick_mask, f.backdrop));
     const auto elapsed = Clock::now() - start;
     perf::record_duration("gpu_prepare", elapsed);
     perf::record_gpu_prepare(input_at);

@@ -91,7 +91,7 @@ bool same_view(const CanvasFrame& a, const CanvasFrame& b) {
     if (!one_view && (a.full_upload || a.texture_update || a.selection_dirty)) return false;
     return a.composite_pixels && a.composite_pixels == b.composite_pixels && a.canvas_w == b.canvas_w &&
            a.canvas_h == b.canvas_h && a.zoom == b.zoom && a.pan_offset.x == b.pan_offset.x &&
-           a.pan_offset.y == b.pan_offset.y && a.quick_mask == b.quick_mask;
+           a.pan_offset.y == b.pan_offset.y && a.quick_mask == b.quick_mask && a.backdrop == b.backdrop;
 }
 
 }  // namespace
@@ -114,9 +114,9 @@ void render_canvas_outline_software(const CanvasFrame& f, ui::SoftwareTarget& t)
     const std::size_t pixel_count = static_cast<std::size_t>(f.canvas_w) * f.canvas_h;
     if (!f.selection_mask || f.selection_mask->size() != pixel_count) return;  // nothing moves
     const std::vector<std::uint8_t>& mask = *f.selection_mask;
-    const Uniforms u =
-        shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, bw, bh,
-                                        frame_anim_time(f, std::chrono::steady_clock::now()), true, f.quick_mask);
+    const Uniforms u = shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, bw, bh,
+                                                       frame_anim_time(f, std::chrono::steady_clock::now()), true,
+                                                       f.quick_mask, f.backdrop);
     const Vec2 origin = shader_canvas::clamped_origin(bw, bh, f.canvas_w, f.canvas_h, f.zoom, f.pan_offset);
     const auto [x_begin, y_begin, x_end, y_end] = drawn_span(t);
     // The pixels, and the canvas pixels they show, as the whole picture
@@ -149,7 +149,7 @@ void render_canvas_software(const CanvasFrame& f, ui::SoftwareTarget& t) {
     if (!(bw > 0) || !(bh > 0) || !(t.scale > 0) || f.canvas_w == 0 || f.canvas_h == 0 || !f.composite_pixels) return;
     const Uniforms u = shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, bw, bh,
                                                        frame_anim_time(f, std::chrono::steady_clock::now()),
-                                                       f.selection_mask != nullptr, f.quick_mask);
+                                                       f.selection_mask != nullptr, f.quick_mask, f.backdrop);
     const Vec2 origin = shader_canvas::clamped_origin(bw, bh, f.canvas_w, f.canvas_h, f.zoom, f.pan_offset);
     const std::size_t pixel_count = static_cast<std::size_t>(f.canvas_w) * f.canvas_h;
     const std::vector<std::uint8_t>* mask =

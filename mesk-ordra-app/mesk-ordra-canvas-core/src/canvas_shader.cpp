@@ -9,12 +9,13 @@ namespace mesk::ordra_canvas_core::canvas_shader {
 namespace {
 
 // GLSL 3.30, and the uniform block both stages read: it matches Uniforms
-// (std140 packs twelve floats without gaps).
+// (std140 packs sixteen floats without gaps).
 constexpr std::string_view kPrologue = R"(#version 330 core
 layout(std140) uniform Uniforms {
     float scale_x; float scale_y; float translate_x; float translate_y;
     float canvas_w; float canvas_h; float viewport_w; float viewport_h;
     float checker_size; float anim_time; float has_selection; float quick_mask;
+    float backdrop; float padding0; float padding1; float padding2;
 } uniforms;
 )";
 
@@ -47,7 +48,8 @@ out vec4 frag_color;
 void main() {
     int column = int(floor(v_screen_pos.x / uniforms.checker_size));
     int row = int(floor(v_screen_pos.y / uniforms.checker_size));
-    vec3 checker = ((column + row) & 1) == 0 ? vec3(0.70) : vec3(0.50);
+    vec3 checker = uniforms.backdrop >= 0.0 ? vec3(uniforms.backdrop)
+                 : ((column + row) & 1) == 0 ? vec3(0.70) : vec3(0.50);
     // Zoomed out: the alpha-weighted average over the pixel's footprint,
     // each canvas pixel weighted by the part of the footprint it covers.
     vec2 texels = vec2(textureSize(composite_texture, 0));
@@ -154,7 +156,7 @@ float mix(float a, float b, float t) { return a * (1.0f - t) + b * t; }
 }  // namespace
 
 Rgba shade_fragment(const Uniforms& u, float sx, float sy, float canvas_x, float canvas_y, Rgba s, float m) {
-    Rgba c = checker_color(sx, sy, u.checker_size);
+    Rgba c = u.backdrop >= 0 ? Rgba{u.backdrop, u.backdrop, u.backdrop, 1.0f} : checker_color(sx, sy, u.checker_size);
     Rgba out{mix(c.r, s.r, s.a), mix(c.g, s.g, s.a), mix(c.b, s.b, s.a), 1.0f};
     if (u.has_selection > 0.5f) {
         if (m > kOutlineLevel) {

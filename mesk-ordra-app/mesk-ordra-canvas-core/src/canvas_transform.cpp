@@ -41,8 +41,9 @@ Vec2 screen_to_canvas(Vec2 p, float bw, float bh, std::uint32_t w, std::uint32_t
 }
 
 Uniforms compute_uniforms(std::uint32_t w, std::uint32_t h, float zoom, Vec2 pan, float bw, float bh, float anim_time,
-                          bool has_selection, bool quick_mask) {
+                          bool has_selection, bool quick_mask, float backdrop) {
     Uniforms u;
+    u.backdrop = backdrop >= 0 ? std::min(backdrop, 1.0f) : kCheckerBackdrop;
     u.canvas_w = static_cast<float>(w);
     u.canvas_h = static_cast<float>(h);
     u.viewport_w = bw;

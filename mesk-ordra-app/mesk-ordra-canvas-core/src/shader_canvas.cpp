@@ -37,6 +37,7 @@ CanvasFrame ShaderCanvas::frame(const State& state, const ui::Rect& bounds) cons
     f.anim_time = anim_time;
     f.anim_since = anim_since;
     f.quick_mask = quick_mask;
+    f.backdrop = backdrop;
     f.upload_ticket = upload_ticket;
     return f;
 }

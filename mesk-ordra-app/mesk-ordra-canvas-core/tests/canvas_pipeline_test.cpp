@@ -80,12 +80,16 @@ TEST(CanvasPipeline, AfterAnEditOnlyThePackedRectangleIsUploaded) {
     EXPECT_EQ(w.bytes, *edit.texture_update->pixels);
     EXPECT_EQ(texture_image(gpu, *slot), composite);
 
-    // A frame with nothing pending uploads nothing but still writes uniforms.
+    // A frame with nothing pending uploads nothing but still writes uniforms,
+    // the background behind transparent pixels among them.
     gpu.writes.clear();
     gpu.uniforms.reset();
-    prepare_canvas(frame_for(64, 32, shared), gpu, slot);
+    CanvasFrame black = frame_for(64, 32, shared);
+    black.backdrop = 0.0f;
+    prepare_canvas(black, gpu, slot);
     EXPECT_TRUE(gpu.writes.empty());
-    EXPECT_TRUE(gpu.uniforms);
+    ASSERT_TRUE(gpu.uniforms);
+    EXPECT_EQ(gpu.uniforms->backdrop, 0.0f);
 }
 
 // The moving outline draws the same frame again several times a second,
@@ -156,6 +160,7 @@ TEST(CanvasPipeline, AFrameIsTheSamePictureOnlyWithNothingChanged) {
         {"a zoom", [](CanvasFrame& f) { f.zoom = 2; }, false},
         {"a pan", [](CanvasFrame& f) { f.pan_offset.y = 3; }, false},
         {"a quick mask", [](CanvasFrame& f) { f.quick_mask = true; }, false},
+        {"another background", [](CanvasFrame& f) { f.backdrop = 1.0f; }, false},
         {"a selection", [&](CanvasFrame& f) { f.selection_mask = mask; }, false},
     };
     for (const Case& c : cases) {

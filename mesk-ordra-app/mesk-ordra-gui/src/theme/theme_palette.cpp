@@ -1,4 +1,5 @@
 #include "theme/theme_palette.hpp"
+#include "theme/readable_on.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -409,6 +410,21 @@ std::vector<TextOnSurface> text_on_surfaces(const ThemePalette& p) {
         for (const TextSlot& t : group)
             for (const Surface& s : t.surfaces) out.push_back({t.name, p.*t.slot, s.name, colour_of(p, s)});
     return out;
+}
+
+ui::Color tinted(ui::Color surface, ui::Color tint, float amount) {
+    return ui::Color::rgb(surface.r + (tint.r - surface.r) * amount, surface.g + (tint.g - surface.g) * amount,
+                          surface.b + (tint.b - surface.b) * amount);
+}
+
+ui::Color readable_on(ui::Color text, ui::Color surface) {
+    const auto reads = [&](ui::Color c) { return contrast_ratio(c, surface) >= kFitted; };
+    if (reads(text)) return text;
+    const float from = to_lab(text).l;
+    const float to = text_on(surface) == ui::Color::White ? 1.0f : 0.0f;
+    return with_lightness(text, from + (to - from) * least_mix([&](float m) {
+                                           return reads(with_lightness(text, from + (to - from) * m));
+                                       }));
 }
 
 ThemePalette readable(ThemePalette p) {

@@ -2,6 +2,7 @@
 // (one listing per node, nothing decoded), so a folder made or removed
 // outside shows on the next frame.
 #include "viewer/folder_pane.hpp"
+#include "theme/readable_on.hpp"
 #include "theme/theme_palette.hpp"
 
 #include "messages/viewer.hpp"
@@ -36,6 +37,8 @@ constexpr Root kRoots[] = {
 
 constexpr float kIndentPerLevel = 16;
 constexpr float kToggleWidth = 20;
+// How much of the accent marks the current folder's row.
+constexpr float kCurrentTint = 0.15f;
 
 ui::Button::StyleFn fixed(ui::ButtonStyle style) {
     return [style](ui::ButtonStatus) { return style; };
@@ -44,7 +47,7 @@ ui::Button::StyleFn fixed(ui::ButtonStyle style) {
 }  // namespace
 
 ui::Button::StyleFn folder_button_style(ui::Color accent, ui::Color label, bool current) {
-    const ui::Color background = current ? accent.with_alpha(accent.a * 0.15f) : ui::Color::Transparent;
+    const ui::Color background = current ? accent.with_alpha(accent.a * kCurrentTint) : ui::Color::Transparent;
     return fixed({background, label, ui::Border{ui::Color::Transparent, 0, ui::Radius(0)}, {}});
 }
 
@@ -71,7 +74,9 @@ ui::Element folder_tree_rows(const fs::path& folder, std::string_view name, std:
     const bool current = same_path(folder, state.current_dir);
     const bool expanded = state.expanded_folders.contains(folder);
     const std::vector<fs::path> children = folder_children(folder);
-    const ui::Color label = current ? palette.accent : palette.text;
+    // The current folder's name in the accent, made to read on its row's tint.
+    const ui::Color label =
+        current ? readable_on(palette.accent, tinted(palette.panel_bg, palette.accent, kCurrentTint)) : palette.text;
 
     std::string caption;
     caption.reserve(icon.size() + 1 + name.size());

@@ -53,3 +53,32 @@ TEST(WindowThemes, EveryTextReadsOnItsSurfaceInEveryTheme) {
         EXPECT_TRUE(low.empty()) << "theme " << int(preset) << ":\n" << low;
     }
 }
+
+// The image viewer (its folder tree with the current folder marked in the
+// accent) and the welcome screen, in every theme.
+TEST(WindowThemes, TheViewerAndTheWelcomeScreenReadInEveryTheme) {
+    for (const bool viewer : {true, false}) {
+        for (std::uint8_t preset = 0; preset < kThemePresetCount; ++preset) {
+            App app = test::boot();
+            set_theme(app.theme, static_cast<ThemePreset>(preset));
+            app.update(msg::WindowResized{1280, 800});
+            if (viewer) app.update(msg::OpenViewer{});
+            else app.show_welcome = true;
+            app.invalidate_panels();
+            app.refresh_marked();
+            const ThemePalette p = current_theme_palette(app.theme);
+            test::TextRecorder recorder(p.window_bg);
+            ui::UserInterface ui({1280, 800});
+            ui.rebuild(app.view(), recorder);
+            ui.draw(recorder, ui::DrawStyle{p.text}, ui::Cursor::unavailable());
+            ASSERT_FALSE(recorder.texts.empty()) << int(preset);
+            std::string low;
+            for (const auto& t : recorder.texts) {
+                const float ratio = contrast_ratio(t.color, t.under);
+                if (ratio < (is_symbol(t.content) ? 3.0f : kReadableContrast))
+                    low += fmt::format("  '{}' {:.2f}:1 at ({}, {})\n", t.content, ratio, t.bounds.x, t.bounds.y);
+            }
+            EXPECT_TRUE(low.empty()) << (viewer ? "viewer" : "welcome") << ", theme " << int(preset) << ":\n" << low;
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "viewer/view.hpp"
 #include "decode_now.hpp"
 #include "test_support.hpp"
+#include "theme/readable_on.hpp"
 #include "theme/theme_palette.hpp"
 #include "ui_driver.hpp"
 #include "viewer/browser_pane.hpp"
@@ -388,9 +389,12 @@ TEST_F(ViewerFolders, RowsToggleIndentAndMarkTheCurrentFolder) {
     std::vector<float> indents;
     for (const ui::Container* c : ui::find_all<ui::Container>(open)) indents.push_back(c->padding_value().left);
     EXPECT_EQ(indents, (std::vector<float>{0, 16, 16, 16, 32, 16, 16}));
-    // Only the current folder's row is tinted and written in the accent.
+    // Only the current folder's row is tinted and written in the accent's
+    // colour, which reads on the tint.
     const ui::Button* deep = ui::find_button(open, "> deep");
-    EXPECT_EQ(deep->style_for(ui::ButtonStatus::Active).text_color, kPalette.accent);
+    const ui::Color marked = deep->style_for(ui::ButtonStatus::Active).text_color;
+    EXPECT_NE(marked, kPalette.text);
+    EXPECT_GE(contrast_ratio(marked, tinted(kPalette.panel_bg, kPalette.accent, 0.15f)), kReadableContrast);
     EXPECT_FLOAT_EQ(deep->style_for(ui::ButtonStatus::Hovered).background->a, kPalette.accent.a * 0.15f);
     EXPECT_EQ(ui::find_button(open, "> B")->style_for(ui::ButtonStatus::Active).text_color, kPalette.text);
     EXPECT_EQ(ui::find_button(open, "> B")->style_for(ui::ButtonStatus::Active).background, ui::Color::Transparent);

@@ -42,6 +42,8 @@ struct CanvasFrame {
     // animates it, without a new view.
     std::optional<std::chrono::steady_clock::time_point> anim_since;
     bool quick_mask = false;
+    // The backdrop of transparent pixels (Uniforms::backdrop).
+    float backdrop = kCheckerBackdrop;
     // Set once this frame's uploads have reached the screen (prepared on the
     // GPU, or drawn by the software path). A view rebuilt before the frame
     // was drawn finds it unset and hands the same changes on again.

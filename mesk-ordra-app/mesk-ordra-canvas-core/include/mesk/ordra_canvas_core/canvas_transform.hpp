@@ -12,7 +12,7 @@ struct Vec2 {
     friend bool operator==(const Vec2&, const Vec2&) = default;
 };
 
-// The shader's uniform block: twelve f32, 48 bytes, in this order.
+// The shader's uniform block: sixteen f32, 64 bytes, in this order.
 struct Uniforms {
     float scale_x = 1;
     float scale_y = 1;
@@ -26,10 +26,15 @@ struct Uniforms {
     float anim_time = 0;
     float has_selection = 0;
     float quick_mask = 0;
+    // What shows through transparent pixels: the checkerboard, or at 0 and
+    // above a solid grey of that level (0 black, 1 white).
+    float backdrop = -1;
+    float padding[3] = {0, 0, 0};
 };
-static_assert(sizeof(Uniforms) == 48);
+static_assert(sizeof(Uniforms) == 64);
 
 inline constexpr float kCheckerSize = 20.0f;
+inline constexpr float kCheckerBackdrop = -1.0f;
 
 namespace shader_canvas {
 
@@ -50,7 +55,8 @@ Vec2 screen_to_canvas(Vec2 p, float widget_w, float widget_h, std::uint32_t canv
 // not finite) gets a zero transform rather than dividing by zero, so every
 // value stays finite.
 Uniforms compute_uniforms(std::uint32_t canvas_w, std::uint32_t canvas_h, float zoom, Vec2 pan, float bounds_w,
-                          float bounds_h, float anim_time, bool has_selection, bool quick_mask);
+                          float bounds_h, float anim_time, bool has_selection, bool quick_mask,
+                          float backdrop = kCheckerBackdrop);
 
 }  // namespace shader_canvas
 }  // namespace mesk::ordra_canvas_core

@@ -71,6 +71,8 @@ struct ShaderCanvas {
     bool space_held = false;
     bool selection_dirty = false;
     bool quick_mask = false;
+    // The backdrop of transparent pixels (Uniforms::backdrop).
+    float backdrop = kCheckerBackdrop;
     std::shared_ptr<std::atomic<bool>> upload_ticket;
 
     // The frame description the primitive is made of.

@@ -22,7 +22,10 @@ ui::Element view(const Input& in) {
                    ui::Rule::horizontal(1.0f),
                    ui::button(ui::text("OK").size(in.text(12.0f)))
                        .padding(ui::Padding(8.0f, 16.0f, 8.0f, 16.0f))
-                       .on_press(msg::CloseDialog{}))
+                       .on_press(msg::CloseDialog{})
+                       .style([accent = in.palette.accent](ui::ButtonStatus s) {
+                           return dialog_primary_button_style(accent, s);
+                       }))
             .spacing(8.0f)
             .width(ui::Length::fixed(in.text(320.0f)))
             .padding(ui::Padding(20.0f))

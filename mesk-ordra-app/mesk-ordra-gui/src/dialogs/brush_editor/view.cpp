@@ -1,5 +1,6 @@
 #include "dialogs/brush_editor/view.hpp"
 #include "settings/control_ranges.hpp"
+#include "theme/readable_on.hpp"
 
 #include "dialogs/brush_editor/preview.hpp"
 #include "dialogs/kit/frame.hpp"
@@ -32,7 +33,6 @@ namespace mesk::ordra_gui::brush_editor {
 namespace {
 
 constexpr ui::Length kFill = ui::Length::fill();
-constexpr ui::Color kValueGrey = ui::Color::rgb(0.7f, 0.7f, 0.7f);
 const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
 
 // A size made for the default interface text (14) at `text_size`.
@@ -89,11 +89,18 @@ ui::Column tab_column() {
     return c;
 }
 
+constexpr float kTabTint = 0.12f;
+
+// The chosen tab's name: the accent, made to read on the accent's tint of the card.
+ui::Color active_tab_text(const ThemePalette& p) {
+    return readable_on(p.accent, tinted(p.panel_bg, p.accent, kTabTint));
+}
+
 ui::ButtonStyle tab_button_style(const ThemePalette& p, bool active, ui::ButtonStatus status) {
     ui::ButtonStyle s;
     if (active) {
-        s.background = p.accent.with_alpha(0.12f);
-        s.text_color = p.accent;
+        s.background = p.accent.with_alpha(kTabTint);
+        s.text_color = active_tab_text(p);
         s.border = ui::Border{p.accent, 1.0f, ui::Radius(4)};
         return s;
     }
@@ -127,7 +134,7 @@ ui::Element setting_group(std::string label, float value, int decimals, std::str
                                    .font(kSans)
                                    .size(sized(13.0f, t))
                                    .line_height(ui::LineHeight::relative(1.3f))
-                                   .color(kValueGrey))
+                                   .color(p.text_secondary))
                            .spacing(0.0f)
                            .align_y(ui::Alignment::Center);
     ui::ValueSlider slider =
@@ -266,7 +273,7 @@ ui::Element view(const Input& in) {
         tabs.push(ui::button(ui::text(std::string(kTabs[i]))
                                  .size(sized(13.0f, t))
                                  .line_height(ui::LineHeight::relative(1.3f))
-                                 .color(active ? p.accent : p.text))
+                                 .color(active ? active_tab_text(p) : p.text))
                       .padding(ui::Padding(5.0f, 10.0f))
                       .style([p, active](ui::ButtonStatus status) { return tab_button_style(p, active, status); })
                       .on_press(msg::SelectBrushEditorTab{i}));

@@ -63,7 +63,7 @@ ui::ButtonStyle dialog_primary_button_style(ui::Color accent, ui::ButtonStatus s
     case ui::ButtonStatus::Active:
     case ui::ButtonStatus::Disabled: s.background = accent; break;
     }
-    s.text_color = ui::Color::rgba(1, 1, 1, 1);
+    s.text_color = text_on(s.background.value_or(accent));
     s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(kButtonRadius)};
     return s;
 }

@@ -1,9 +1,10 @@
 #include "dialogs/layer_style/view.hpp"
 
 #include "dialogs/kit/kit.hpp"
-#include "panels/layer_styles/effect_editor.hpp"
 #include "messages/layer_styles.hpp"
+#include "panels/layer_styles/effect_editor.hpp"
 #include "settings/ui_metrics.hpp"
+#include "theme/readable_on.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
@@ -23,17 +24,29 @@ namespace ls = ordra_gui::layer_styles;
 
 const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
 
+// The toolkit's blue buttons with labels that read on them.
+ui::ButtonStyle button_style(ui::ButtonStatus status) {
+    ui::ButtonStyle s = ui::default_button_style(status);
+    if (s.background) s.text_color = text_on(*s.background);
+    return s;
+}
+
 ui::Element kind_row(std::size_t index, bool on, bool selected, const Frame& f) {
     const ThemePalette& p = f.palette;
     const ls::EffectKind& k = ls::EFFECT_KINDS[index];
     const ui::Color accent = ui::Color::rgba(k.accent[0], k.accent[1], k.accent[2], 1.0f);
     ui::Element toggle = ui::button(ui::text(on ? "ON" : "OFF").size(f.text(12.0f)).font(kSans))
                              .padding(ui::Padding(1.0f, 4.0f, 1.0f, 4.0f))
-                             .on_press(msg::ToggleLayerStyle{static_cast<std::uint32_t>(index)});
+                             .on_press(msg::ToggleLayerStyle{static_cast<std::uint32_t>(index)})
+                             .style(button_style);
+    // The effect's own colour names it, made to read on the row in every theme.
+    const ui::Color surface = selected ? tinted(p.panel_bg, accent, 0.2f) : on ? p.pressed_bg : p.panel_bg;
     ui::Element name =
-        ui::mouse_area(ui::container(ui::text(std::string(k.label)).size(f.text(13.0f)).font(kSans).color(accent))
-                           .padding(ui::Padding(3.0f, 4.0f, 3.0f, 4.0f))
-                           .width(ui::Length::fill()))
+        ui::mouse_area(
+            ui::container(
+                ui::text(std::string(k.label)).size(f.text(13.0f)).font(kSans).color(readable_on(accent, surface)))
+                .padding(ui::Padding(3.0f, 4.0f, 3.0f, 4.0f))
+                .width(ui::Length::fill()))
             .on_press(msg::SelectLayerStyleKind{index});
     ui::BoxStyle style;
     if (selected) {
@@ -52,7 +65,8 @@ ui::Element kind_row(std::size_t index, bool on, bool selected, const Frame& f) 
 ui::Element dialog_button(const char* label, ui::Msg message, const Frame& f) {
     return ui::button(ui::text(label).size(f.text(13.0f)).font(kSans))
         .padding(ui::Padding(6.0f, 20.0f, 6.0f, 20.0f))
-        .on_press(std::move(message));
+        .on_press(std::move(message))
+        .style(button_style);
 }
 
 // The effect editor's sizes, made for the default interface text, at the dialog's.

@@ -41,8 +41,11 @@ ui::Element view(const Input& in) {
     }
     // The list is as tall as its rows while the room allows, then scrolls;
     // Close stays under it, in view.
-    ui::Element close = ui::row(ui::button(ui::text("Close").size(in.text(12.0f))).on_press(msg::CloseDialog{}))
-                            .padding(ui::Padding(6.0f, 10.0f, 10.0f, 10.0f));
+    ui::Element close =
+        ui::row(ui::button(ui::text("Close").size(in.text(12.0f)))
+                    .on_press(msg::CloseDialog{})
+                    .style([accent = p.accent](ui::ButtonStatus s) { return dialog_primary_button_style(accent, s); }))
+            .padding(ui::Padding(6.0f, 10.0f, 10.0f, 10.0f));
     // The rows fill what the window offers; the card does not share it
     // with the spaces that centre it.
     ui::Element card = ui::container(ui::column(dialog_title_bar("Open Documents", p, false, in.text(1.0f)),

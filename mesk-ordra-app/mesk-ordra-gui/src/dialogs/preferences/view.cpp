@@ -32,7 +32,6 @@ namespace {
 constexpr ui::Length kFill = ui::Length::fill();
 constexpr float kDialogWidth = 560.0f;
 constexpr float kPageHeight = 400.0f;
-const ui::Color kWhite = ui::Color::rgba(1, 1, 1, 1);
 
 constexpr std::array<std::string_view, kPageCount> kTabLabels{"General",     "Typography", "Canvas",
                                                               "AI & Vision", "Shortcuts",  "Performance"};
@@ -143,7 +142,7 @@ ui::ButtonStyle footer_style(const ThemePalette& p, bool accent, ui::ButtonStatu
         s.border = ui::Border{p.border, 1.0f, ui::Radius(0.0f)};
     } else if (accent) {
         s.background = p.accent;
-        s.text_color = kWhite;
+        s.text_color = text_on(p.accent);
         s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(0.0f)};
     } else {
         s.background = p.panel_bg;

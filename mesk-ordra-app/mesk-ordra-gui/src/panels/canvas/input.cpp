@@ -109,10 +109,26 @@ ordra_canvas_core::ShaderCanvas shader_canvas_for(const DocumentTab& tab, float 
     return shader_canvas_for(panel_input(tab, selection_phase, modifiers, space_held));
 }
 
+namespace {
+
+// The canvas background chosen in Preferences: 0 the checkerboard, then
+// white, black and medium grey.
+float canvas_backdrop(std::uint8_t canvas_bg) {
+    switch (canvas_bg) {
+        case 1: return 1.0f;
+        case 2: return 0.0f;
+        case 3: return 0.5f;
+        default: return ordra_canvas_core::kCheckerBackdrop;
+    }
+}
+
+}  // namespace
+
 PanelInput panel_input(const App& app) {
     const DocumentTab& tab = app.active_tab();
     const ToolSettings& ts = app.settings.tool_settings;
     PanelInput in = panel_input(tab, app.selection_phase, app.modifiers, app.tool_state.space_held);
+    in.backdrop = canvas_backdrop(app.settings.canvas_bg);
     in.selection_turns = app.selection_phase_turns;
     if (tab.selection_bounds) in.selection_phase_at = app.last_update_instant;
     CanvasProgram& o = in.overlay;

@@ -143,6 +143,7 @@ ordra_canvas_core::ShaderCanvas shader_canvas_for(const PanelInput& in) {
     c.selection_dirty = std::exchange(cells.selection_dirty, false);
     cells.unconfirmed_selection = c.selection_dirty;
     c.quick_mask = in.quick_mask;
+    c.backdrop = in.backdrop;
     return c;
 }
 

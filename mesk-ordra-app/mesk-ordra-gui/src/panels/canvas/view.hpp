@@ -74,6 +74,9 @@ struct PanelInput {
     float zoom = 1.0f;
     std::pair<float, float> pan_offset{0.0f, 0.0f};
     bool quick_mask = false;
+    // What transparent pixels show: the checkerboard, or a solid grey level
+    // (ordra_canvas_core::Uniforms::backdrop).
+    float backdrop = ordra_canvas_core::kCheckerBackdrop;
     // From App: the selection outline's phase (0..1) with its wraps (0..2),
     // the held modifier bits and the Space key.
     float selection_phase = 0.0f;

@@ -194,7 +194,9 @@ TEST(DialogKit, PrimaryButtonLightensWhenHoveredAndDarkensWhenPressed) {
         const ui::ButtonStyle s = dialogs::dialog_primary_button_style(c.accent, c.status);
         ASSERT_TRUE(s.background);
         expect_color(*s.background, c.want);
-        expect_color(s.text_color, white);
+        // The label reads on the fill: black on the light blue and on white.
+        expect_color(s.text_color, ui::Color::rgb(0, 0, 0));
+        EXPECT_GE(contrast_ratio(s.text_color, *s.background), kReadableContrast);
         EXPECT_EQ(s.border.width, 0.0f);
         EXPECT_EQ(s.border.radius, ui::Radius(6.0f));
     }
