@@ -122,6 +122,8 @@ std::optional<ui::Msg> keyboard_shortcut_message(const ui::Key& key, ui::Modifie
         switch (c) {
             case 'z': return msg::Redo{};
             case 's': return msg::SaveAs{};
+            // "+" where the keyboard needs Shift for it, as above the "=".
+            case '+': return msg::ZoomBy{1.1f};
             case 'v':
                 if (!alt) return msg::PasteAsNewLayer{};
                 break;
