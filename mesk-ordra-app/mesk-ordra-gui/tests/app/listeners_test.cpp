@@ -99,7 +99,9 @@ TEST(KeyboardShortcuts, TheTable) {
         {"Ctrl+Shift+V", ch("v"), C | S, is<msg::PasteAsNewLayer>()},
         {"Ctrl+Shift+Alt+V", ch("v"), C | S | A, nothing()},
         {"Ctrl+N", ch("n"), C,
-         [](const std::optional<Msg>& m) { return m && m->as<msg::OpenDialog>() && m->as<msg::OpenDialog>()->dialog == DialogKind::NewImage; }},
+         [](const std::optional<Msg>& m) {
+             return m && m->as<msg::OpenDialog>() && m->as<msg::OpenDialog>()->dialog == DialogKind::NewImage;
+         }},
         {"Ctrl+O", ch("o"), C, is<msg::ShowOpenDialog>()},
         {"Ctrl+X", ch("x"), C, is<msg::Cut>()},
         {"Ctrl+A", ch("a"), C, is<msg::SelectAll>()},
@@ -109,7 +111,7 @@ TEST(KeyboardShortcuts, TheTable) {
         {"Ctrl+Shift++ (plus above the equals sign)", ch("+"), C | S, zoom_by(1.1f)},
         {"Ctrl+-", ch("-"), C, zoom_by(0.90909088f)},
         {"Ctrl+0 fits", ch("0"), C, is<msg::ZoomToFit>()},
-        {"Ctrl+1 is 100%",  ch("1"), C,
+        {"Ctrl+1 is 100%", ch("1"), C,
          [](const std::optional<Msg>& m) { return m && m->as<msg::SetZoom>() && m->as<msg::SetZoom>()->zoom == 1.0f; }},
         {"Tab", named(NamedKey::Tab), 0, is<msg::OpenDockProfiles>()},
         {"Shift+Tab", named(NamedKey::Tab), S, is<msg::ToggleSidebar>()},
