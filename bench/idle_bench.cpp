@@ -12,7 +12,9 @@
 // status bar; a rectangle selected on a large picture (3000 x 2400, shown
 // whole). Reports
 // cpu_percent (of one core) and wakeups_per_s (context switches of all its
-// threads); the label names the surface the window took.
+// threads), and the same of the window's own thread alone (main_cpu_percent,
+// main_wakeups_per_s: the rest is the renderer's threads, the X reader and
+// the workers); the label names the surface the window took.
 //
 // MESK_IDLE_PROGRAM=path measures another build of mesk (an earlier one, to
 // set before and after side by side in one run on a busy machine);
@@ -50,6 +52,10 @@ std::chrono::duration<double> idle_spell() {
 struct Usage {
     double cpu_seconds = 0;
     std::uint64_t switches = 0;
+    // The window's own thread (the one whose id is the process's): the rest
+    // are the renderer's, the X reader's and the workers'.
+    double main_cpu_seconds = 0;
+    std::uint64_t main_switches = 0;
 };
 
 Usage usage(pid_t pid) {
@@ -70,14 +76,22 @@ Usage usage(pid_t pid) {
     bool precise = true;
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        const bool main_thread = task.path().filename() == std::to_string(pid);
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);)
-            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
-                u.switches += std::stoull(line.substr(line.find(':') + 1));
+            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:")) {
+                const std::uint64_t n = std::stoull(line.substr(line.find(':') + 1));
+                u.switches += n;
+                if (main_thread) u.main_switches += n;
+            }
         std::ifstream schedstat(task.path() / "schedstat");
         double nanoseconds = 0;
-        if (schedstat >> nanoseconds) on_cpu += nanoseconds / 1e9;
-        else precise = false;
+        if (schedstat >> nanoseconds) {
+            on_cpu += nanoseconds / 1e9;
+            if (main_thread) u.main_cpu_seconds = nanoseconds / 1e9;
+        } else {
+            precise = false;
+        }
     }
     if (precise && on_cpu > 0) u.cpu_seconds = on_cpu;
     return u;
@@ -169,7 +183,7 @@ void BM_IdleWindow(benchmark::State& state) {
     // The start-up work (first frames, thumbnails) has finished once the
     // picture shows; a second lets any late frame pass before counting.
     std::this_thread::sleep_for(1s);
-    double cpu = 0, wakeups = 0, seconds = 0;
+    double cpu = 0, wakeups = 0, main_cpu = 0, main_wakeups = 0, seconds = 0;
     for (auto _ : state) {
         const Usage before = usage(mesk.pid());
         const auto t0 = std::chrono::steady_clock::now();
@@ -179,10 +193,14 @@ void BM_IdleWindow(benchmark::State& state) {
         state.SetIterationTime(wall);
         cpu += after.cpu_seconds - before.cpu_seconds;
         wakeups += static_cast<double>(after.switches - before.switches);
+        main_cpu += after.main_cpu_seconds - before.main_cpu_seconds;
+        main_wakeups += static_cast<double>(after.main_switches - before.main_switches);
         seconds += wall;
     }
     state.counters["cpu_percent"] = 100.0 * cpu / seconds;
     state.counters["wakeups_per_s"] = wakeups / seconds;
+    state.counters["main_cpu_percent"] = 100.0 * main_cpu / seconds;
+    state.counters["main_wakeups_per_s"] = main_wakeups / seconds;
 }
 BENCHMARK(BM_IdleWindow)
     ->ArgNames({"rest", "gl"})
