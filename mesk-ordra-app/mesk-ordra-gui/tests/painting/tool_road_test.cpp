@@ -205,9 +205,9 @@ TEST(RetouchTools, ADragCutShortIsRecordedBeforeTheNextStep) {
             drag(app, 30, 10);
             ASSERT_FALSE(pixels_of(app) == painted);
             switch (cut) {
-            case Cut::Tool: select(app, ToolKind::Move); break;
-            case Cut::Document: app.update(msg::SwitchDocument{1}); break;
-            case Cut::Undo: app.update(msg::Undo{}); break;
+                case Cut::Tool: select(app, ToolKind::Move); break;
+                case Cut::Document: app.update(msg::SwitchDocument{1}); break;
+                case Cut::Undo: app.update(msg::Undo{}); break;
             }
             drag(app, 35, 10);
             app.update(msg::CanvasReleased{});
