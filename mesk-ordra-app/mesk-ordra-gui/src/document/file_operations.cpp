@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
+#include "painting/press.hpp"
 
 #include <mesk/engine_api/save_source.hpp>
 #include <mesk/io/picture_format.hpp>
@@ -114,6 +115,8 @@ void activate_document(App& app, std::size_t index) {
     if (index >= app.documents.size()) return;
     if (app.active_document < app.documents.size()) {
         app.active_tab().engine.cancel_clone_stroke();
+        // A red-eye or spot drag is recorded where it was made.
+        handlers::end_retouch_drag(app);
         // The release of a text drag would reach the other document, and a
         // text being typed ends as a change of tool ends it: the tool may be
         // another one by the time this document comes back.

@@ -67,6 +67,10 @@ bool retouch_dab(App& app, float x, float y, std::optional<PixelBytes>* before);
 ui::Task press_retouch(App& app, const msg::CanvasPressed& m);
 // Records the red-eye or spot drag that ends (nothing when none runs).
 void record_retouch(App& app, DocumentTab& tab);
+// Ends a red-eye or spot drag of the active document that another step cuts
+// short before its release (a change of tool, Undo): its dabs so far become
+// their entry, and the rest of the drag paints nothing.
+void end_retouch_drag(App& app);
 
 // painting/selection_press.cpp: the presses of MagicWand, SmartSelect, Lasso,
 // PolygonSelect and VisionSelect.

@@ -41,6 +41,15 @@ void record_retouch(App& app, DocumentTab& tab) {
     tab.engine.record_layer_pixel_edit(std::move(before->first), before->second, label);
 }
 
+void end_retouch_drag(App& app) {
+    if (app.documents.empty() || !app.active_tab().retouch_before) return;
+    record_retouch(app, app.active_tab());
+    app.tool_state.stroke_active = false;
+    app.tool_state.last_stroke_point.reset();
+    app.invalidate_composite();
+    app.invalidate_panels();
+}
+
 namespace {
 
 // Why the active layer cannot take a retouch, when it cannot: it must be an
@@ -65,6 +74,8 @@ ui::Task press_retouch(App& app, const msg::CanvasPressed& m) {
         show_status(app, *why, std::chrono::seconds(5), true);
         return app.finish_update();
     }
+    // A drag whose release never came is recorded before the next one starts.
+    end_retouch_drag(app);
     std::optional<PixelBytes> before;
     if (!retouch_dab(app, m.x, m.y, &before) || !before) return app.finish_update();
     DocumentTab& tab = app.active_tab();

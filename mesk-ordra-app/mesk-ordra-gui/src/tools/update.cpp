@@ -3,6 +3,7 @@
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
 #include "messages/tool_choice.hpp"
+#include "painting/press.hpp"
 #include "sidebar/tool_groups.hpp"
 #include "text/text_move.hpp"
 #include "tools/tool_traits.hpp"
@@ -31,6 +32,8 @@ void leave_tool(App& app, const Tool& next, bool clone_first) {
     // A text layer the Move tool was dragging stays where the drag left it,
     // recorded as its step.
     end_text_move(app);
+    // A red-eye or spot drag becomes its entry under the tool that made it.
+    if (next.kind != current) end_retouch_drag(app);
     const auto finish_recolor = [&] {
         if (current == ToolKind::Recolor && next.kind != ToolKind::Recolor) app.finish_recolor_session();
     };

@@ -175,6 +175,58 @@ TEST(RetouchTools, APressAndItsDragAreOneEntryRecordedAtTheRelease) {
     EXPECT_FALSE(grey.tool_state.stroke_active);
 }
 
+// A red-eye or spot drag cut short before its release (another tool chosen,
+// another document made active, Undo pressed) is still one entry: the change
+// is never left on the layer unrecorded, and Undo takes it back without
+// bringing back what an earlier Undo took away.
+TEST(RetouchTools, ADragCutShortIsRecordedBeforeTheNextStep) {
+    enum class Cut { Tool, Document, Undo };
+    for (const ToolKind tool : {ToolKind::RedEyeRemoval, ToolKind::SpotRemoval})
+        for (const Cut cut : {Cut::Tool, Cut::Document, Cut::Undo}) {
+            SCOPED_TRACE(::testing::Message() << mesk::protocol::tool_name(Tool{tool}) << ", cut " << int(cut));
+            App app = boot_filled({200, 90, 90, 255});
+            app.update(msg::NewDocument{16, 16});
+            app.update(msg::SwitchDocument{0});
+            auto& px = app.active_tab().engine.document.layers[0].pixels;
+            // White dots in the red for the spot removal to take out.
+            for (const std::size_t x : {10u, 11u, 30u, 31u}) std::fill_n(px.begin() + (10 * W + x) * 4, 3, 255);
+            app.active_tab().engine.set_active_layer_pixels(px);
+            app.update(msg::SelectTool{Tool{ToolKind::Brush}});
+            press(app, 40, 40);
+            drag(app, 50, 40);
+            app.update(msg::CanvasReleased{});
+            while (app.active_tab().engine.has_finished_strokes()) app.update(msg::PollFinishedStrokes{});
+            const std::size_t entries = history_size(app);
+            const mesk::PixelBytes painted = pixels_of(app);
+            app.active_tab().mark_saved();
+
+            select(app, tool);
+            press(app, 10, 10);
+            drag(app, 30, 10);
+            ASSERT_FALSE(pixels_of(app) == painted);
+            switch (cut) {
+                case Cut::Tool: select(app, ToolKind::Move); break;
+                case Cut::Document: app.update(msg::SwitchDocument{1}); break;
+                case Cut::Undo: app.update(msg::Undo{}); break;
+            }
+            drag(app, 35, 10);
+            app.update(msg::CanvasReleased{});
+            if (cut == Cut::Document) app.update(msg::SwitchDocument{0});
+            if (cut == Cut::Undo) {
+                // The Undo took back the retouch, and only the retouch.
+                EXPECT_TRUE(pixels_of(app) == painted);
+                EXPECT_EQ(history_size(app), entries + 1);
+                EXPECT_FALSE(app.active_tab().unsaved());
+                continue;
+            }
+            EXPECT_EQ(history_size(app), entries + 1);
+            EXPECT_EQ(last_entry(app), tool == ToolKind::RedEyeRemoval ? "Red-eye Removal" : "Spot Removal");
+            EXPECT_TRUE(app.active_tab().unsaved());
+            app.update(msg::Undo{});
+            EXPECT_TRUE(pixels_of(app) == painted);
+        }
+}
+
 // A text layer is drawn again from its text at the next undo or redo, and a
 // vector layer from its shapes: a retouch there would be lost, so the press
 // says why and changes nothing.

@@ -113,6 +113,9 @@ ui::Task step(App& app, bool undo) {
     app.finish_inline_text_edit();
     // A Recolor session still open is dropped, not recorded; what it painted stays.
     app.drop_recolor_session();
+    // A red-eye or spot drag still running is recorded first, so the undo
+    // takes back that drag and nothing else.
+    end_retouch_drag(app);
     if (app.documents.empty()) return app.finish_update();
     // A floating box holds pixels lifted out of its layer without an entry:
     // undo and redo first put them back, as Cancel does, and stop there.
@@ -166,9 +169,10 @@ ui::Task step(App& app, bool undo) {
 namespace {
 
 // A step first ends a text edit or puts back a floating box, or records a
-// stroke still finishing; each of those is something to take back.
+// stroke still finishing or a retouch drag; each of those is something to take back.
 bool step_finishes_work(const DocumentTab& tab) {
-    return tab.text_edit.has_value() || tab.transform.has_value() || tab.engine.has_finished_strokes();
+    return tab.text_edit.has_value() || tab.transform.has_value() || tab.engine.has_finished_strokes() ||
+           tab.retouch_before.has_value();
 }
 
 }  // namespace
@@ -205,6 +209,9 @@ ui::Task history(App& app, msg::JumpToHistory& m) {
     // box's lifted pixels go back to their layer first; a jump under them
     // would leave the box holding pixels of a state the history has left.
     app.drop_recolor_session();
+    // A red-eye or spot drag still running is recorded first, so the undo
+    // takes back that drag and nothing else.
+    end_retouch_drag(app);
     if (app.documents.empty()) return app.finish_update();
     if (app.active_tab().transform) {
         group::Transform cancel = msg::TransformCancel{};
