@@ -85,7 +85,10 @@ bool remove_spot(std::span<std::uint8_t> pixels, const Mask& mask, std::uint32_t
     const float r2 = d.r * d.r;
     const float outer = 1.5f * d.r, outer2 = outer * outer;
 
-    std::uint64_t sum[4] = {0, 0, 0, 0}, count = 0;
+    // The ring's mean in premultiplied form: each colour weighs by its alpha,
+    // so the colour hidden under clear pixels never tints the spot.
+    double sum[4] = {0.0, 0.0, 0.0, 0.0};
+    std::uint64_t count = 0;
     const auto [sx0, sx1] = span_of(d.ix, outer, width);
     const auto [sy0, sy1] = span_of(d.iy, outer, height);
     for (std::int64_t y = sy0; y <= sy1; ++y)
@@ -94,16 +97,27 @@ bool remove_spot(std::span<std::uint8_t> pixels, const Mask& mask, std::uint32_t
             if (!(dd > r2 && dd <= outer2)) continue;
             const std::uint64_t i = (std::uint64_t(y) * width + std::uint64_t(x)) * 4;
             if (!inside_buffer(pixels, i)) continue;
-            for (int c = 0; c < 4; ++c) sum[c] += pixels[i + c];
+            const double alpha = pixels[i + 3];
+            for (int c = 0; c < 3; ++c) sum[c] += double(pixels[i + c]) * alpha;
+            sum[3] += alpha;
             ++count;
         }
     if (count == 0) return false;
-    float average[4];
-    for (int c = 0; c < 4; ++c) average[c] = float(sum[c] / count);
+    std::array<double, 4> average;
+    for (int c = 0; c < 4; ++c) average[c] = sum[c] / double(count);
 
+    // Each pixel moves towards the mean in premultiplied form too: a pixel
+    // fading into clear keeps its colour and loses only its alpha.
     return paint_disc(pixels, mask, width, height, d, strength, [&](std::uint64_t i, float t) {
+        const double alpha = pixels[i + 3];
+        const double mixed_alpha = t * average[3] + (1.0 - t) * alpha;
+        const double out_alpha = std::clamp(mixed_alpha, 0.0, 255.0);
         std::array<std::uint8_t, 4> out;
-        for (int c = 0; c < 4; ++c) out[c] = to_byte(t * average[c] + (1.0f - t) * float(pixels[i + c]));
+        for (int c = 0; c < 3; ++c) {
+            const double premultiplied = t * average[c] + (1.0 - t) * double(pixels[i + c]) * alpha;
+            out[c] = mixed_alpha > 0.0 ? to_byte(float(premultiplied / mixed_alpha)) : pixels[i + c];
+        }
+        out[3] = to_byte(float(out_alpha));
         return store(pixels, i, out);
     });
 }

@@ -125,9 +125,30 @@ TEST(Retouch, SpotAtTheEdgeAveragesOnlyTheRingInsideThePicture) {
     }
     EXPECT_TRUE(red_eye_tool::remove_spot(p, std::nullopt, 6, 6, 0, 0, 4, 1.0f));
     EXPECT_EQ(std::vector<std::uint8_t>(p.begin(), p.begin() + 4), (std::vector<std::uint8_t>{100, 100, 100, 100}));
-    // Halfway out (d = 1 of r = 2) the weight is 0.5, alpha included.
-    EXPECT_EQ(p[4], 50);
+    // Halfway out (d = 1 of r = 2) the weight is 0.5: a clear pixel takes
+    // half the alpha and the whole colour, not a colour darkened towards the
+    // black it hid.
+    EXPECT_EQ(p[4], 100);
     EXPECT_EQ(p[7], 50);
+}
+
+TEST(Retouch, SpotBesideClearPixelsTakesTheColourOfThePaintedOnes) {
+    // White paint on the right half, clear pixels hiding black on the left;
+    // a dark spot on the edge takes white, as much of it as the ring holds,
+    // never a grey mixed from the colour no one sees.
+    Pixels p = solid(21, 21, {0, 0, 0, 0});
+    for (std::size_t y = 0; y < 21; ++y)
+        for (std::size_t x = 10; x < 21; ++x) std::fill_n(p.begin() + std::ptrdiff_t((y * 21 + x) * 4), 4, 255);
+    const std::size_t centre = (10 * 21 + 10) * 4;
+    std::fill_n(p.begin() + std::ptrdiff_t(centre), 3, 0);
+    EXPECT_TRUE(red_eye_tool::remove_spot(p, std::nullopt, 21, 21, 10, 10, 8, 1.0f));
+    EXPECT_EQ(std::vector<std::uint8_t>(p.begin() + std::ptrdiff_t(centre), p.begin() + std::ptrdiff_t(centre) + 3),
+              (std::vector<std::uint8_t>{255, 255, 255}));
+    EXPECT_GT(p[centre + 3], 100);
+    EXPECT_LT(p[centre + 3], 160);
+    // The painted pixels inside the disc stay white.
+    const std::size_t beside = (10 * 21 + 12) * 4;
+    EXPECT_EQ(p[beside], 255);
 }
 
 TEST(Retouch, StrengthAboveOneOvershootsAndIsClamped) {
