@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 namespace mesk::end_to_end {
 namespace {
@@ -156,6 +157,33 @@ TEST(EndToEndLongWork, AFilterOnALargeLayerCancelsBackToTheLayerAsItWas) {
     // Let run, the filter changes the picture.
     run_command(mesk, "Invert / Negative");
     find_picture(mesk, kInverted);
+}
+
+// Rotate 90° CW of a large document: its progress shows while the window
+// answers, Escape leaves the canvas as it was, and let run it turns.
+TEST(EndToEndLongWork, ARotationOfALargeDocumentCancelsBackToTheCanvasAsItWas) {
+    Display display;
+    Mesk mesk(display, test_name(), held_run("hold", false, kRed, 1200, 800));
+    const Box before = find_picture(mesk, kRed);
+    ASSERT_GT(before.width, before.height);
+    const Picture unturned = mesk.capture();
+    std::ofstream(mesk.home() / "hold") << "hold";
+    run_command(mesk, "Rotate 90° CW");
+    cancel_held_work(mesk);
+    const Box after = find_picture(mesk, kRed);
+    EXPECT_EQ(std::tuple(after.x, after.y, after.width, after.height),
+              std::tuple(before.x, before.y, before.width, before.height));
+    EXPECT_TRUE(same_pixels(mesk.capture(), unturned, layout::kCanvasArea))
+        << "the canvas changed; window kept in " << mesk.keep_picture("after-cancel");
+    EXPECT_NE(mesk.log().find("cancelled: Rotating the image"), std::string::npos) << mesk.log();
+
+    run_command(mesk, "Rotate 90° CW");
+    mesk.wait_picture(
+        [](const Picture& p) {
+            const auto box = p.bounds(layout::kCanvasArea, [](Rgb c) { return near(c, kRed); });
+            return box && box->height > box->width;
+        },
+        "the turned canvas");
 }
 
 }  // namespace
