@@ -254,7 +254,7 @@ void whole_document(benchmark::State& state, const std::function<void(App&)>& pr
 }
 
 // Image Size to 1.5 times the side, bicubic.
-void BM_RoadImageSize(benchmark::State& state) {
+void BM_RoadImageSize(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     whole_document(
         state,
         [](App& app) {
@@ -264,7 +264,7 @@ void BM_RoadImageSize(benchmark::State& state) {
         [](App& app) { return answer(app, msg::ApplyImageSize{}); });
 }
 
-void BM_RoadRotate90(benchmark::State& state) {
+void BM_RoadRotateClockwise(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     whole_document(
         state, [](App&) {},
         [](App& app) { return answer(app, msg::MenuCommand{MenuAction(MenuAction::Kind::Rotate90Cw)}); });
@@ -284,4 +284,4 @@ BENCHMARK(BM_RoadWandEverywhere)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(BM_RoadFill)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RoadFilterPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RoadImageSize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_RoadRotate90)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RoadRotateClockwise)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -23,9 +23,9 @@
 
 #include <mesk/document/commands.hpp>
 #include <mesk/document/document.hpp>
+#include <mesk/document/layer_tree.hpp>
 #include <mesk/document/transform_kind.hpp>
 #include <mesk/engine_api/canvas_room.hpp>
-#include <mesk/document/layer_tree.hpp>
 #include <mesk/protocol/layer_id.hpp>
 #include <mesk/support/log.hpp>
 
@@ -456,12 +456,12 @@ std::optional<ui::Task> turn_as_task(App& app, MenuAction::Kind kind) {
     using document::DocumentTransformKind;
     std::optional<DocumentTransformKind> turn;
     switch (kind) {
-    case K::Rotate90Cw: turn = DocumentTransformKind::Rotate90Clockwise; break;
-    case K::Rotate90Ccw: turn = DocumentTransformKind::Rotate90Counterclockwise; break;
-    case K::Rotate180: turn = DocumentTransformKind::Rotate180; break;
-    case K::FlipHorizontal: turn = DocumentTransformKind::FlipHorizontal; break;
-    case K::FlipVertical: turn = DocumentTransformKind::FlipVertical; break;
-    default: return std::nullopt;
+        case K::Rotate90Cw: turn = DocumentTransformKind::Rotate90Clockwise; break;
+        case K::Rotate90Ccw: turn = DocumentTransformKind::Rotate90Counterclockwise; break;
+        case K::Rotate180: turn = DocumentTransformKind::Rotate180; break;
+        case K::FlipHorizontal: turn = DocumentTransformKind::FlipHorizontal; break;
+        case K::FlipVertical: turn = DocumentTransformKind::FlipVertical; break;
+        default: return std::nullopt;
     }
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;

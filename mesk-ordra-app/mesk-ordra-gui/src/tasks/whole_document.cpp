@@ -96,8 +96,8 @@ bool whole_document_runs_as_task(const DocumentTab& tab, std::uint32_t width, st
 
 ui::Task change_whole_document(App& app, std::string label, DocumentChange change, ChangeEnded ended) {
     const auto& doc = app.active_tab().engine.document;
-    Source source{doc.layers, std::nullopt, doc.width, doc.height, doc.resolution_ppi, doc.active_layer,
-                  doc.color_mode};
+    Source source{doc.layers,         std::nullopt,     doc.width,     doc.height,
+                  doc.resolution_ppi, doc.active_layer, doc.color_mode};
     if (doc.selection_mask) source.selection = std::span<const std::uint8_t>(*doc.selection_mask);
     return run_on_active_document(
         app, std::move(label), [source, change = std::move(change), ended = std::move(ended)]() -> PutIn {

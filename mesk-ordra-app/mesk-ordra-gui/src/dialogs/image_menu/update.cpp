@@ -455,8 +455,8 @@ ui::Task update(App& app, msg::ApplyImageSize&) {
     const auto& doc = tab.engine.document;
     // A resolution the document refuses, or the size and resolution it has,
     // are answered at once.
-    const bool changes = std::isfinite(ppi) && ppi > 0.0f &&
-                         (width != doc.width || height != doc.height || ppi != doc.resolution_ppi);
+    const bool changes =
+        std::isfinite(ppi) && ppi > 0.0f && (width != doc.width || height != doc.height || ppi != doc.resolution_ppi);
     if (changes && tasks::whole_document_runs_as_task(tab, width, height)) {
         // Refused past the memory budget before any buffer is made, as at once.
         tab.engine.cancel_clone_stroke();
