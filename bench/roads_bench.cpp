@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 using namespace mesk::ordra_gui;
@@ -227,6 +228,48 @@ void BM_RoadFilterPreview(benchmark::State& state) {
     }
 }
 
+// A change of the whole document from the Image menu, `prepare` untimed:
+// what the window's thread does for it, all of it when the change is made at
+// once, the start and the putting in of its result when it runs as a task
+// (its work untimed). Undone untimed after each.
+void whole_document(benchmark::State& state, const std::function<void(App&)>& prepare,
+                    const std::function<std::vector<ui::Task::Work>(App&)>& apply) {
+    App app = painted_app();
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare(app);
+        state.ResumeTiming();
+        auto work = apply(app);
+        if (!work.empty()) {
+            state.PauseTiming();
+            std::vector<ui::Msg> results;
+            for (auto& w : work) results.push_back(w.run());
+            state.ResumeTiming();
+            for (auto& m : results) answer(app, std::move(m));
+        }
+        state.PauseTiming();
+        answer(app, msg::Undo{});
+        state.ResumeTiming();
+    }
+}
+
+// Image Size to 1.5 times the side, bicubic.
+void BM_RoadImageSize(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
+    whole_document(
+        state,
+        [](App& app) {
+            answer(app, msg::MenuCommand{MenuAction(MenuAction::Kind::ImageSize)});
+            answer(app, msg::SetImageSizeWidth{kSide * 3 / 2});
+        },
+        [](App& app) { return answer(app, msg::ApplyImageSize{}); });
+}
+
+void BM_RoadRotateClockwise(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
+    whole_document(
+        state, [](App&) {},
+        [](App& app) { return answer(app, msg::MenuCommand{MenuAction(MenuAction::Kind::Rotate90Cw)}); });
+}
+
 }  // namespace
 
 BENCHMARK(BM_RoadNewImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -240,3 +283,5 @@ BENCHMARK(BM_RoadWandContiguous)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(BM_RoadWandEverywhere)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RoadFill)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RoadFilterPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RoadImageSize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RoadRotateClockwise)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

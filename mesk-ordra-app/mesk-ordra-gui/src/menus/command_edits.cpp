@@ -13,6 +13,7 @@
 #include "raster/mask_edits.hpp"
 #include "selection/outline.hpp"
 #include "tasks/filter.hpp"
+#include "tasks/whole_document.hpp"
 #include "text/system_font.hpp"
 #include "text/text_move.hpp"
 #include "transform/lift.hpp"
@@ -21,7 +22,10 @@
 #include "transform/selection_box.hpp"
 
 #include <mesk/document/commands.hpp>
+#include <mesk/document/document.hpp>
 #include <mesk/document/layer_tree.hpp>
+#include <mesk/document/transform_kind.hpp>
+#include <mesk/engine_api/canvas_room.hpp>
 #include <mesk/protocol/layer_id.hpp>
 #include <mesk/support/log.hpp>
 
@@ -444,11 +448,54 @@ ui::Task invert_negative(App& app) {
     return tasks::filter_active_layer(app, "invert", nlohmann::json::object());
 }
 
+namespace {
+
+// Turning or flipping a large document runs as a task; none when the
+// document is small, or the turn is refused (answered at once, as ever).
+std::optional<ui::Task> turn_as_task(App& app, MenuAction::Kind kind) {
+    using document::DocumentTransformKind;
+    std::optional<DocumentTransformKind> turn;
+    switch (kind) {
+        case K::Rotate90Cw: turn = DocumentTransformKind::Rotate90Clockwise; break;
+        case K::Rotate90Ccw: turn = DocumentTransformKind::Rotate90Counterclockwise; break;
+        case K::Rotate180: turn = DocumentTransformKind::Rotate180; break;
+        case K::FlipHorizontal: turn = DocumentTransformKind::FlipHorizontal; break;
+        case K::FlipVertical: turn = DocumentTransformKind::FlipVertical; break;
+        default: return std::nullopt;
+    }
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    const bool quarter = kind == K::Rotate90Cw || kind == K::Rotate90Ccw;
+    const std::uint32_t w = quarter ? engine.document.height : engine.document.width;
+    const std::uint32_t h = quarter ? engine.document.width : engine.document.height;
+    if (!tasks::whole_document_runs_as_task(tab, w, h)) return std::nullopt;
+    engine.cancel_clone_stroke();
+    engine.record_finished_strokes();
+    if (!engine_api::room_for_canvas(engine.document, w, h, false)) return std::nullopt;
+    const char* label = quarter || kind == K::Rotate180 ? "Rotating the image" : "Flipping the image";
+    return tasks::change_whole_document(
+        app, label, [turn = *turn](document::Document& d) { return d.rotate_or_flip(turn); },
+        [](App& a, DocumentTab& target, const std::expected<bool, std::string>& done) -> ui::Task {
+            if (!done) {
+                log::error(kAppLogTarget, "Image transform failed: {}", done.error());
+                show_failure(a, "Image transform failed: " + done.error());
+                return a.finish_update();
+            }
+            if (!*done) return a.finish_update();
+            target.set_selection(target.engine.document.selection_mask);
+            target.full_upload = true;
+            return refresh(a);
+        });
+}
+
+}  // namespace
+
 ui::Task turn_document(App& app, MenuAction::Kind kind) {
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     app.apply_running_transform();
     app.end_layer_preview_before_edit();
+    if (auto task = turn_as_task(app, kind)) return std::move(*task);
     std::expected<bool, std::string> done = false;
     switch (kind) {
     case K::Rotate90Cw: done = engine.rotate_90_clockwise(); break;

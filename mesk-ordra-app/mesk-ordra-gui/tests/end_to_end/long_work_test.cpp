@@ -158,5 +158,36 @@ TEST(EndToEndLongWork, AFilterOnALargeLayerCancelsBackToTheLayerAsItWas) {
     find_picture(mesk, kInverted);
 }
 
+// Rotate 90° of a large document: its progress shows while the window
+// answers, Escape leaves the canvas as it was, and let run it turns. The
+// picture is wider than the canvas area and lower than it, the turned one
+// narrower and taller; dark, so that the command list's light ground tells
+// when it is open over it.
+TEST(EndToEndLongWork, ARotationOfALargeDocumentCancelsBackToTheCanvasAsItWas) {
+    constexpr Rgb kDark{120, 40, 40};
+    const auto dark_box = [=](const Picture& p) {
+        return p.bounds(layout::kCanvasArea, [=](Rgb c) { return near(c, kDark); });
+    };
+    Display display;
+    Mesk mesk(display, test_name(), held_run("hold", false, kDark, 2400, 600));
+    const Box before = find_picture(mesk, kDark);
+    ASSERT_GT(before.width, before.height);
+    const Picture unturned = mesk.capture();
+    std::ofstream(mesk.home() / "hold") << "hold";
+    run_command(mesk, "Rotate 90");
+    cancel_held_work(mesk);
+    EXPECT_TRUE(same_pixels(settled(mesk, layout::kCanvasArea), unturned, layout::kCanvasArea))
+        << "the canvas changed; window kept in " << mesk.keep_picture("after-cancel");
+    EXPECT_NE(mesk.log().find("cancelled: Rotating the image"), std::string::npos) << mesk.log();
+
+    run_command(mesk, "Rotate 90");
+    mesk.wait_picture(
+        [&](const Picture& p) {
+            const auto box = dark_box(p);
+            return box && box->height > box->width;
+        },
+        "the turned canvas");
+}
+
 }  // namespace
 }  // namespace mesk::end_to_end

@@ -5,6 +5,8 @@
 
 #include "app/fwd.hpp"
 
+#include <mesk/document/transform_kind.hpp>
+
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -18,6 +20,20 @@ struct CanvasSizeRequest {
     std::int32_t height = 0;
     bool relative = false;
 };
+
+// The canvas a request asks for, around its anchor.
+struct CanvasSizePlan {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    document::CanvasAnchor horizontal = document::CanvasAnchor::Center;
+    document::CanvasAnchor vertical = document::CanvasAnchor::Center;
+};
+
+// The canvas the request asks for, once strokes on their way are recorded,
+// or the text to show: a final dimension below 1 or past 32 bits, or a
+// canvas past the memory the layers may take, is refused before any buffer
+// is made.
+std::expected<CanvasSizePlan, std::string> plan_canvas_size(DocumentTab& tab, const CanvasSizeRequest& request);
 
 // Whether the canvas changed, or the text to show. A final dimension below 1
 // or past 32 bits fails before the document is touched; the document's own

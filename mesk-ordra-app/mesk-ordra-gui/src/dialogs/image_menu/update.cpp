@@ -12,6 +12,7 @@
 #include "tasks/document_work.hpp"
 #include "tasks/filter.hpp"
 #include "tasks/run.hpp"
+#include "tasks/whole_document.hpp"
 #include "widget_messages/converters.hpp"
 
 #include <mesk/engine_api/apply_image_job.hpp>
@@ -19,6 +20,7 @@
 #include <mesk/engine_api/color_mode_job.hpp>
 
 #include <mesk/document/color_mode.hpp>
+#include <mesk/document/document.hpp>
 #include <mesk/support/numeric.hpp>
 
 #include <algorithm>
@@ -284,6 +286,22 @@ ui::Task close_for_task(App& app, ui::Task started) {
     return started;
 }
 
+// What follows a whole-document change that ran as a task (its dialog
+// closed when it began): the changed document shown, a failure said.
+tasks::ChangeEnded whole_document_ended(std::string_view operation) {
+    return [operation = std::string(operation)](App& a, DocumentTab& tab,
+                                                const std::expected<bool, std::string>& result) -> ui::Task {
+        if (!result) {
+            show_failure(a, fmt::format("{} failed: {}", operation, result.error()));
+            return a.finish_update();
+        }
+        if (!*result) return a.finish_update();
+        // The canvas outline follows the changed selection mask.
+        tab.set_selection(tab.engine.document.selection_mask);
+        return show_changed(a, tab, true);
+    };
+}
+
 // Whole-document changes start from a settled layer: a floating box or a
 // live preview would otherwise be put back at the old size.
 void settle_before_whole_document_change(App& app) {
@@ -431,8 +449,29 @@ ui::Task update(App& app, msg::ApplyImageSize&) {
     settle_before_whole_document_change(app);
     const ImageMenuDialogState& s = app.image_menu_dialogs;
     DocumentTab& tab = app.active_tab();
-    auto result = tab.engine.resize_image(std::max(app.image_size_width, 1u), std::max(app.image_size_height, 1u),
-                                          static_cast<std::uint8_t>(s.image_size_resample), s.image_size_resolution);
+    const std::uint32_t width = std::max(app.image_size_width, 1u), height = std::max(app.image_size_height, 1u);
+    const auto filter = static_cast<std::uint8_t>(s.image_size_resample);
+    const float ppi = s.image_size_resolution;
+    const auto& doc = tab.engine.document;
+    // A resolution the document refuses, or the size and resolution it has,
+    // are answered at once.
+    const bool changes =
+        std::isfinite(ppi) && ppi > 0.0f && (width != doc.width || height != doc.height || ppi != doc.resolution_ppi);
+    if (changes && tasks::whole_document_runs_as_task(tab, width, height)) {
+        // Refused past the memory budget before any buffer is made, as at once.
+        tab.engine.cancel_clone_stroke();
+        tab.engine.record_finished_strokes();
+        if (auto room = engine_api::room_for_canvas(tab.engine.document, width, height, true); !room)
+            return finish_apply(app, std::unexpected(room.error()), true);
+        return close_for_task(app, tasks::change_whole_document(
+                                       app, "Resizing the image",
+                                       [width, height, filter, ppi](document::Document& d) {
+                                           return d.resize_image(width, height,
+                                                                 document::resample_filter_from_byte(filter), ppi);
+                                       },
+                                       whole_document_ended("Image Size")));
+    }
+    auto result = tab.engine.resize_image(width, height, filter, ppi);
     // The canvas outline follows the resampled selection mask.
     if (result && *result) tab.set_selection(tab.engine.document.selection_mask);
     return finish_apply(app, result, true);
@@ -458,6 +497,18 @@ ui::Task update(App& app, msg::ApplyCanvasSize&) {
     const adjustment_session::CanvasSizeRequest request{app.canvas_size_anchor.first, app.canvas_size_anchor.second,
                                                         app.canvas_size_width, app.canvas_size_height,
                                                         app.image_menu_dialogs.canvas_size_relative};
+    const auto plan = adjustment_session::plan_canvas_size(tab, request);
+    if (!plan) return finish_apply(app, std::unexpected(plan.error()), true);
+    const bool changes = plan->width != tab.engine.document.width || plan->height != tab.engine.document.height;
+    if (changes && tasks::whole_document_runs_as_task(tab, plan->width, plan->height)) {
+        return close_for_task(app, tasks::change_whole_document(
+                                       app, "Resizing the canvas",
+                                       [plan = *plan](document::Document& d) {
+                                           return d.resize_canvas(plan.width, plan.height, plan.horizontal,
+                                                                  plan.vertical);
+                                       },
+                                       whole_document_ended("Canvas Size")));
+    }
     auto result = adjustment_session::apply_canvas_size(tab, request);
     // The canvas outline follows the selection mask to the new size.
     if (result && *result) tab.set_selection(tab.engine.document.selection_mask);
