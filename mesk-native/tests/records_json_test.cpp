@@ -485,6 +485,9 @@ TEST(RecordWriting, EveryKindReadsBackEqual) {
         p::effect::GradientOverlay{true, "normal", 1, 90, 100, g},
         p::effect::PatternOverlay{true, "normal", 1, 100, "id-1"},
         p::effect::Stroke{true, p::StrokePosition::Center, p::StrokeFillType::Pattern, "normal", 1, 3, red},
+        p::effect::GradientOverlay{true, "normal", 1, 90, 100, g, true, false, true},
+        p::effect::Stroke{true, p::StrokePosition::Outside, p::StrokeFillType::Gradient, "normal", 1, 3, red, 30, 120, g,
+                          true, false, true},
     };
     json::Writer ew;
     ew.begin_array();
