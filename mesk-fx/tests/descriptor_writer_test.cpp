@@ -259,8 +259,7 @@ TEST(EffectsDescriptor, GradientFillsKeepTheirRampAndDither) {
     const auto parsed = parse_lfx2(build_lfx2_content(layer));
     ASSERT_TRUE(parsed) << parsed.error();
     ASSERT_EQ(parsed->size(), layer.effects.size());
-    for (std::size_t i = 0; i < parsed->size(); ++i)
-        EXPECT_EQ((*parsed)[i].to_layer_effect(), layer.effects[i]) << i;
+    for (std::size_t i = 0; i < parsed->size(); ++i) EXPECT_EQ((*parsed)[i].to_layer_effect(), layer.effects[i]) << i;
 }
 
 TEST(EffectsDescriptor, MarkerShadowsAreNeverWritten) {

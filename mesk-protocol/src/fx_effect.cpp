@@ -64,8 +64,8 @@ auto rebind(const effect_kinds::ColorOverlay<From>& e) {
 }
 template <class To, class From>
 auto rebind(const effect_kinds::GradientOverlay<From>& e) {
-    return effect_kinds::GradientOverlay<To>{e.enabled, blend_of(e.blend_mode), e.opacity, e.angle, e.scale,
-                                             e.gradient,  e.reverse,              e.align,   e.dither};
+    return effect_kinds::GradientOverlay<To>{
+        e.enabled, blend_of(e.blend_mode), e.opacity, e.angle, e.scale, e.gradient, e.reverse, e.align, e.dither};
 }
 template <class To, class From>
 auto rebind(const effect_kinds::PatternOverlay<From>& e) {

@@ -623,8 +623,8 @@ TEST(PsdFiles, GradientFillsOfEffectsKeepTheirRampAndDitherThroughOursAndPsdTool
     };
     protocol::effect::GradientOverlay overlay{true, "normal", 1.0f, 90.0f, 100.0f, ramp({{0, red}, {4096, blue}}, 0)};
     overlay.dither = true;
-    protocol::effect::Stroke stroke{true, protocol::StrokePosition::Outside, protocol::StrokeFillType::Gradient,
-                                    "normal", 1.0f, 2.0f, red};
+    protocol::effect::Stroke stroke{
+        true, protocol::StrokePosition::Outside, protocol::StrokeFillType::Gradient, "normal", 1.0f, 2.0f, red};
     stroke.angle = 45.0f;
     stroke.scale = 150.0f;
     stroke.gradient = ramp({{0, blue}, {2048, red}, {4096, blue}}, 3);
