@@ -213,13 +213,14 @@ void color_overlay(Bytes& out, const protocol::fx::ColorOverlay& e, BlendIds ids
     color_item(out, "Clr ", e.color);
 }
 
-void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e, BlendIds ids) {
+// The ramp items a gradient overlay and a gradient-filled stroke share:
+// "Angl", "Type", "Rvrs", "Algn", "Scl ", "Ofst", "Dthr" and "Grad".
+constexpr std::uint32_t kRampItems = 8;
+
+template <class E>
+void ramp_items(Bytes& out, const E& e) {
     static constexpr std::string_view kTypes[] = {"Lnr ", "Rdl ", "Angl", "Rflc", "Dmnd"};
     const std::string_view type = e.gradient.gradient_type < 5 ? kTypes[e.gradient.gradient_type] : kTypes[0];
-    begin(out, "GrFl", 10);
-    bool_item(out, "enab", e.enabled);
-    blend_item(out, "Md  ", e.blend_mode, ids);
-    fraction_percent(out, "Opct", e.opacity);
     // An angle unit, as other programs look for it; a broken angle is 0.
     angle(out, "Angl", std::isfinite(e.angle) ? e.angle : 0.0f);
     enum_item(out, "Type", "GrdT", type);
@@ -227,6 +228,7 @@ void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e, BlendI
     bool_item(out, "Algn", e.align);
     scale_percent(out, "Scl ", e.scale);
     unit_item(out, "Ofst", "#Prc", 0.0);
+    bool_item(out, "Dthr", e.dither);
 
     key(out, "Grad");
     put_chars(out, "Objc");
@@ -266,6 +268,14 @@ void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e, BlendI
     for (const auto& stop : trns) transparency(static_cast<double>(stop.opacity) * 100.0 / 255.0, stop.location);
 }
 
+void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e, BlendIds ids) {
+    begin(out, "GrFl", 3 + kRampItems);
+    bool_item(out, "enab", e.enabled);
+    blend_item(out, "Md  ", e.blend_mode, ids);
+    fraction_percent(out, "Opct", e.opacity);
+    ramp_items(out, e);
+}
+
 void pattern_overlay(Bytes& out, const protocol::fx::PatternOverlay& e, BlendIds ids) {
     // "patternFill" is the key files carry and readers look for.
     begin(out, "patternFill", 7);
@@ -280,7 +290,8 @@ void pattern_overlay(Bytes& out, const protocol::fx::PatternOverlay& e, BlendIds
 
 void stroke(Bytes& out, const protocol::fx::Stroke& e, BlendIds ids) {
     const bool with_curve = e.fill_type != StrokeFillType::Color;
-    begin(out, "FrFX", with_curve ? 8 : 7);
+    const bool with_ramp = e.fill_type == StrokeFillType::Gradient;
+    begin(out, "FrFX", (with_curve ? 8 : 7) + (with_ramp ? kRampItems : 0));
     bool_item(out, "enab", e.enabled);
     enum_item(out, "Styl", "FStl",
               e.position == StrokePosition::Center ? "CtrF"
@@ -295,6 +306,7 @@ void stroke(Bytes& out, const protocol::fx::Stroke& e, BlendIds ids) {
     pixels(out, "Sz  ", e.size);
     color_item(out, "Clr ", e.color);
     if (with_curve) write_curve_descriptor(out, "TrnS");
+    if (with_ramp) ramp_items(out, e);
 }
 
 // The "lfx2" descriptor items after its header.

@@ -352,18 +352,32 @@ pr::FxEffect effect_from_descriptor(pr::EffectKind kind, std::span<const Descrip
             e.gradient.gradient_type = gradient_style(items);
             e.reverse = find_flag(items, fourcc("Rvrs")).value_or(false);
             e.align = find_flag(items, fourcc("Algn")).value_or(true);
+            e.dither = find_flag(items, fourcc("Dthr")).value_or(false);
             return e;
         }
         case K::PatternOverlay:
             return pattern_overlay(enabled, items);
-        case K::Stroke:
-            return pr::fx::Stroke{enabled,
-                                  stroke_position(items),
-                                  stroke_fill(items),
-                                  mode_of(items, 0),
-                                  percent_or(items, "Opct", 1.0f),
-                                  number_or(items, "Sz  ", "Siz ", 3.0f),
-                                  color_chain(items, {255, 0, 0, 255})};
+        case K::Stroke: {
+            pr::fx::Stroke e{enabled,
+                             stroke_position(items),
+                             stroke_fill(items),
+                             mode_of(items, 0),
+                             percent_or(items, "Opct", 1.0f),
+                             number_or(items, "Sz  ", "Siz ", 3.0f),
+                             color_chain(items, {255, 0, 0, 255})};
+            // A gradient fill keeps its ramp, so that the next save writes it
+            // back; a colour stroke holds the defaults.
+            if (has_key(items, fourcc("Grad"))) {
+                e.angle = number_or(items, "Angl", 90.0f);
+                e.scale = number_or(items, "Scl ", 100.0f);
+                e.gradient = gradient_of(items);
+                e.gradient.gradient_type = gradient_style(items);
+                e.reverse = find_flag(items, fourcc("Rvrs")).value_or(false);
+                e.align = find_flag(items, fourcc("Algn")).value_or(true);
+                e.dither = find_flag(items, fourcc("Dthr")).value_or(false);
+            }
+            return e;
+        }
     }
     return pr::fx::DropShadow{};
 }

@@ -195,7 +195,8 @@ TEST(EffectsDescriptor, ConvertsAndClampsValues) {
     EXPECT_TRUE(contains(lfx2, unit_item("Opct", "#Prc", 0.0)));
     EXPECT_EQ(count_of(lfx2, unit_item("Nose", "#Prc", 100.0)), 2u);
     EXPECT_TRUE(contains(lfx2, unit_item("srgR", "#Prc", 1000.0)));
-    EXPECT_TRUE(contains(lfx2, header("FrFX", 8)));
+    // A gradient stroke: its curve and the eight items of its ramp.
+    EXPECT_TRUE(contains(lfx2, header("FrFX", 16)));
     // Overlay angles are angle units, as other programs read them; NaN is 0.
     EXPECT_TRUE(contains(lfx2, unit_item("Angl", "#Ang", static_cast<double>(-45.9f))));
     EXPECT_TRUE(contains(lfx2, unit_item("Angl", "#Ang", 0.0)));
@@ -229,6 +230,36 @@ TEST(EffectsDescriptor, AGradientWithoutStopsIsWrittenAsTheRampItDraws) {
         if (i % w >= 4 && i % w < 20) pixels[i * 4 + 3] = 255;
     const std::vector<FxEffect> original = {FxEffect::from_style(made)};
     EXPECT_EQ(apply_effects(pixels, w, h, *parsed, 1.0f), apply_effects(pixels, w, h, original, 1.0f));
+}
+
+// A gradient overlay's dither flag and a gradient-filled stroke's whole ramp
+// come back from the file as they were written; a colour stroke carries no
+// ramp and keeps the defaults.
+TEST(EffectsDescriptor, GradientFillsKeepTheirRampAndDither) {
+    const Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    // The reader's values for what the file does not hold.
+    const auto ramp = [](std::vector<ColorStop> stops, std::uint32_t type) {
+        return GradientDef{std::move(stops), {{0, 255}, {4096, 0}}, 50.0f, 0.0f, 100.0f, type};
+    };
+    effect::GradientOverlay overlay{true, "multiply", 0.5f, 30.0f, 150.0f, ramp({{0, red}, {4096, blue}}, 3)};
+    overlay.reverse = true;
+    overlay.align = false;
+    overlay.dither = true;
+    effect::Stroke gradient_stroke{true, StrokePosition::Outside, StrokeFillType::Gradient, "screen", 1.0f, 4.0f, red};
+    gradient_stroke.angle = 60.0f;
+    gradient_stroke.scale = 120.0f;
+    gradient_stroke.gradient = ramp({{0, blue}, {1024, red}, {4096, {0, 255, 0, 255}}}, 2);
+    gradient_stroke.reverse = true;
+    gradient_stroke.align = false;
+    gradient_stroke.dither = true;
+    const effect::Stroke colour_stroke{true, StrokePosition::Inside, StrokeFillType::Color, "normal", 1.0f, 2.0f, blue};
+
+    Layer layer;
+    layer.effects = {overlay, gradient_stroke, colour_stroke};
+    const auto parsed = parse_lfx2(build_lfx2_content(layer));
+    ASSERT_TRUE(parsed) << parsed.error();
+    ASSERT_EQ(parsed->size(), layer.effects.size());
+    for (std::size_t i = 0; i < parsed->size(); ++i) EXPECT_EQ((*parsed)[i].to_layer_effect(), layer.effects[i]) << i;
 }
 
 TEST(EffectsDescriptor, MarkerShadowsAreNeverWritten) {

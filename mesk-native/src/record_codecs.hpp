@@ -107,7 +107,7 @@ MESK_EFFECT_FORM(ColorOverlay, field<&T::enabled>("enabled"), field<&T::blend_mo
 MESK_EFFECT_FORM(GradientOverlay, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
                  field<&T::opacity>("opacity"), field<&T::angle>("angle"), field<&T::scale>("scale"),
                  field<&T::gradient>("gradient"), field<&T::reverse>("reverse", Absent::Default),
-                 field<&T::align>("align", Absent::Default))
+                 field<&T::align>("align", Absent::Default), field<&T::dither>("dither", Absent::Default))
 MESK_EFFECT_FORM(PatternOverlay, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
                  field<&T::opacity>("opacity"), field<&T::scale>("scale"), field<&T::pattern_id>("pattern_id"),
                  field<&T::pattern_name>("pattern_name", Absent::Default),
@@ -116,7 +116,10 @@ MESK_EFFECT_FORM(Stroke, field<&T::enabled>("enabled"),
                  field<&T::position, UnitEnum<mesk::native::kStrokePositionNames>>("position"),
                  field<&T::fill_type, UnitEnum<mesk::native::kStrokeFillTypeNames>>("fill_type"),
                  field<&T::blend_mode>("blend_mode"), field<&T::opacity>("opacity"), field<&T::size>("size"),
-                 field<&T::color>("color"))
+                 field<&T::color>("color"), field<&T::angle>("angle", Absent::Default),
+                 field<&T::scale>("scale", Absent::Default), field<&T::gradient>("gradient", Absent::Default),
+                 field<&T::reverse>("reverse", Absent::Default), field<&T::align>("align", Absent::Default),
+                 field<&T::dither>("dither", Absent::Default))
 #undef MESK_EFFECT_FORM
 #undef MESK_CONTOUR
 

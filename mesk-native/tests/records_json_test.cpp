@@ -478,13 +478,17 @@ TEST(RecordWriting, EveryKindReadsBackEqual) {
         p::effect::InnerShadow{},
         p::effect::OuterGlow{true, "screen", red, 1, 2, 3, 4, p::ContourCurve{}},
         p::effect::InnerGlow{true, "screen", red, 1, 2, 3, 4, std::nullopt, 1},
-        p::effect::BevelEmboss{true, p::BevelStyle::PillowEmboss, p::BevelTechnique::ChiselSoft, 1, p::BevelDirection::Down,
-                               2, 3, 4, 5, "screen", red, 6, "multiply", black, 7, std::nullopt},
+        p::effect::BevelEmboss{true, p::BevelStyle::PillowEmboss, p::BevelTechnique::ChiselSoft, 1,
+                               p::BevelDirection::Down, 2, 3, 4, 5, "screen", red, 6, "multiply", black, 7,
+                               std::nullopt},
         p::effect::Satin{},
         p::effect::ColorOverlay{true, "normal", red, 1},
         p::effect::GradientOverlay{true, "normal", 1, 90, 100, g},
         p::effect::PatternOverlay{true, "normal", 1, 100, "id-1"},
         p::effect::Stroke{true, p::StrokePosition::Center, p::StrokeFillType::Pattern, "normal", 1, 3, red},
+        p::effect::GradientOverlay{true, "normal", 1, 90, 100, g, true, false, true},
+        p::effect::Stroke{true, p::StrokePosition::Outside, p::StrokeFillType::Gradient, "normal", 1, 3, red, 30, 120,
+                          g, true, false, true},
     };
     json::Writer ew;
     ew.begin_array();

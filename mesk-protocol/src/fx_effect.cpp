@@ -64,8 +64,8 @@ auto rebind(const effect_kinds::ColorOverlay<From>& e) {
 }
 template <class To, class From>
 auto rebind(const effect_kinds::GradientOverlay<From>& e) {
-    return effect_kinds::GradientOverlay<To>{e.enabled, blend_of(e.blend_mode), e.opacity, e.angle, e.scale,
-                                             e.gradient,  e.reverse,              e.align};
+    return effect_kinds::GradientOverlay<To>{
+        e.enabled, blend_of(e.blend_mode), e.opacity, e.angle, e.scale, e.gradient, e.reverse, e.align, e.dither};
 }
 template <class To, class From>
 auto rebind(const effect_kinds::PatternOverlay<From>& e) {
@@ -75,7 +75,9 @@ auto rebind(const effect_kinds::PatternOverlay<From>& e) {
 template <class To, class From>
 auto rebind(const effect_kinds::Stroke<From>& e) {
     return effect_kinds::Stroke<To>{e.enabled, e.position, e.fill_type, blend_of(e.blend_mode),
-                                    e.opacity, e.size,     e.color};
+                                    e.opacity, e.size,     e.color,     e.angle,
+                                    e.scale,   e.gradient, e.reverse,   e.align,
+                                    e.dither};
 }
 
 BevelStyle bevel_style_from(const std::string& s) {

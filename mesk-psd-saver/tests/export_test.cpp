@@ -597,8 +597,9 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
     // carries its writing direction; every layer's version is 70, the least
     // readers take without a warning; the merged picture shades its bevel
     // against a flat surface, tinting its slopes rather than painting them,
-    // and its Hue/Saturation layer's lightness fades towards white.
-    EXPECT_EQ(got, (std::vector<std::uint64_t>{16715825908531786712ULL, 8115949599076027169ULL}));
+    // and its Hue/Saturation layer's lightness fades towards white; its
+    // gradient overlay carries its dither flag.
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{12879430609243645594ULL, 8115949599076027169ULL}));
 }
 
 }  // namespace

@@ -479,8 +479,9 @@ TEST(PsdFiles, BrightnessContrastIsWrittenAsTheTransferWeDraw) {
 // What psd-tools prints about these files: per layer its kind and name, a
 // text layer's text, font, size and fill colour (alpha, red, green and blue
 // on 0..1), a brightness/contrast layer's settings, a curves layer's version, channel
-// mask and (channel: output/input points) of its extra record, and the stored
-// type and value of each gradient overlay's angle. Nothing when
+// mask and (channel: output/input points) of its extra record, the stored
+// type and value of each gradient overlay's angle and its dither flag, and a
+// gradient stroke's type, angle, scale, flags and stop locations. Nothing when
 // python3-psd-tools is not installed.
 std::optional<std::string> psd_tools_said(const std::vector<std::pair<std::string, PixelBytes>>& psds) {
     if (std::system("/usr/bin/python3 -c 'import psd_tools' >/dev/null 2>&1") != 0) return std::nullopt;
@@ -527,6 +528,12 @@ for f in os.environ["MESK_PEER_FILES"].split("\n"):
             if type(e).__name__ == "GradientOverlay":
                 a = e.value.get(b"Angl")
                 out += ["GradientOverlay", type(a).__name__, str(float(a))]
+                later.append("GradientOverlay dithered %s" % e.dithered)
+            if type(e).__name__ == "Stroke" and e.fill_type == b"GrFl":
+                stops = ["%d" % int(s.get(b"Lctn")) for s in e.gradient.get(b"Clrs")]
+                extra = ["Stroke", e.type.decode(), "%g" % e.angle, "%g" % float(e.value.get(b"Scl "))]
+                extra += ["reversed", str(e.reversed), "dithered", str(e.dithered), "stops", ",".join(stops)]
+                later.append(" ".join(extra))
         print("\n".join([" ".join(out)] + later))
 ' 2>&1)";
     std::string said;
@@ -603,6 +610,46 @@ TEST(PsdFiles, PsdToolsReadsCurvesLayersWhoseChannelsDiffer) {
     EXPECT_NE(said->find("Curves Curves version 1 mask 1 0:64/0,255/255\n"), std::string::npos) << *said;
     EXPECT_NE(said->find("Curves Curves version 1 mask 15 0:0/0,255/255 1:255/0,0/255 2:0/0,255/255 3:64/0,255/255\n"),
               std::string::npos)
+        << *said;
+}
+
+// The dither flag of a gradient overlay and the ramp of a gradient-filled
+// stroke survive a save and a new open, and other readers find them.
+TEST(PsdFiles, GradientFillsOfEffectsKeepTheirRampAndDitherThroughOursAndPsdTools) {
+    const protocol::Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    // What the file does not hold comes back as the reader's values.
+    const auto ramp = [](std::vector<protocol::ColorStop> stops, std::uint32_t type) {
+        return protocol::GradientDef{std::move(stops), {{0, 255}, {4096, 0}}, 50.0f, 0.0f, 100.0f, type};
+    };
+    protocol::effect::GradientOverlay overlay{true, "normal", 1.0f, 90.0f, 100.0f, ramp({{0, red}, {4096, blue}}, 0)};
+    overlay.dither = true;
+    protocol::effect::Stroke stroke{
+        true, protocol::StrokePosition::Outside, protocol::StrokeFillType::Gradient, "normal", 1.0f, 2.0f, red};
+    stroke.angle = 45.0f;
+    stroke.scale = 150.0f;
+    stroke.gradient = ramp({{0, blue}, {2048, red}, {4096, blue}}, 3);
+    stroke.reverse = true;
+    stroke.dither = true;
+
+    Layer layer;
+    layer.id = 1;
+    layer.name = "Framed";
+    layer.width = 8;
+    layer.height = 8;
+    layer.pixels = PixelBytes(8 * 8 * 4, 255);
+    layer.effects = {overlay, stroke};
+    const std::vector<Layer> doc{layer};
+    const auto merged = composite::composite_layers_parallel(doc, 8, 8);
+    auto psd = psd_saver::build_psd(doc, 8, 8, merged, document::ColorMode::Rgb);
+    ASSERT_TRUE(psd) << psd.error();
+    auto again = import_psd(*psd);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->layers.at(0).effects, layer.effects);
+
+    const auto said = psd_tools_said({{"gradient-effects.psd", *psd}});
+    if (!said) GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
+    EXPECT_NE(said->find("\nGradientOverlay dithered True\n"), std::string::npos) << *said;
+    EXPECT_NE(said->find("\nStroke Rflc 45 150 reversed True dithered True stops 0,2048,4096\n"), std::string::npos)
         << *said;
 }
 

@@ -151,6 +151,8 @@ struct GradientOverlay {
     // Spans the ramp over the bounds of the layer's visible pixels; otherwise
     // over the whole canvas.
     bool align = true;
+    // Scatters the ramp's steps with noise so that long ramps show no bands.
+    bool dither = false;
     bool operator==(const GradientOverlay&) const = default;
 };
 
@@ -177,6 +179,14 @@ struct Stroke {
     float opacity = 0.0f;
     float size = 0.0f;
     Color color{};
+    // The ramp of a gradient fill, kept with the stroke whatever `fill_type`
+    // names; the fields mean what they mean for a gradient overlay.
+    float angle = 90.0f;
+    float scale = 100.0f;
+    GradientDef gradient{};
+    bool reverse = false;
+    bool align = true;
+    bool dither = false;
     bool operator==(const Stroke&) const = default;
 };
 
