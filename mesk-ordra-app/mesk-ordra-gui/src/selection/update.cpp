@@ -12,6 +12,8 @@
 #include "painting/press.hpp"
 #include "raster/mask_edits.hpp"
 #include "selection/combine_mode.hpp"
+#include "transform/preview.hpp"
+#include "transform/selection_box.hpp"
 
 #include <mesk/support/numeric.hpp>
 
@@ -192,6 +194,15 @@ ui::Task select(App& app, msg::ToggleQuickMask&) {
 
 ui::Task select(App& app, msg::ClearSelectedPixels&) {
     DocumentTab& tab = app.active_tab();
+    // While a box floats the selection is the box: a box of pixels is taken
+    // away, leaving the hole it was lifted from, and a box on the outline
+    // first gives the selection it shows.
+    if (tab.transform && box_holds_outline(tab)) app.apply_running_transform();
+    if (discard_floating_box(tab, "Clear Selection")) {
+        app.invalidate_composite();
+        app.invalidate_panels();
+        return handlers::render_now(app);
+    }
     const auto& doc = tab.engine.document;
     // The mask being edited is cleared to its value beyond its edges, on any
     // kind of layer; the layer's pixels and shapes stay.
