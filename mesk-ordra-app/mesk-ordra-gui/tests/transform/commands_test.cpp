@@ -933,9 +933,9 @@ TEST(Clipboard, CopyCutAndClearWhileABoxFloatsTakeTheFloatingPicture) {
             continue;
         }
         EXPECT_FALSE(tab.transform);
-        EXPECT_EQ(pixel(layer_pixels(app), W, 12, 12)[3], 0);                             // the hole stays
-        EXPECT_EQ(pixel(layer_pixels(app), W, 42, 12), pixel(original, W, 42, 12));       // the box is not put down
-        EXPECT_EQ(pixel(layer_pixels(app), W, 5, 5), pixel(original, W, 5, 5));           // the rest is kept
+        EXPECT_EQ(pixel(layer_pixels(app), W, 12, 12)[3], 0);                        // the hole stays
+        EXPECT_EQ(pixel(layer_pixels(app), W, 42, 12), pixel(original, W, 42, 12));  // the box is not put down
+        EXPECT_EQ(pixel(layer_pixels(app), W, 5, 5), pixel(original, W, 5, 5));      // the rest is kept
         EXPECT_EQ(history_size(app), 1u);
         EXPECT_EQ(last_entry(app), "Clear Selection");
         EXPECT_TRUE(tab.unsaved());
