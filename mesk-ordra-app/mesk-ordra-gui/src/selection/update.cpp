@@ -70,6 +70,9 @@ ui::Task select(App& app, msg::SelectRectEnd&) {
 }
 
 ui::Task select(App& app, msg::SelectAll&) {
+    // A floating box is put down first: placing it later would drop the new
+    // selection with the one it was lifted with.
+    app.apply_running_transform();
     DocumentTab& tab = app.active_tab();
     remember_selection(tab);
     tab.engine.select_all();
@@ -139,6 +142,7 @@ ui::Task select(App& app, msg::LoadSelection&) {
                     true);
         return app.finish_update();
     }
+    app.apply_running_transform();  // as for Select All
     remember_selection(tab);
     tab.engine.set_selection_mask(*tab.saved_selection);
     tab.selection_sync_pending = true;
