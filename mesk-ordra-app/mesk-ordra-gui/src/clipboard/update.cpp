@@ -17,6 +17,7 @@
 #include "text/inline_edit.hpp"
 #include "transform/mask_box.hpp"
 #include "transform/preview.hpp"
+#include "transform/selection_box.hpp"
 
 #include <mesk/engine_api/mask_paint.hpp>
 #include <mesk/support/numeric.hpp>
@@ -135,6 +136,31 @@ ui::Task put_image_task(std::vector<std::uint8_t> pixels, std::uint32_t w, std::
     });
 }
 
+// The picture a floating box of pixels shows, as the canvas pixels it
+// covers: what Copy and Cut take while it floats, instead of the layer
+// under it with the hole the box was lifted from.
+std::optional<TransformBox> floating_picture(const DocumentTab& tab) {
+    const auto& doc = tab.engine.document;
+    const auto bytes = checked_buffer_size(doc.width, doc.height, 4);
+    if (!tab.transform || !bytes) return std::nullopt;
+    std::vector<std::uint8_t> canvas(*bytes, 0);
+    const auto rect = TransformBox::render_into(canvas, doc.width, doc.height, *tab.transform);
+    if (!rect) return std::nullopt;
+    const std::uint32_t w = rect->x1 - rect->x0, h = rect->y1 - rect->y0;
+    TransformBox out;
+    out.pixels.resize(std::size_t(w) * h * 4);
+    for (std::uint32_t y = 0; y < h; ++y)
+        std::copy_n(canvas.begin() + std::ptrdiff_t((std::size_t(rect->y0 + y) * doc.width + rect->x0) * 4),
+                    std::size_t(w) * 4, out.pixels.begin() + std::ptrdiff_t(std::size_t(y) * w * 4));
+    out.x = float(rect->x0);
+    out.y = float(rect->y0);
+    out.width = float(w);
+    out.height = float(h);
+    out.source_width = w;
+    out.source_height = h;
+    return out;
+}
+
 }  // namespace
 
 ui::Task App::begin_paste_transform() {
@@ -188,6 +214,17 @@ std::optional<std::string> nothing_to_copy(const DocumentTab& tab) {
 
 ui::Task clip(App& app, msg::Copy&) {
     DocumentTab& tab = app.active_tab();
+    // A box on the selection's outline gives the selection it shows; a box
+    // of pixels is what is copied while it floats.
+    if (tab.transform && box_holds_outline(tab)) app.apply_running_transform();
+    if (tab.transform) {
+        if (auto picture = floating_picture(tab)) {
+            std::vector<std::uint8_t> pixels = picture->pixels;
+            const std::uint32_t pw = picture->source_width, ph = picture->source_height;
+            tab.copied_region = std::move(*picture);
+            return put_image_task(std::move(pixels), pw, ph);
+        }
+    }
     if (const auto why = nothing_to_copy(tab); why && !raster::mask_is_edited(tab)) {
         show_status(app, *why, std::chrono::seconds(6), true);
         return app.finish_update();
@@ -201,12 +238,31 @@ ui::Task clip(App& app, msg::Copy&) {
             tab.copied_region = std::move(*part);
             return put_image_task(std::move(pixels), pw, ph);
         }
+        // A selection that takes no pixel leaves nothing to copy.
+        if (std::none_of(mask->begin(), mask->end(), [](std::uint8_t v) { return v != 0; })) {
+            show_status(app, "Copy found nothing to copy: the selection is empty", std::chrono::seconds(5), true);
+            return app.finish_update();
+        }
     }
     return put_image_task(std::move(source), w, h);
 }
 
 ui::Task clip(App& app, msg::Cut&) {
     DocumentTab& tab = app.active_tab();
+    // A floating box of pixels is cut whole: its picture goes to the
+    // clipboard and the box is taken away, leaving the hole it was lifted
+    // from as one step. A box on the outline first gives its selection.
+    if (tab.transform && box_holds_outline(tab)) app.apply_running_transform();
+    if (tab.transform) {
+        auto picture = floating_picture(tab);
+        discard_floating_box(tab, "Clear Selection");
+        app.invalidate_composite();
+        app.invalidate_panels();
+        if (!picture) return handlers::render_now(app);
+        ui::Task put = put_image_task(picture->pixels, picture->source_width, picture->source_height);
+        tab.copied_region = std::move(*picture);
+        return put;
+    }
     const auto& mask = tab.engine.document.selection_mask;
     // While the mask is edited its greys are cut, and the layer keeps its pixels.
     const bool on_mask = raster::mask_is_edited(tab);

@@ -12,6 +12,8 @@
 #include "painting/press.hpp"
 #include "raster/mask_edits.hpp"
 #include "selection/combine_mode.hpp"
+#include "transform/preview.hpp"
+#include "transform/selection_box.hpp"
 
 #include <mesk/support/numeric.hpp>
 
@@ -68,6 +70,9 @@ ui::Task select(App& app, msg::SelectRectEnd&) {
 }
 
 ui::Task select(App& app, msg::SelectAll&) {
+    // A floating box is put down first: placing it later would drop the new
+    // selection with the one it was lifted with.
+    app.apply_running_transform();
     DocumentTab& tab = app.active_tab();
     remember_selection(tab);
     tab.engine.select_all();
@@ -137,6 +142,7 @@ ui::Task select(App& app, msg::LoadSelection&) {
                     true);
         return app.finish_update();
     }
+    app.apply_running_transform();  // as for Select All
     remember_selection(tab);
     tab.engine.set_selection_mask(*tab.saved_selection);
     tab.selection_sync_pending = true;
@@ -192,6 +198,15 @@ ui::Task select(App& app, msg::ToggleQuickMask&) {
 
 ui::Task select(App& app, msg::ClearSelectedPixels&) {
     DocumentTab& tab = app.active_tab();
+    // While a box floats the selection is the box: a box of pixels is taken
+    // away, leaving the hole it was lifted from, and a box on the outline
+    // first gives the selection it shows.
+    if (tab.transform && box_holds_outline(tab)) app.apply_running_transform();
+    if (discard_floating_box(tab, "Clear Selection")) {
+        app.invalidate_composite();
+        app.invalidate_panels();
+        return handlers::render_now(app);
+    }
     const auto& doc = tab.engine.document;
     // The mask being edited is cleared to its value beyond its edges, on any
     // kind of layer; the layer's pixels and shapes stay.

@@ -44,4 +44,11 @@ bool transform_apply(engine_api::Engine& engine, const TransformBox& box, std::u
                      std::optional<std::uint64_t> layer = std::nullopt,
                      std::optional<document::MaskState> mask = std::nullopt);
 
+// Takes the open box of pixels away without putting it down: what it lifted
+// stays out of its layer, as one history entry labelled `label` when that
+// changes the layer or its mask (a pasted picture changes neither), and the
+// selection the box was lifted with comes back. False, with nothing done,
+// without a box or with a box on the selection's outline.
+bool discard_floating_box(DocumentTab& tab, const std::string& label);
+
 }  // namespace mesk::ordra_gui

@@ -166,6 +166,35 @@ bool apply_transform(DocumentTab& tab) {
 
 }  // namespace
 
+bool discard_floating_box(DocumentTab& tab, const std::string& label) {
+    if (!tab.transform || box_holds_outline(tab)) return false;
+    auto& engine = tab.engine;
+    // A transparent box put down leaves the layer (or the mask) as the lift left it.
+    TransformBox empty = *tab.transform;
+    std::fill(empty.pixels.begin(), empty.pixels.end(), std::uint8_t{0});
+    const auto layer = tab.transform_layer;
+    auto selection = std::exchange(tab.selection_before_transform, std::nullopt);
+    bool changed = false;
+    if (tab.mask_before_transform && tab.mask_under_transform) {
+        auto before = std::move(*std::exchange(tab.mask_before_transform, std::nullopt));
+        auto under = std::move(*std::exchange(tab.mask_under_transform, std::nullopt));
+        close_transform(tab);
+        changed = apply_mask_box(tab, empty, layer, std::move(under), std::move(before), label);
+    } else {
+        std::optional<PixelBytes> before = std::exchange(tab.layer_before_transform, std::nullopt);
+        close_transform(tab);
+        if (before)
+            changed = transform_apply(engine, empty, engine.document.width, engine.document.height, std::move(*before),
+                                      label, layer);
+    }
+    if (changed) tab.note_change();
+    if (selection) {
+        engine.set_selection_mask(*selection);
+        tab.set_selection(std::move(selection));
+    }
+    return true;
+}
+
 void App::apply_running_transform() {
     if (documents.empty() || !active_tab().transform) return;
     apply_transform(active_tab());

@@ -229,6 +229,32 @@ TEST(SelectAll, UndoBringsBackTheSelectionBeforeWithoutTouchingTheHistory) {
     EXPECT_EQ(history_size(app), entries);
 }
 
+// Select All and Load Selection while a lifted box floats put the box down
+// where it was moved, then select: the new selection is not dropped by the
+// box's later placing, and the moved pixels are not lost.
+TEST(SelectAll, AndLoadSelectionPutAFloatingBoxDownFirst) {
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load);
+        App app = app_with_canvas(W, H);
+        drag_rect(app, 0, 0, W - 1, H - 1);
+        app.update(msg::SaveSelection{});
+        lift(app);
+        press(app, 15, 15);
+        drag(app, 35, 15);
+        app.update(msg::CanvasReleased{});
+        ASSERT_TRUE(app.active_tab().transform);
+        if (load) app.update(msg::LoadSelection{});
+        else app.update(msg::SelectAll{});
+        EXPECT_FALSE(app.active_tab().transform);
+        EXPECT_EQ(last_entry(app), "Move Selection");
+        EXPECT_EQ(pixel(layer_pixels(app), W, 32, 12), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
+        EXPECT_EQ(selected_count(app), std::size_t(W) * H);
+        // No box is left for a later Apply to place and drop the selection with.
+        app.update(msg::TransformApply{});
+        EXPECT_EQ(selected_count(app), std::size_t(W) * H);
+    }
+}
+
 TEST(InvertSelection, WithoutASelectionSelectsEverythingAndPaintingStillLands) {
     App app = app_with_canvas(W, H);
     app.update(msg::InvertSelection{});

@@ -897,6 +897,75 @@ TEST(MovePress, BesideAFloatingPasteAppliesItInsteadOfLiftingAgain) {
     EXPECT_EQ(pixel(layer_pixels(app), W, 31, 23), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
 }
 
+// Copy, Cut and Clear while a lifted box floats, moved away from its hole:
+// each takes the floating picture, not the layer under it (which has a hole
+// there and no selection of its own while the box floats). Cut and Clear
+// take the box away as one step, leaving the hole and the selection it was
+// lifted from; Copy leaves the box floating.
+TEST(Clipboard, CopyCutAndClearWhileABoxFloatsTakeTheFloatingPicture) {
+    enum class Op { Copy, Cut, Clear };
+    for (const Op op : {Op::Copy, Op::Cut, Op::Clear}) {
+        SCOPED_TRACE(int(op));
+        App app = lifted();
+        const Pixels original = *app.active_tab().layer_before_transform;
+        drag(app, 42, 12);
+        app.update(msg::CanvasReleased{});
+        ui::MemoryClipboard clipboard;
+        const ui::Task task = op == Op::Copy  ? app.update(msg::Copy{})
+                              : op == Op::Cut ? app.update(msg::Cut{})
+                                              : app.update(msg::ClearSelectedPixels{});
+        (void)run_clipboard_step(task, clipboard);
+        const DocumentTab& tab = app.active_tab();
+        if (op != Op::Clear) {
+            const auto image = clipboard.read_image();
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->width, 10u);
+            EXPECT_EQ(image->height, 10u);
+            EXPECT_EQ(pixel(image->bytes, 10, 0, 0), (std::array<std::uint8_t, 4>{10, 10, 100, 255}));
+            // Pasting it back puts it beside where it floated.
+            ASSERT_TRUE(tab.copied_region);
+            EXPECT_EQ(tab.copied_region->x, 40.0f);
+        }
+        if (op == Op::Copy) {
+            ASSERT_TRUE(tab.transform);
+            EXPECT_EQ(tab.transform->x, 40.0f);
+            EXPECT_EQ(history_size(app), 0u);
+            continue;
+        }
+        EXPECT_FALSE(tab.transform);
+        EXPECT_EQ(pixel(layer_pixels(app), W, 12, 12)[3], 0);                        // the hole stays
+        EXPECT_EQ(pixel(layer_pixels(app), W, 42, 12), pixel(original, W, 42, 12));  // the box is not put down
+        EXPECT_EQ(pixel(layer_pixels(app), W, 5, 5), pixel(original, W, 5, 5));      // the rest is kept
+        EXPECT_EQ(history_size(app), 1u);
+        EXPECT_EQ(last_entry(app), "Clear Selection");
+        EXPECT_TRUE(tab.unsaved());
+        EXPECT_EQ(selected_count(app), 100u);
+        app.update(msg::Undo{});
+        EXPECT_EQ(layer_pixels(app), original);
+        EXPECT_FALSE(app.active_tab().unsaved());
+    }
+}
+
+// A selection that takes no pixel (everything selected, then inverted)
+// gives nothing to copy: Copy says so instead of putting the whole layer on
+// the clipboard.
+TEST(Clipboard, CopyOfAnEmptySelectionSaysSoAndLeavesTheClipboard) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectAll{});
+    app.update(msg::InvertSelection{});
+    ASSERT_TRUE(app.active_tab().engine.document.selection_mask);
+    ui::MemoryClipboard clipboard;
+    EXPECT_TRUE(clipboard.write_image(std::vector<std::uint8_t>(4, 7), 1, 1));
+    (void)run_clipboard_step(app.update(msg::Copy{}), clipboard);
+    const auto image = clipboard.read_image();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 1u);
+    EXPECT_FALSE(app.active_tab().copied_region);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_EQ(app.status_message->text, "Copy found nothing to copy: the selection is empty");
+}
+
 TEST(Clipboard, PasteAsNewLayerAddsTheLayerWithItsPixelsInOneEntry) {
     App app = app_with_canvas(W, H);
     const std::size_t entries = history_size(app);

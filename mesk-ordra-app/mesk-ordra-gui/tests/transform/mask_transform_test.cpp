@@ -171,3 +171,28 @@ TEST(MaskTransform, CancelAndAnUnmovedBoxLeaveNoStep) {
 }
 
 }  // namespace
+
+// Delete while the mask's box floats takes the box away: the greys it
+// lifted stay out of the mask, the rest of the mask stays, as one step
+// Undo takes back.
+TEST(MaskTransform, DeleteWhileTheBoxFloatsTakesTheLiftedGreysAway) {
+    for (const Road& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        App app = editing_mask();
+        select_square(app);
+        const Pixels pixels = layer_pixels(app);
+        const auto original = mask_values(app);
+        const auto entries = history_size(app);
+        road.move(app);
+        app.update(msg::ClearSelectedPixels{});
+        EXPECT_FALSE(app.active_tab().transform);
+        EXPECT_EQ(layer_pixels(app), pixels);
+        EXPECT_EQ(mask_at(app, 12, 12), 255);
+        EXPECT_EQ(mask_at(app, 25, 20), 255) << "the box is not put down";
+        EXPECT_EQ(mask_at(app, 5, 5), 255);
+        EXPECT_EQ(history_size(app), entries + 1);
+        EXPECT_TRUE(app.active_tab().unsaved());
+        app.update(msg::Undo{});
+        EXPECT_EQ(mask_values(app), original);
+    }
+}

@@ -136,3 +136,33 @@ TEST(TransformSelection, CancelAndEscapeKeepTheSelectionAndWithoutOneItSaysWhy) 
     EXPECT_TRUE(plain.status_message->warning);
     EXPECT_EQ(plain.status_message->text, "Transform Selection needs a selection");
 }
+
+// Delete and Copy while the outline's box is open work on the selection the
+// box shows, not on the one it replaces: the box is put down first.
+TEST(TransformSelection, DeleteAndCopyTakeTheOutlineTheBoxShows) {
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy);
+        App app = app_with_canvas(W, H);
+        select(app, rect(2, 2, 18, 14));
+        const Pixels pixels = layer_pixels(app);
+        transform_selection(app);
+        DocumentTab& tab = app.active_tab();
+        press(app, 10, 8);
+        ASSERT_EQ(tab.transform_handle, BoxHandle::Move);
+        drag(app, 20, 8);
+        app.update(msg::CanvasReleased{});
+        mesk::ui::MemoryClipboard clipboard;
+        if (copy) (void)run_clipboard_step(app.update(msg::Copy{}), clipboard);
+        else app.update(msg::ClearSelectedPixels{});
+        EXPECT_FALSE(tab.transform);
+        EXPECT_EQ(engine_mask(app), rect(12, 2, 28, 14));
+        if (copy) {
+            ASSERT_TRUE(tab.copied_region);
+            EXPECT_EQ(tab.copied_region->x, 12.0f);
+            EXPECT_EQ(layer_pixels(app), pixels);
+        } else {
+            EXPECT_EQ(pixel(layer_pixels(app), W, 26, 3)[3], 0);
+            EXPECT_EQ(pixel(layer_pixels(app), W, 3, 3)[3], 255);
+        }
+    }
+}
