@@ -946,6 +946,32 @@ TEST(Clipboard, CopyCutAndClearWhileABoxFloatsTakeTheFloatingPicture) {
     }
 }
 
+// A layer command while a lifted box floats puts the box down first, as its
+// own step: undoing every step gives back the layer as it was before the
+// lift, never the layer with the lifted hole (the lift itself is no step).
+TEST(MovePress, LayerCommandsPutAFloatingBoxDownFirst) {
+    const std::pair<const char*, std::function<ui::Msg(std::uint64_t)>> commands[] = {
+        {"Delete Layer", [](std::uint64_t id) { return ui::Msg(msg::DeleteLayer{id}); }},
+        {"Flatten Image", [](std::uint64_t) { return ui::Msg(msg::FlattenImage{}); }},
+        {"Group", [](std::uint64_t id) { return ui::Msg(msg::GroupLayer{id}); }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        App app = lifted();
+        const Pixels original = *app.active_tab().layer_before_transform;
+        const std::uint64_t id = app.active_tab().engine.document.layers.at(0).id;
+        drag(app, 42, 12);
+        app.update(msg::CanvasReleased{});
+        app.update(command(id));
+        EXPECT_FALSE(app.active_tab().transform);
+        for (std::size_t steps = history_size(app); steps > 0; --steps) app.update(msg::Undo{});
+        ASSERT_EQ(app.active_tab().engine.document.layers.size(), 1u);
+        EXPECT_EQ(app.active_tab().engine.document.layers[0].id, id);
+        EXPECT_EQ(pixel(layer_pixels(app), W, 12, 12), pixel(original, W, 12, 12)) << "the lifted hole came back";
+        EXPECT_FALSE(app.active_tab().unsaved());
+    }
+}
+
 // A selection that takes no pixel (everything selected, then inverted)
 // gives nothing to copy: Copy says so instead of putting the whole layer on
 // the clipboard.

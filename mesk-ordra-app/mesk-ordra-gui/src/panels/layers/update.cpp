@@ -314,6 +314,14 @@ ui::Task layers(App& app, msg::LayerIgnored&) { return app.finish_update(); }
 }  // namespace
 
 ui::Task handle(App& app, group::Layers& m) {
+    // A command that deletes, merges or regroups layers puts a box floating
+    // over the canvas down first, as its own step (as Save does): the lifted
+    // pixels never stay out of a layer that goes away or changes place.
+    const bool restructures =
+        std::holds_alternative<msg::DeleteLayer>(m) || std::holds_alternative<msg::MergeDown>(m) ||
+        std::holds_alternative<msg::FlattenImage>(m) || std::holds_alternative<msg::GroupLayer>(m) ||
+        std::holds_alternative<msg::RemoveLayerFromGroup>(m) || std::holds_alternative<msg::UngroupGroup>(m);
+    if (restructures) app.apply_running_transform();
     return std::visit([&](auto& message) { return layers(app, message); }, m);
 }
 
