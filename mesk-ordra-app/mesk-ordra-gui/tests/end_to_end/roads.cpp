@@ -295,4 +295,29 @@ native::NativeDocument save_and_read_document(Mesk& mesk, const std::filesystem:
     return std::move(*document);
 }
 
+void pick_text_tool(Mesk& mesk) {
+    mesk.move({layout::kCanvasArea.x + 20, layout::kCanvasArea.y + layout::kCanvasArea.height - 20});
+    const Picture before = mesk.capture();
+    mesk.key("t");
+    mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, before, layout::kToolSettingsHeading); },
+                      "the Text tool picked");
+}
+
+std::vector<std::string> texts_saved_as(Mesk& mesk, const std::filesystem::path& file) {
+    mesk.key("s", kControl | kShift);
+    mesk.answer_file_dialog("Save As", file);
+    std::optional<native::NativeDocument> document;
+    if (!wait_for([&] {
+            auto loaded = native::load_native_document(file);
+            if (loaded) document = std::move(*loaded);
+            return loaded.has_value();
+        }))
+        throw Stopped("nothing saved to " + file.string() + "; window kept in " +
+                      mesk.keep_picture("not-saved").string());
+    std::vector<std::string> texts;
+    for (const protocol::Layer& layer : document->layers)
+        if (const auto* text = layer.data.text()) texts.push_back(text->text);
+    return texts;
+}
+
 }  // namespace mesk::end_to_end

@@ -101,4 +101,11 @@ io::RgbaImage save_and_read(Mesk& mesk, const std::filesystem::path& file);
 // save_in_place of a native file, then the document it holds.
 native::NativeDocument save_and_read_document(Mesk& mesk, const std::filesystem::path& file);
 
+// Picks the Text tool with its key (the pointer resting on the canvas's
+// corner) and waits until Tool Settings shows it.
+void pick_text_tool(Mesk& mesk);
+// Save As to the native `file` through the file dialog, then the texts of
+// the document's text layers as read back from it.
+std::vector<std::string> texts_saved_as(Mesk& mesk, const std::filesystem::path& file);
+
 }  // namespace mesk::end_to_end

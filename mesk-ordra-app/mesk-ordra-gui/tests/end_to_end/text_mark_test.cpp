@@ -17,11 +17,7 @@ TEST(EndToEndTextMark, CaretKeysInASavedTextLeaveNothingToSave) {
     });
     Mesk mesk(display, test_name(), logged(options));
     const Box picture = find_picture(mesk, kRed);
-    mesk.move({layout::kCanvasArea.x + 20, layout::kCanvasArea.y + layout::kCanvasArea.height - 20});
-    const Picture brush = mesk.capture();
-    mesk.key("t");
-    mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, brush, layout::kToolSettingsHeading); },
-                      "the Text tool picked");
+    pick_text_tool(mesk);
 
     const Point at{picture.x + 40, picture.y + picture.height / 2};
     mesk.click(at);

@@ -30,11 +30,7 @@ TEST_P(EndToEndTextTyping, KeysTypedRightAfterTheClickAllReachTheText) {
     if (GetParam().gl && mesk.log().find("window surface: OpenGL") == std::string::npos)
         GTEST_SKIP() << "no OpenGL 3.3 context on the test's X server";
     const Box picture = find_picture(mesk, kRed);
-    mesk.move({layout::kCanvasArea.x + 20, layout::kCanvasArea.y + layout::kCanvasArea.height - 20});
-    const Picture brush = mesk.capture();
-    mesk.key("t");
-    mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, brush, layout::kToolSettingsHeading); },
-                      "the Text tool picked");
+    pick_text_tool(mesk);
 
     // The click and the keys at once, nothing waited for between them.
     mesk.click({picture.x + 40, picture.y + picture.height / 2});
@@ -43,20 +39,7 @@ TEST_P(EndToEndTextTyping, KeysTypedRightAfterTheClickAllReachTheText) {
     mesk.wait_picture([&](const Picture& p) { return p.count(picture, [](Rgb c) { return !near(c, kRed); }) > 100; },
                       "the text drawn on the picture");
 
-    const std::filesystem::path saved = mesk.home() / "typed.mesk";
-    mesk.key("s", kControl | kShift);
-    mesk.answer_file_dialog("Save As", saved);
-    std::optional<native::NativeDocument> doc;
-    ASSERT_TRUE(wait_for([&] {
-        auto loaded = native::load_native_document(saved);
-        if (loaded) doc = std::move(*loaded);
-        return loaded.has_value();
-    })) << "nothing saved; window kept in "
-        << mesk.keep_picture("not-saved");
-    std::vector<std::string> texts;
-    for (const protocol::Layer& layer : doc->layers)
-        if (const auto* text = layer.data.text()) texts.push_back(text->text);
-    EXPECT_EQ(texts, std::vector<std::string>{"Hello, world"});
+    EXPECT_EQ(texts_saved_as(mesk, mesk.home() / "typed.mesk"), std::vector<std::string>{"Hello, world"});
 }
 
 // The caret and the selection show on the canvas while the text is typed:
@@ -66,11 +49,7 @@ TEST(EndToEndTextCaret, HomeMovesTheCaretAndShiftEndShowsTheSelection) {
     Display display;
     Mesk mesk(display, test_name(), picture_run(kRed));
     const Box picture = find_picture(mesk, kRed);
-    mesk.move({layout::kCanvasArea.x + 20, layout::kCanvasArea.y + layout::kCanvasArea.height - 20});
-    const Picture brush = mesk.capture();
-    mesk.key("t");
-    mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, brush, layout::kToolSettingsHeading); },
-                      "the Text tool picked");
+    pick_text_tool(mesk);
     mesk.click({picture.x + 40, picture.y + picture.height / 2});
     mesk.type("Hello");
     mesk.wait_picture([&](const Picture& p) { return p.count(picture, [](Rgb c) { return !near(c, kRed); }) > 100; },
@@ -95,11 +74,7 @@ TEST(EndToEndTextCaret, TheZoomKeysZoomAndTheTextStaysOpen) {
     Display display;
     Mesk mesk(display, test_name(), picture_run(kRed));
     const Box picture = find_picture(mesk, kRed);
-    mesk.move({layout::kCanvasArea.x + 20, layout::kCanvasArea.y + layout::kCanvasArea.height - 20});
-    const Picture brush = mesk.capture();
-    mesk.key("t");
-    mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, brush, layout::kToolSettingsHeading); },
-                      "the Text tool picked");
+    pick_text_tool(mesk);
     mesk.click({picture.x + 40, picture.y + picture.height / 2});
     mesk.type("Hi");
     mesk.wait_picture([&](const Picture& p) { return p.count(picture, [](Rgb c) { return !near(c, kRed); }) > 50; },
@@ -119,20 +94,7 @@ TEST(EndToEndTextCaret, TheZoomKeysZoomAndTheTextStaysOpen) {
 
     mesk.type("!");
     mesk.key("Return");
-    const std::filesystem::path saved = mesk.home() / "zoomed.mesk";
-    mesk.key("s", kControl | kShift);
-    mesk.answer_file_dialog("Save As", saved);
-    std::optional<native::NativeDocument> doc;
-    ASSERT_TRUE(wait_for([&] {
-        auto loaded = native::load_native_document(saved);
-        if (loaded) doc = std::move(*loaded);
-        return loaded.has_value();
-    })) << "nothing saved; window kept in "
-        << mesk.keep_picture("not-saved");
-    std::vector<std::string> texts;
-    for (const protocol::Layer& layer : doc->layers)
-        if (const auto* text = layer.data.text()) texts.push_back(text->text);
-    EXPECT_EQ(texts, std::vector<std::string>{"Hi!"});
+    EXPECT_EQ(texts_saved_as(mesk, mesk.home() / "zoomed.mesk"), std::vector<std::string>{"Hi!"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, EndToEndTextTyping,
