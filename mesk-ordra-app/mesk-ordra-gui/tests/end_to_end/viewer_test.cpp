@@ -3,6 +3,7 @@
 // picture goes to the editor, and the editor comes back as it was. The
 // editor's keys pressed over the viewer leave the document behind it alone.
 #include "roads.hpp"
+#include "sanitizer.hpp"
 
 #include <mesk/io/rgba_image.hpp>
 
@@ -221,6 +222,8 @@ TEST(EndToEndViewer, LargePicturesPassedQuicklyShowTheLastAndClosingGivesTheirMe
 
     mesk.key("Escape");
     find_picture(mesk, {128, 128, 128});
+    if (mesk::testing::kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer keeps freed memory in its quarantine, resident";
     std::int64_t held = 0;
     const bool given_back = wait_for([&] {
         held = resident_bytes(mesk.pid()) - before;
